@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds from scratch and runs the whole test suite: the normal build, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target for a bounded time. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${VEL_FUZZ_SECONDS:-20}
+
+run_ctest() {
+  local dir=$1
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  else
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  fi
+}
+
+echo "== normal build"
+rm -rf build/ci
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/ci -j "$jobs"
+run_ctest build/ci
+
+echo "== sanitizer build"
+rm -rf build/ci-asan
+cmake -S . -B build/ci-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_BENCH=OFF
+cmake --build build/ci-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/ci-asan
+
+echo "== fuzz targets"
+rm -rf build/ci-fuzz
+CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_FUZZ=ON
+cmake --build build/ci-fuzz -j "$jobs"
+for target in build/ci-fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  echo "-- $(basename "$target")"
+  corpus=$(mktemp -d)
+  "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+  rm -rf "$corpus"
+done
+echo "== all passed"

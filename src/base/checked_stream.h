@@ -1,0 +1,22 @@
+#pragma once
+#include "base/stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vel {
+
+// 64-bit lane checksum over the whole 8-byte groups of the data.
+uint32_t LaneChecksum(const uint8_t* data, size_t size);
+// 16-bit cyclic check (reflected, polynomial 0x8408, start 0) and its four-digit form.
+uint16_t CRC16(const uint8_t* data, size_t size);
+std::string CRC16Hex(const uint8_t* data, size_t size);
+
+// Writes magic, checksum, size and all of `data` to `dest`; false for an absent stream.
+bool WriteCheckedStream(TMemoryStream* data, TStream* dest);
+// Reads a checksummed payload into a new stream at position 0; nothing when the
+// magic or checksum is wrong or the stream holds fewer bytes than announced.
+std::unique_ptr<TMemoryStream> ReadCheckedStream(TStream* source);
+
+} // namespace vel

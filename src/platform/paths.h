@@ -1,0 +1,33 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+// Windows-style relative paths ("GameData\System\config.txt") on a case-sensitive
+// file system. "\" and "/" both separate components; each component is matched
+// without regard to ASCII case against the names really in its folder, trying a
+// Shift-JIS component both converted to UTF-8 and as raw bytes. Folder listings
+// are cached and re-read when a folder's modification time changes.
+
+// The real path of an existing file or folder, relative paths taken from `base`
+// (empty: the current folder). Nothing when a component does not exist.
+std::optional<std::filesystem::path> ResolvePath(std::string_view winPath,
+                                                 const std::filesystem::path& base = {});
+
+// The path at which to create `winPath`: existing components resolve as above; the
+// first missing one and all after it are used as written (UTF-8 converted from
+// Shift-JIS where possible). Nothing when an existing component is not a folder.
+std::optional<std::filesystem::path> ResolvePathForWrite(std::string_view winPath,
+                                                         const std::filesystem::path& base = {});
+
+// Drops the cached listing of a folder after the engine created or deleted
+// something in it; an empty path drops every listing.
+void ForgetFolderListing(const std::filesystem::path& folder = {});
+
+// ASCII-only lower-casing used for every name match of the layer.
+std::string AsciiLower(std::string_view text);
+
+} // namespace vel

@@ -1,0 +1,51 @@
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
+  test::TTempDir dir;
+  const auto file = dir.Write("GameData/System/Config.TXT", "x");
+  for (const char* name : {"GameData\\System\\config.txt", "gamedata/SYSTEM/CONFIG.txt", "GAMEDATA\\system/Config.TXT",
+                           ".\\GameData\\\\System\\config.txt"}) {
+    auto found = ResolvePath(name, dir.Path());
+    ASSERT_TRUE(found) << name;
+    EXPECT_EQ(*found, file) << name;
+  }
+  EXPECT_FALSE(ResolvePath("GameData\\Missing\\config.txt", dir.Path()));
+  EXPECT_FALSE(ResolvePath("GameData\\System\\config.txt\\more", dir.Path()));
+}
+
+TEST(ResolvePath, FindsShiftJisNamesStoredAsUtf8) {
+  test::TTempDir dir;
+  const auto file = dir.Write("セーブ/a.txt", "x");
+  auto found = ResolvePath(Sjis("セーブ") + "\\A.TXT", dir.Path());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, file);
+}
+
+TEST(ResolvePath, SeesFilesCreatedAfterAFolderWasListed) {
+  test::TTempDir dir;
+  dir.Write("SaveData/one.svd", "1");
+  ASSERT_TRUE(ResolvePath("savedata\\one.svd", dir.Path()));
+  const auto target = ResolvePathForWrite("savedata\\Two.svd", dir.Path());
+  ASSERT_TRUE(target);
+  EXPECT_EQ(*target, dir.Path() / "SaveData" / "Two.svd");
+  dir.Write("SaveData/Two.svd", "2");
+  ForgetFolderListing(dir.Path() / "SaveData");
+  EXPECT_TRUE(ResolvePath("SAVEDATA\\two.SVD", dir.Path()));
+}
+
+TEST(ResolvePathForWrite, KeepsMissingComponentsAsWritten) {
+  test::TTempDir dir;
+  dir.Write("GameData/x", "");
+  EXPECT_EQ(*ResolvePathForWrite("gamedata\\New\\file.txt", dir.Path()), dir.Path() / "GameData" / "New" / "file.txt");
+  EXPECT_FALSE(ResolvePathForWrite("gamedata\\x\\file.txt", dir.Path()));
+}
+
+} // namespace
+} // namespace vel
