@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev
   xvfb xauth
+  libgtk-3-dev libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  libsdl2-dev libpcre2-dev libvorbis-dev
 )
 
 missing=()
