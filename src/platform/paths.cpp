@@ -20,15 +20,21 @@ struct TFolderListing {
 std::mutex cacheLock;
 std::map<std::string, TFolderListing> listings; // guarded by cacheLock, keyed by folder path
 
+// Splits at "\\" and "/", never at the second byte of a Shift-JIS character
+// (as in "表", 95 5C).
 std::vector<std::string> SplitComponents(std::string_view path) {
   std::vector<std::string> parts;
   std::string current;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (((c >= 0x81 && c <= 0x9F) || c >= 0xE0) && i + 1 < path.size()) {
+      current += path.substr(i, 2);
+      ++i;
+    } else if (c == '\\' || c == '/') {
       if (!current.empty() && current != ".") parts.push_back(current);
       current.clear();
     } else {
-      current += c;
+      current += static_cast<char>(c);
     }
   }
   if (!current.empty() && current != ".") parts.push_back(current);

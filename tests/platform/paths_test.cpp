@@ -26,6 +26,9 @@ TEST(ResolvePath, FindsShiftJisNamesStoredAsUtf8) {
   auto found = ResolvePath(Sjis("セーブ") + "\\A.TXT", dir.Path());
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, file);
+  // "表" ends in the byte 5C, which is not a separator inside the character.
+  const auto table = dir.Write("表/b.txt", "y");
+  EXPECT_EQ(ResolvePath(Sjis("表") + "\\b.txt", dir.Path()), table);
 }
 
 TEST(ResolvePath, SeesFilesCreatedAfterAFolderWasListed) {
