@@ -7,7 +7,10 @@
 
 namespace vel {
 
-// 64-bit lane checksum over the whole 8-byte groups of the data.
+// First word of a checksummed stream; checksum and payload size follow.
+constexpr uint32_t kCheckedStreamMagic = 0xFD324D4E;
+
+// 64-bit lane checksum over the whole 8-byte groups of the data (0 for none).
 uint32_t LaneChecksum(const uint8_t* data, size_t size);
 // 16-bit cyclic check (reflected, polynomial 0x8408, start 0) and its four-digit form.
 uint16_t CRC16(const uint8_t* data, size_t size);

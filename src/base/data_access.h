@@ -9,22 +9,42 @@
 namespace vel {
 
 // The one door through which game data is read: numbered packs in the game's
-// "GameData\" folder, packs on optical media, then loose files.
+// "GameData\" folder, packs on optical media, then loose files. Main thread only.
 
+// Opens "data0.pack" .. "data15.pack" (any case) in `baseDir`, or else
+// "Data<n>.pack" under `discDir` on mounted optical media. True when at least
+// one pack was opened; false at once when a pack's ".hash" index is broken
+// (the packs opened before it stay open). Leaves checksum verification off.
 bool OpenPacks(std::string_view baseDir, std::string_view discDir);
+// Closes every pack and empties both data folders.
 void ClosePacks();
+// True for 0 <= number <= 15 when a local or disc pack of that number is open.
 bool PackExists(int number);
 void SetVerifyChecksum(bool verify);
 
+// The real folder of the local packs ("/.../GameData/"), empty without any.
+const std::string& LocalDataDir();
+// The disc folder of the disc packs (mount point + "/" + disc folder), empty without any.
+const std::string& DiscDataDir();
+// The real path of `relPath` on the first optical medium that has it, else empty.
+std::string FindOnCDROM(std::string_view relPath);
+
+// "/" made "\", no leading "\", a doubled "\" made single, ".." folded away
+// with the component before it; case is kept.
 std::string NormalizePath(std::string_view path);
-// The normalised name when the file can be had, else empty.
+// The normalised name when the file can be had (loose file, pack or the
+// exists-hook), else empty.
 std::string ResolveDataPath(std::string_view relPath);
-// The file's bytes as a new in-memory stream, or nothing.
+// The file's bytes as a new in-memory stream at position 0, or nothing. The
+// highest-numbered pack holding the name answers (local before disc), also with
+// nothing when its entry fails; then the open-hook when set; then a loose file
+// (never a ".s" script). Throws EPackError when a pack cannot be read.
 std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath);
 
 // Virtual names served by the engine object ("$$$saveimage" and the like).
 using TExistsHook = std::function<bool(const std::string& path)>;
 using TOpenHook = std::function<std::unique_ptr<TMemoryStream>(const std::string& path)>;
+// Told the entry path of every pack entry that failed its checksum.
 using TPackErrorHook = std::function<void(const std::string& path)>;
 void SetExistsHook(TExistsHook hook);
 void SetOpenHook(TOpenHook hook);

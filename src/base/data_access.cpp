@@ -1,0 +1,197 @@
+#include "base/data_access.h"
+
+#include "base/hash_file_pack.h"
+#include "base/sjis_text.h"
+#include "base/split_text.h"
+#include "platform/optical_media.h"
+#include "platform/paths.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+namespace vel {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPackSlots = 16;
+
+std::array<std::unique_ptr<THashFilePack>, kPackSlots> localPacks; // opened with their files kept open
+std::array<std::unique_ptr<THashFilePack>, kPackSlots> discPacks;  // opened around every read
+std::string localDataDir;
+std::string discDataDir;
+TExistsHook existsHook;
+TOpenHook openHook;
+TPackErrorHook packErrorHook;
+
+void PackErrorProc(const std::string& path) {
+  if (packErrorHook) packErrorHook(path);
+}
+
+// The real path of an existing regular file named Windows-style relative to the
+// real folder `base`, or nothing.
+std::optional<fs::path> LooseFile(std::string_view name, const fs::path& base = {}) {
+  auto path = ResolvePath(name, base);
+  std::error_code ec;
+  if (path && fs::is_regular_file(*path, ec)) return path;
+  return std::nullopt;
+}
+
+// The first optical mount point holding `relPath`.
+std::optional<fs::path> FindOpticalRoot(std::string_view relPath) {
+  for (const fs::path& root : OpticalMountPoints())
+    if (LooseFile(relPath, root)) return root;
+  return std::nullopt;
+}
+
+std::string FolderText(const fs::path& folder) {
+  std::string text = fs::absolute(folder).lexically_normal().string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+void WatchChecksums(THashFilePack& pack) {
+  if (pack.Pack()) pack.Pack()->OnChecksumError = PackErrorProc;
+}
+
+std::string LowerExtension(std::string_view path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t separator = path.find_last_of("\\/:");
+  if (dot == std::string_view::npos || (separator != std::string_view::npos && separator > dot)) return {};
+  return SJISLowerCase(path.substr(dot));
+}
+
+} // namespace
+
+bool OpenPacks(std::string_view baseDir, std::string_view discDir) {
+  ClosePacks();
+  bool opened = false;
+  std::optional<fs::path> discRoot; // the optical mount point holding the disc packs
+  for (int i = 0; i < kPackSlots; ++i) {
+    const std::string number = std::to_string(i);
+    try {
+      const std::string localName = std::string(baseDir) + "data" + number;
+      if (auto local = LooseFile(localName + ".pack")) {
+        localDataDir = FolderText(local->parent_path());
+        localPacks[i] = std::make_unique<THashFilePack>(localName, true);
+        WatchChecksums(*localPacks[i]);
+        opened = true;
+        continue;
+      }
+      const std::string discName = std::string(discDir) + "Data" + number;
+      if (discRoot) {
+        if (!LooseFile(discName + ".pack", *discRoot)) continue;
+      } else {
+        discRoot = FindOpticalRoot(discName + ".pack");
+        if (!discRoot) continue;
+      }
+      discDataDir = FolderText(*discRoot) + std::string(discDir);
+      discPacks[i] = std::make_unique<THashFilePack>(discName, false, *discRoot);
+      WatchChecksums(*discPacks[i]);
+      opened = true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  SetVerifyChecksum(false);
+  return opened;
+}
+
+void ClosePacks() {
+  for (auto& pack : localPacks) pack.reset();
+  for (auto& pack : discPacks) pack.reset();
+  localDataDir.clear();
+  discDataDir.clear();
+}
+
+bool PackExists(int number) {
+  if (number < 0 || number >= kPackSlots) return false;
+  return localPacks[number] || discPacks[number];
+}
+
+void SetVerifyChecksum(bool verify) {
+  for (auto* slots : {&localPacks, &discPacks})
+    for (auto& pack : *slots)
+      if (pack && pack->Pack()) pack->Pack()->VerifyChecksum = verify;
+}
+
+const std::string& LocalDataDir() { return localDataDir; }
+const std::string& DiscDataDir() { return discDataDir; }
+
+std::string FindOnCDROM(std::string_view relPath) {
+  const auto root = FindOpticalRoot(relPath);
+  return root ? ResolvePath(relPath, *root)->string() : std::string();
+}
+
+std::string NormalizePath(std::string_view path) {
+  std::string out;
+  for (size_t i = 0; i < path.size();) {
+    const size_t size = SJISCharSize(path, i);
+    if (size == 2) {
+      out.append(path.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    const char c = path[i] == '/' ? '\\' : path[i];
+    ++i;
+    if (c == '\\') {
+      if (out.empty()) continue;
+      if (i < path.size() && path[i] == '\\') ++i;
+    }
+    out += c;
+  }
+  if (out.find("..") == std::string::npos) return out;
+
+  std::vector<std::string> parts = SplitText("\\", out, false, false, 0);
+  for (size_t i = 0; i < parts.size();) {
+    if (parts[i] == ".." && i > 0 && parts[i - 1] != "..") {
+      parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i - 1), parts.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      --i;
+    } else {
+      ++i;
+    }
+  }
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += '\\';
+    joined += parts[i];
+  }
+  return joined;
+}
+
+std::string ResolveDataPath(std::string_view relPath) {
+  if (relPath.empty()) return {};
+  std::string name = NormalizePath(relPath);
+  if (LooseFile(name)) return name;
+  for (int i = kPackSlots - 1; i >= 0; --i) {
+    for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
+      if (pack && pack->Contains(name)) return name;
+  }
+  if (existsHook && existsHook(name)) return name;
+  return {};
+}
+
+std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath) {
+  const std::string name = ResolveDataPath(relPath);
+  if (name.empty()) return nullptr;
+  for (int i = kPackSlots - 1; i >= 0; --i) {
+    for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
+      if (pack && pack->Contains(name)) return pack->Open(name);
+  }
+  if (openHook) return openHook(name);
+  if (LowerExtension(relPath) == ".s") return nullptr;
+  const auto loose = LooseFile(name);
+  if (!loose) return nullptr;
+  auto file = OpenFileForRead(*loose);
+  if (!file) return nullptr;
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->LoadFromStream(*file);
+  return stream;
+}
+
+void SetExistsHook(TExistsHook hook) { existsHook = std::move(hook); }
+void SetOpenHook(TOpenHook hook) { openHook = std::move(hook); }
+void SetPackErrorHook(TPackErrorHook hook) { packErrorHook = std::move(hook); }
+
+} // namespace vel

@@ -1,0 +1,59 @@
+#include "base/hash_file_pack.h"
+
+#include "platform/paths.h"
+#include "platform/sjis.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace vel {
+
+namespace {
+
+std::optional<std::filesystem::path> ExistingFile(const std::string& name, const std::filesystem::path& base) {
+  auto path = ResolvePath(name, base);
+  std::error_code ec;
+  if (path && std::filesystem::is_regular_file(*path, ec)) return path;
+  return std::nullopt;
+}
+
+} // namespace
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
+  const size_t dot = fileName.find_last_of('.');
+  const size_t separator = fileName.find_last_of("\\/");
+  const bool hasExt = dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator);
+  std::string out(hasExt ? fileName.substr(0, dot) : fileName);
+  out += extension;
+  return out;
+}
+
+THashFilePack::THashFilePack(std::string_view fileName, bool keepOpen, const std::filesystem::path& base) {
+  if (auto hashFile = ExistingFile(ChangeFileExt(fileName, ".hash"), base)) {
+    table_ = std::make_unique<THashTable>(kPackHashBuckets);
+    // An index that does not hold together is set aside; the directory serves.
+    if (!table_->LoadFromFile(*hashFile)) table_.reset();
+  }
+  if (auto packFile = ExistingFile(ChangeFileExt(fileName, ".pack"), base))
+    pack_ = std::make_unique<TFilePack>(*packFile, keepOpen);
+}
+
+bool THashFilePack::Contains(std::string_view path) {
+  if (!pack_) return false;
+  if (table_) return table_->Get(path, nullptr, 0);
+  return pack_->Contains(path);
+}
+
+std::unique_ptr<TMemoryStream> THashFilePack::Open(std::string_view path) {
+  if (!pack_) return nullptr;
+  try {
+    if (!table_) return pack_->OpenByName(path);
+    uint8_t number[2];
+    if (!table_->Get(path, number, sizeof number)) return nullptr;
+    return pack_->ReadEntry(number[0] | (number[1] << 8));
+  } catch (const std::exception&) {
+    throw EPackError(Sjis("パッケージからの読み込みに失敗しました:") + std::string(path));
+  }
+}
+
+} // namespace vel

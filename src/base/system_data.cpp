@@ -1,0 +1,8 @@
+#include "base/system_data.h"
+
+namespace vel {
+
+TSystemData SystemConfig;
+TSystemData DefaultConfig;
+
+} // namespace vel

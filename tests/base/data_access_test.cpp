@@ -1,0 +1,198 @@
+#include "base/data_access.h"
+#include "base/hash_file_pack.h"
+#include "platform/optical_media.h"
+#include "platform/sjis.h"
+#include "support/pack_builder.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NormalizePath, FoldsSeparatorsAndParentFolders) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"/a\\\\b\\..\\c.txt", "a\\c.txt"},
+      {"..\\x", "..\\x"},
+      {"a//b", "a\\\\b"},
+      {"\\\\\\Sys/Etc\\Config.TXT", "Sys\\Etc\\Config.TXT"},
+      {"a\\..\\..\\b", "..\\b"},
+      {"a\\b\\..\\..\\c", "c"},
+      {"a\\b\\..\\", "a\\"},
+      {"..\\..\\a\\..\\b", "..\\..\\b"},
+      {Sjis("表") + "\\\\" + Sjis("表") + "/x", Sjis("表") + "\\" + Sjis("表") + "\\x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.in), c.out) << c.in;
+}
+
+// Runs each test in a fresh game folder with no packs and no hooks.
+class DataAccess : public testing::Test {
+protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    fs::current_path(game_.Path());
+    ClosePacks();
+    SetMountsFile(game_.Path() / "no-mounts");
+  }
+  void TearDown() override {
+    ClosePacks();
+    SetExistsHook(nullptr);
+    SetOpenHook(nullptr);
+    SetPackErrorHook(nullptr);
+    SetMountsFile("/proc/self/mounts");
+    fs::current_path(previous_);
+  }
+
+  std::string Read(std::string_view name) {
+    auto stream = OpenDataStream(name);
+    if (!stream) return "<none>";
+    return std::string(stream->Bytes().begin(), stream->Bytes().end());
+  }
+
+  fs::path GameData() const { return game_.Path() / "GameData"; }
+
+  test::TTempDir game_;
+  fs::path previous_;
+};
+
+TEST_F(DataAccess, HigherPacksWinAndAnyPackBeatsALooseFile) {
+  test::BuildPack(GameData(), 3, {{"x.txt", "from 3"}, {"only3.txt", "three"}, {"loose.txt", "packed"}});
+  test::BuildPack(GameData(), 7, {{"x.txt", "from 7"}, {"script.s", "@@top"}});
+  game_.Write("loose.txt", "loose");
+  game_.Write("free.txt", "free");
+  game_.Write("free.s", "@@x");
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  EXPECT_TRUE(PackExists(3));
+  EXPECT_TRUE(PackExists(7));
+  for (int n : {-1, 0, 16}) EXPECT_FALSE(PackExists(n)) << n;
+  EXPECT_EQ(LocalDataDir(), fs::canonical(GameData()).string() + "/");
+
+  EXPECT_EQ(Read("X.TXT"), "from 7");
+  EXPECT_EQ(Read("/only3.txt"), "three");
+  EXPECT_EQ(Read("loose.txt"), "packed");
+  EXPECT_EQ(Read("free.txt"), "free");
+  EXPECT_EQ(Read("Script.S"), "@@top");
+  // A loose script exists but is never opened.
+  EXPECT_EQ(ResolveDataPath("free.s"), "free.s");
+  EXPECT_EQ(Read("free.s"), "<none>");
+  EXPECT_EQ(ResolveDataPath("sub\\..\\x.txt"), "x.txt");
+  EXPECT_EQ(ResolveDataPath("missing.txt"), "");
+  EXPECT_EQ(ResolveDataPath(""), "");
+  EXPECT_EQ(Read("missing.txt"), "<none>");
+
+  ClosePacks();
+  EXPECT_FALSE(PackExists(7));
+  EXPECT_EQ(LocalDataDir(), "");
+  EXPECT_EQ(Read("x.txt"), "<none>");
+}
+
+TEST_F(DataAccess, WithoutPacksDataComesFromLooseFilesOfAnyCase) {
+  game_.Write("gamedata/system/CONFIG.TXT", "player settings");
+  EXPECT_FALSE(OpenPacks("GameData\\", ""));
+  EXPECT_EQ(ResolveDataPath("GameData\\System\\config.txt"), "GameData\\System\\config.txt");
+  EXPECT_EQ(Read("GameData\\System\\config.txt"), "player settings");
+  EXPECT_EQ(Read("GameData/System"), "<none>"); // a folder is no file
+}
+
+TEST_F(DataAccess, PackNamesAreFoundInAnyCase) {
+  test::BuildPack(game_.Path() / "gamedata", 2, {{"a.txt", "two"}});
+  fs::rename(game_.Path() / "gamedata" / "data2.pack", game_.Path() / "gamedata" / "Data2.PACK");
+  fs::rename(game_.Path() / "gamedata" / "data2.hash", game_.Path() / "gamedata" / "DATA2.Hash");
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  EXPECT_EQ(Read("a.txt"), "two");
+}
+
+TEST_F(DataAccess, HooksServeVirtualNamesBehindThePacks) {
+  test::BuildPack(GameData(), 0, {{"packed.txt", "pack"}});
+  game_.Write("loose.txt", "loose");
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  std::vector<std::string> asked;
+  SetExistsHook([&](const std::string& path) {
+    asked.push_back(path);
+    return path.starts_with("$$$");
+  });
+  SetOpenHook([](const std::string& path) {
+    const std::string text = "hook:" + path;
+    return std::make_unique<TMemoryStream>(text.data(), text.size());
+  });
+  EXPECT_EQ(ResolveDataPath("$$$saveimage,a.bmp"), "$$$saveimage,a.bmp");
+  EXPECT_EQ(Read("$$$saveimage,a.bmp"), "hook:$$$saveimage,a.bmp");
+  EXPECT_EQ(Read("packed.txt"), "pack");
+  // The loose file is still found, but opening it asks the hook.
+  EXPECT_EQ(ResolveDataPath("loose.txt"), "loose.txt");
+  EXPECT_EQ(Read("loose.txt"), "hook:loose.txt");
+  EXPECT_EQ(Read("nothing.txt"), "<none>");
+  EXPECT_EQ(asked, (std::vector<std::string>{"$$$saveimage,a.bmp", "$$$saveimage,a.bmp", "nothing.txt"}));
+}
+
+TEST_F(DataAccess, AFailedChecksumEndsTheSearch) {
+  test::BuildPack(GameData(), 1, {{"a.txt", "good lower pack copy"}});
+  test::BuildPack(GameData(), 5, {{"a.txt", "damaged higher pack copy"}}, {false, false});
+  std::string bytes = game_.Read("GameData/data5.pack");
+  bytes[0] = 'D';
+  game_.Write("GameData/data5.pack", bytes);
+  std::vector<std::string> reported;
+  SetPackErrorHook([&](const std::string& path) { reported.push_back(path); });
+
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  EXPECT_EQ(Read("a.txt"), "Damaged higher pack copy"); // verification starts off
+  SetVerifyChecksum(true);
+  EXPECT_EQ(Read("A.txt"), "<none>");
+  EXPECT_EQ(reported, std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(DataAccess, ABrokenIndexStopsOpeningPacks) {
+  for (int n : {0, 4, 6}) test::BuildPack(GameData(), n, {{"n.txt", std::to_string(n)}});
+  THashTable other(256);
+  TMemoryStream saved;
+  other.SaveToStream(&saved);
+  game_.Write("GameData/data4.hash", std::string(saved.Bytes().begin(), saved.Bytes().end()));
+  EXPECT_FALSE(OpenPacks("GameData\\", ""));
+  EXPECT_TRUE(PackExists(0));
+  EXPECT_FALSE(PackExists(4));
+  EXPECT_FALSE(PackExists(6));
+  EXPECT_EQ(Read("n.txt"), "0");
+}
+
+TEST_F(DataAccess, DiscPacksComeFromOpticalMedia) {
+  test::TTempDir media;
+  const fs::path disc = media.Path() / "my disc";
+  const fs::path hardDisk = media.Path() / "disk";
+  // Only iso9660 and udf mounts count; the first holding the pack is taken.
+  test::BuildPack(hardDisk / "Game", 2, {{"a.txt", "not a disc"}});
+  test::BuildPack(disc / "GAME", 2, {{"a.txt", "disc 2"}, {"b.txt", "disc 2"}});
+  test::BuildPack(disc / "GAME", 9, {{"c.txt", "disc 9"}});
+  game_.Write("mounts", "/dev/sda1 " + hardDisk.string() + " ext4 rw 0 0\n" +
+                            "/dev/sr1 /nonexistent iso9660 ro 0 0\n" + "/dev/sr0 " + media.Path().string() +
+                            "/my\\040disc udf ro 0 0\n");
+  SetMountsFile(game_.Path() / "mounts");
+  test::BuildPack(GameData(), 2, {{"a.txt", "local 2"}});
+
+  EXPECT_EQ(FindOnCDROM("game\\data9.pack"), (disc / "GAME" / "data9.pack").string());
+  EXPECT_EQ(FindOnCDROM("game\\data1.pack"), "");
+  ASSERT_TRUE(OpenPacks("GameData\\", "Game\\"));
+  EXPECT_TRUE(PackExists(2));
+  EXPECT_TRUE(PackExists(9));
+  EXPECT_EQ(DiscDataDir(), disc.string() + "/Game\\");
+  // A local pack takes its number: the disc pack of that number stays closed.
+  EXPECT_EQ(Read("a.txt"), "local 2");
+  EXPECT_EQ(Read("b.txt"), "<none>");
+  EXPECT_EQ(Read("c.txt"), "disc 9");
+
+  // Without local packs, a disc alone is enough.
+  fs::remove_all(GameData());
+  ASSERT_TRUE(OpenPacks("GameData\\", "Game\\"));
+  EXPECT_EQ(LocalDataDir(), "");
+  EXPECT_EQ(Read("a.txt"), "disc 2");
+  EXPECT_EQ(Read("b.txt"), "disc 2");
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,258 @@
+#include "base/data_access.h"
+#include "base/settings_files.h"
+#include "base/stream.h"
+#include "support/pack_builder.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TMemoryStream Text(std::string_view text) { return TMemoryStream(text.data(), text.size()); }
+
+std::string TextOf(const TMemoryStream& stream) {
+  return std::string(reinterpret_cast<const char*>(stream.Bytes().data()), stream.Bytes().size());
+}
+
+std::string Written(const TSystemData& config, std::string_view before = {}) {
+  TMemoryStream stream = Text(before);
+  WriteConfig(config, &stream);
+  return TextOf(stream);
+}
+
+TEST(SettingsRecord, StartsWithTheRecordDefaultsThatTheReadersReplaceWithTheirOwn) {
+  TSystemData config;
+  EXPECT_EQ(config.GameTitle, "UnTitled");
+  EXPECT_EQ(config.ThumWidth, 96);
+  EXPECT_EQ(config.MessageSpeed, 10);
+  EXPECT_EQ(config.AutoPlayClickTime, 2000);
+  EXPECT_EQ(config.Font[3].AA, 0);
+  EXPECT_EQ(config.ActorVolume[31], 255);
+
+  ReadConfig(config, nullptr);
+  ReadGameDat(config, nullptr);
+  EXPECT_EQ(config.MessageSpeed, 10) << "an absent stream changes nothing";
+
+  TMemoryStream empty;
+  ReadConfig(config, &empty);
+  EXPECT_EQ(config.MessageSpeed, 20);
+  EXPECT_EQ(config.AutoPlayClickTime, 3000);
+  EXPECT_EQ(config.Font[3].AA, 1);
+  EXPECT_EQ(config.StreamLength, 131072);
+
+  empty.SetPosition(0);
+  ReadGameDat(config, &empty);
+  EXPECT_EQ(config.GameTitle, "");
+  EXPECT_EQ(config.ThumWidth, 128);
+  EXPECT_EQ(config.ThumHeight, 96);
+  EXPECT_EQ(config.QuickSaveCount, 8);
+  EXPECT_EQ(config.CodeKey, 46203);
+  EXPECT_EQ(config.MulBGMVolume, 256);
+  EXPECT_FALSE(config.ConfigStartupSkip);
+  EXPECT_TRUE(config.ConfigSoundTab);
+  EXPECT_TRUE(config.ConfigSurfaceMemory);
+  EXPECT_FALSE(config.ConfigForceWindowMode);
+}
+
+TEST(GameDat, ReadsNumbersFlagsAndLibrarySlots) {
+  TMemoryStream stream = Text("GameTitle=Demo\r\n"
+                              "ScreenWidth=abc\r\n"
+                              "ScreenHeight=$1E0\r\n"
+                              "CodeKey=$7FEDCBA98\r\n"
+                              "MinimizeSystemStop=4294967297\r\n"
+                              "configsoundtab=false\r\n"
+                              "ConfigStartupSkip=TRUE\r\n"
+                              "ConfigMovie=yes\r\n"
+                              "DLLObject[3]= plug.dll , TMyObject // note\r\n"
+                              "DLLObject[4]=only.dll\r\n");
+  TSystemData config;
+  ReadGameDat(config, &stream);
+  EXPECT_EQ(config.GameTitle, "Demo");
+  EXPECT_EQ(config.ScreenWidth, 800);
+  EXPECT_EQ(config.ScreenHeight, 480);
+  EXPECT_EQ(config.CodeKey, 0xDCBA98);
+  EXPECT_EQ(config.MinimizeSystemStop, 1);
+  EXPECT_FALSE(config.ConfigSoundTab);
+  EXPECT_TRUE(config.ConfigStartupSkip);
+  EXPECT_TRUE(config.ConfigMovie);
+  EXPECT_EQ(config.DLLObjectName[3], "plug.dll");
+  EXPECT_EQ(config.DLLObjectClass[3], "TMyObject");
+  EXPECT_EQ(config.DLLObjectName[4], "only.dll");
+  EXPECT_EQ(config.DLLObjectClass[4], "");
+  EXPECT_EQ(config.DLLObjectName[0], "");
+}
+
+TEST(ConfigTxt, ReadsNoneAsEmptyAndHexNumbers) {
+  TMemoryStream stream = Text("Font[2].Name=none\r\n"
+                              "Font[1].Name=  Face \r\n"
+                              "Font[2].StyleColor=$FF8000\r\n"
+                              "TCPProxyHost=none\r\n"
+                              "TCPUserName=user\r\n"
+                              "ActorVolume[3]=100\r\n"
+                              "ActorMute[31]=1\r\n"
+                              "FPSLimit=fast\r\n");
+  TSystemData config;
+  config.Font[2].Name = "old";
+  ReadConfig(config, &stream);
+  EXPECT_EQ(config.Font[2].Name, "");
+  EXPECT_EQ(config.Font[1].Name, "  Face ");
+  EXPECT_EQ(config.Font[2].StyleColor, 0xFF8000);
+  EXPECT_EQ(config.TCPProxyHost, "");
+  EXPECT_EQ(config.TCPUserName, "user");
+  EXPECT_EQ(config.ActorVolume[3], 100);
+  EXPECT_EQ(config.ActorVolume[2], 255);
+  EXPECT_EQ(config.ActorMute[31], 1);
+  EXPECT_EQ(config.FPSLimit, 40);
+}
+
+TEST(ConfigTxt, WriteKeepsForeignLinesAndRemovesDefaultActorLines) {
+  TSystemData config;
+  config.FullScreen = 1;
+  config.ActorVolume[3] = 255;
+  config.ActorVolume[4] = 120;
+  config.ActorMute[5] = 0;
+  config.Font[2].StyleColor = 0xFF8000;
+  config.TCPUserName = "me";
+  config.TCPPassWord = "pw\r\nFullScreen=9";
+  const std::string text = Written(config, "; player settings\r\n"
+                                           "FullScreen=0\r\n"
+                                           "UnknownKey=7\r\n"
+                                           "ActorVolume[3]=100\r\n"
+                                           "actorvolume[3]=90\r\n"
+                                           "ActorMute[5]=1\r\n"
+                                           "// end\r\n");
+  EXPECT_EQ(text.rfind("; player settings\r\nFullScreen=1\r\nUnknownKey=7\r\n// end\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.find("ActorVolume[3]"), std::string::npos);
+  EXPECT_EQ(text.find("actorvolume[3]"), std::string::npos);
+  EXPECT_EQ(text.find("ActorMute"), std::string::npos);
+  EXPECT_NE(text.find("\r\nActorVolume[4]=120\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nFont[2].StyleColor=$FF8000\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nFont[0].Name=none\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nTCPProxyHost=none\r\nTCPUserName=me\r\nTCPPassWord=pw\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("FullScreen=9"), std::string::npos);
+
+  // What is written reads back as the same settings.
+  TSystemData back;
+  TMemoryStream stream = Text(text);
+  ReadConfig(back, &stream);
+  EXPECT_EQ(back.Font[2].StyleColor, 0xFF8000);
+  EXPECT_EQ(back.ActorVolume[3], 255);
+  EXPECT_EQ(Written(back), Written(config));
+}
+
+TEST(ConfigTxt, AFreshFileListsTheKeysInTableOrder) {
+  const std::string text = Written(TSystemData{});
+  EXPECT_EQ(text.rfind("FullScreen=0\r\nSurfaceMemory=0\r\nColorMode=1\r\nUseGamePad=0\r\nFPSLimit=40\r\n", 0), 0u);
+  EXPECT_NE(text.find("Font[7].StyleColor=$000000\r\nBGMVolume=255\r\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("TCPPassWord=none\r\n"));
+}
+
+TEST(VoiceData, EachActorListIsReplacedBySplitNames) {
+  TSystemData config;
+  config.ActorNames[1] = {"stale"};
+  config.ActorNames[2] = {"gone"};
+  TMemoryStream stream = Text("act[0]= Alice , Bob // aside\r\nact[1]=Carol\r\n");
+  ReadVoiceData(config, &stream);
+  EXPECT_EQ(config.ActorNames[0], (std::vector<std::string>{"Alice", "Bob"}));
+  EXPECT_EQ(config.ActorNames[1], std::vector<std::string>{"Carol"});
+  EXPECT_TRUE(config.ActorNames[2].empty());
+}
+
+class ConfigFile : public testing::Test {
+protected:
+  std::string FileName() const { return (dir.Path() / "GameData" / "System" / "config.txt").string(); }
+  test::TTempDir dir;
+};
+
+TEST_F(ConfigFile, SavingMakesTheFolderAndLoadingReadsItBack) {
+  TSystemData config;
+  config.MessageSpeed = 33;
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
+
+  TSystemData back;
+  LoadConfigFile(back, FileName());
+  EXPECT_EQ(back.MessageSpeed, 33);
+
+  TSystemData untouched;
+  LoadConfigFile(untouched, (dir.Path() / "missing.txt").string());
+  EXPECT_EQ(untouched.MessageSpeed, 10);
+}
+
+TEST_F(ConfigFile, SavingKeepsThePreviousFileAsBakAndLeavesNoTemporaryFile) {
+  const std::string before = "Custom=1\r\nFullScreen=0\r\n";
+  dir.Write("gamedata/system/Config.TXT", before);
+  TSystemData config;
+  config.FullScreen = 1;
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+
+  const std::string after = dir.Read("gamedata/system/Config.TXT");
+  EXPECT_EQ(after.rfind("Custom=1\r\nFullScreen=1\r\n", 0), 0u);
+  EXPECT_EQ(dir.Read("gamedata/system/config.txt.bak"), before);
+
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+  EXPECT_EQ(dir.Read("gamedata/system/config.txt.bak"), after);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "gamedata/system"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Config.TXT", "config.txt.bak"}));
+}
+
+TEST_F(ConfigFile, AnUnreadableFileIsNeitherReplacedNorBackedUp) {
+  fs::create_directories(dir.Path() / "GameData/System/config.txt");
+  EXPECT_FALSE(SaveConfigFile(TSystemData{}, FileName()));
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "GameData/System/config.txt"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
+}
+
+// Runs the body with the current folder set to `folder`, where loose data files are found.
+class TInFolder {
+public:
+  explicit TInFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~TInFolder() { fs::current_path(previous_); }
+
+private:
+  fs::path previous_;
+};
+
+TEST(GameSettings, LoadFromPacksOrLooseFilesWithBothSetsOfDefaults) {
+  const std::map<std::string, std::string> shipped = {
+      {"System\\etc\\Game.dat", "GameTitle=Demo\r\nThumWidth=160\r\n"},
+      {"System\\etc\\Config.txt", "MessageSpeed=15\r\n"},
+  };
+  for (const bool packed : {true, false}) {
+    SCOPED_TRACE(packed ? "packed" : "loose");
+    test::TTempDir dir;
+    if (packed) {
+      test::BuildPack(dir.Path() / "GameData", 0, shipped);
+    } else {
+      for (const auto& [name, bytes] : shipped) dir.Write("system/etc/" + name.substr(name.rfind('\\') + 1), bytes);
+    }
+    dir.Write("GameData/System/config.txt", "FullScreen=1\r\n");
+    TInFolder inFolder(dir.Path());
+    EXPECT_EQ(OpenPacks("GameData\\", ""), packed);
+
+    TSystemData live, defaults;
+    ReadGameDat(live, OpenDataStream("System\\etc\\Game.dat").get());
+    ReadConfig(defaults, OpenDataStream("System\\etc\\Config.txt").get());
+    LoadConfigFile(live, "GameData\\System\\config.txt");
+    ClosePacks();
+
+    EXPECT_EQ(live.GameTitle, "Demo");
+    EXPECT_EQ(live.ThumWidth, 160);
+    EXPECT_EQ(live.ThumHeight, 96);
+    EXPECT_EQ(live.FullScreen, 1);
+    EXPECT_EQ(live.MessageSpeed, 20);
+    EXPECT_EQ(defaults.MessageSpeed, 15);
+    EXPECT_EQ(defaults.AutoPlayClickTime, 3000);
+    EXPECT_EQ(defaults.GameTitle, "UnTitled");
+    EXPECT_EQ(defaults.ThumWidth, 96);
+  }
+}
+
+} // namespace
+} // namespace vel

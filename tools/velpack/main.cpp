@@ -1,0 +1,97 @@
+// velpack: packs a folder into "data<N>.pack" and its index "data<N>.hash".
+//
+//   velpack <folder> <output-dir> <number> [--no-compress] [--no-scramble]
+//
+// Every file under <folder> becomes one entry named by its path relative to the
+// folder ("system\etc\config.txt"), converted to Shift-JIS. Entries are added in
+// sorted order, compressed (when that makes them smaller) and scrambled unless
+// switched off, each with its checksum.
+
+#include "base/pack_writer.h"
+#include "platform/sjis.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: velpack <folder> <output-dir> <number 0-15> [--no-compress] [--no-scramble]\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> positional;
+  vel::TPackWriteOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-compress") == 0) options.Compress = false;
+    else if (std::strcmp(argv[i], "--no-scramble") == 0) options.Scramble = false;
+    else if (argv[i][0] == '-') return Usage();
+    else positional.emplace_back(argv[i]);
+  }
+  if (positional.size() != 3) return Usage();
+  const fs::path source = positional[0];
+  const fs::path output = positional[1];
+  int number = -1;
+  try {
+    size_t used = 0;
+    number = std::stoi(positional[2], &used);
+    if (used != positional[2].size()) number = -1;
+  } catch (const std::exception&) {
+  }
+  if (number < 0 || number > 15) return Usage();
+
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) {
+    std::fprintf(stderr, "velpack: %s is not a folder\n", source.c_str());
+    return 1;
+  }
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(source, ec))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  if (ec) {
+    std::fprintf(stderr, "velpack: cannot list %s: %s\n", source.c_str(), ec.message().c_str());
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+
+  try {
+    fs::create_directories(output);
+    const fs::path packFile = output / ("data" + std::to_string(number) + ".pack");
+    vel::TPackWriter writer(packFile, options);
+    for (const fs::path& file : files) {
+      std::string relative = fs::relative(file, source).generic_string();
+      std::replace(relative.begin(), relative.end(), '/', '\\');
+      const auto name = vel::Utf8ToSjis(relative);
+      if (!name) {
+        std::fprintf(stderr, "velpack: %s has no Shift-JIS name\n", relative.c_str());
+        return 1;
+      }
+      auto in = vel::OpenFileForRead(file);
+      if (!in) {
+        std::fprintf(stderr, "velpack: cannot read %s\n", file.c_str());
+        return 1;
+      }
+      vel::TMemoryStream bytes;
+      bytes.LoadFromStream(*in);
+      if (!writer.Add(*name, bytes.TakeBytes())) {
+        std::fprintf(stderr, "velpack: cannot add %s (duplicate name or too many entries)\n", relative.c_str());
+        return 1;
+      }
+    }
+    writer.Finish();
+    std::printf("velpack: %zu entries -> %s\n", writer.Count(), packFile.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velpack: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
