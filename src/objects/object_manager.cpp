@@ -1,0 +1,197 @@
+#include "objects/object_manager.h"
+
+#include "base/sjis_text.h"
+#include "base/text_codes.h"
+#include "objects/drawable_objects.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vel {
+
+namespace {
+
+constexpr int kCacheSlots = 16;
+
+// Groups whose objects offer cursor points.
+constexpr DrawGroupSet kCursorPointGroups = GroupBit(DrawGroup::Image) | GroupBit(DrawGroup::Message) |
+                                            GroupBit(DrawGroup::Button) | GroupBit(DrawGroup::SysImage) |
+                                            GroupBit(DrawGroup::SysButton);
+
+// A point that scores this much or more is never taken by a directed move.
+constexpr uint64_t kDirectedScoreLimit = 0x10000;
+// A point within this many pixels of the cursor on both axes is where it stands.
+constexpr int64_t kDeadZone = 4;
+// The least progress along the movement a directed move must make.
+constexpr int64_t kMinProgress = 4;
+// A fallback point scoring below this is where the cursor already is.
+constexpr uint64_t kFallbackMinScore = 50;
+
+int64_t Sign(int32_t v) { return (v > 0) - (v < 0); }
+
+int32_t ToInt32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+uint64_t Magnitude(int64_t v) { return static_cast<uint64_t>(v < 0 ? -v : v); }
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
+} // namespace
+
+TVelObjectManager::TVelObjectManager() : cache_(kCacheSlots) {}
+
+TVelObjectManager::~TVelObjectManager() = default;
+
+bool TVelObjectManager::Add(std::unique_ptr<TVelObjectDataCustom> object) {
+  if (!object || IndexOf(object->Name()) != -1) return false;
+  objects_.push_back(std::move(object));
+  return true;
+}
+
+int TVelObjectManager::IndexOf(std::string_view name) {
+  const std::string lower = SJISLowerCase(name);
+  const uint32_t hash = StringHash(lower);
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    const TVelObjectDataCustom& object = *objects_[i];
+    if (object.NameHash() == hash && SJISSameText(object.Name(), lower)) {
+      cache_.Put(lower, static_cast<uint32_t>(i + 1));
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+TVelObjectDataCustom* TVelObjectManager::Find(std::string_view name) {
+  const std::string lower = SJISLowerCase(name);
+  const uint32_t cached = cache_.Get(lower, 0);
+  if (cached != 0 && cached <= objects_.size()) {
+    TVelObjectDataCustom* object = objects_[cached - 1].get();
+    if (SJISSameText(object->Name(), lower)) return object;
+  }
+  return Item(IndexOf(name));
+}
+
+bool TVelObjectManager::Delete(std::string_view name) {
+  const int index = IndexOf(name);
+  if (index < 0) return false;
+  cache_.Remove(SJISLowerCase(name));
+  std::unique_ptr<TVelObjectDataCustom> object = std::move(objects_[index]);
+  objects_.erase(objects_.begin() + index);
+  return true;
+}
+
+void TVelObjectManager::Clear() {
+  std::vector<std::unique_ptr<TVelObjectDataCustom>> old = std::move(objects_);
+  objects_.clear();
+  cache_.Clear();
+  alongWeight_ = kDefaultAlongWeight;
+  acrossWeight_ = kDefaultAcrossWeight;
+}
+
+void TVelObjectManager::SetCursorWeights(int32_t along, int32_t across) {
+  alongWeight_ = along < 1 ? kDefaultAlongWeight : along;
+  acrossWeight_ = across < 1 ? kDefaultAcrossWeight : across;
+}
+
+// The broadcasts walk by index and re-read the size, so an object's handler
+// that changes the table cannot make the walk read past the list.
+
+void TVelObjectManager::UpdateAll(int32_t code, int32_t elapsedMs, DrawGroupSet groups) {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    TVelObjectDataCustom& object = *objects_[i];
+    if (!InGroupSet(groups, object.Group())) continue;
+    object.SetCameraOffset(cameraX_, cameraY_);
+    object.Update(code, elapsedMs);
+  }
+}
+
+void TVelObjectManager::DrawAll(TARGB8888CellDraw* target, int32_t pass, DrawGroupSet groups, bool passFlag) {
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (InGroupSet(groups, objects_[i]->Group())) objects_[i]->Draw(target, pass, passFlag);
+}
+
+TVelObjectDataCustom* TVelObjectManager::HitTest(int32_t code, int32_t x, int32_t y, DrawGroupSet groups) {
+  TVelObjectDataCustom* hit = nullptr;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    TVelObjectDataCustom* object = objects_[i].get();
+    if (InGroupSet(groups, object->Group()) && object->HitTest(code, x, y)) hit = object;
+  }
+  return hit;
+}
+
+void TVelObjectManager::MouseMoveAll(int32_t code, int32_t x, int32_t y, DrawGroupSet groups) {
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (InGroupSet(groups, objects_[i]->Group())) objects_[i]->MouseMove(code, x, y);
+}
+
+void TVelObjectManager::MouseButtonAll(int32_t code, int32_t x, int32_t y, DrawGroupSet groups) {
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (InGroupSet(groups, objects_[i]->Group())) objects_[i]->MouseButton(code, x, y);
+}
+
+void TVelObjectManager::RestoreAll() {
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->RestoreState();
+}
+
+TCursorPoint TVelObjectManager::FindNearestCursorPoint(int32_t x, int32_t y, int32_t eventMask, int32_t maxY,
+                                                       int32_t maxX, int32_t dirY, int32_t dirX) const {
+  struct TPoint64 {
+    int64_t x;
+    int64_t y;
+  };
+  std::vector<TPoint64> points;
+  for (const auto& object : objects_) {
+    if (!InGroupSet(kCursorPointGroups, object->Group())) continue;
+    const auto* drawable = dynamic_cast<const TVelObjectDataDrawable*>(object.get());
+    if (!drawable) continue;
+    const TPresentationObject& p = drawable->Presentation();
+    if ((p.EventMask() & eventMask) == 0 || !p.Visible()) continue;
+    if (p.HotPointX() == 0 && p.HotPointY() == 0) continue;
+    points.push_back({int64_t{p.X()} + p.HotPointX(), int64_t{p.Y()} + p.HotPointY()});
+  }
+
+  // Scores in 64 bits: distances of up to 2^33 times weights of up to 2^31.
+  const int64_t sx = Sign(dirX);
+  const int64_t sy = Sign(dirY);
+  const uint64_t wx = static_cast<uint64_t>(sx != 0 ? alongWeight_ : acrossWeight_);
+  const uint64_t wy = static_cast<uint64_t>(sy != 0 ? alongWeight_ : acrossWeight_);
+  auto score = [&](const TPoint64& pt) {
+    return SaturatingAdd(Magnitude(pt.x - x) * wx, Magnitude(pt.y - y) * wy);
+  };
+
+  uint64_t best = kDirectedScoreLimit;
+  const TPoint64* taken = nullptr;
+  for (const TPoint64& pt : points) {
+    if (pt.x < 0 || pt.y < 0 || pt.x > maxX || pt.y > maxY) continue;
+    const int64_t dx = pt.x - x;
+    const int64_t dy = pt.y - y;
+    if (Magnitude(dx) <= kDeadZone && Magnitude(dy) <= kDeadZone) continue;
+    const int64_t alongX = dx * sx;
+    const int64_t alongY = dy * sy;
+    if (alongX < 0 || alongY < 0 || alongX + alongY < kMinProgress) continue;
+    const uint64_t s = score(pt);
+    if (s < best) {
+      best = s;
+      taken = &pt;
+    }
+  }
+  if (!taken) {
+    uint64_t nearest = 0;
+    for (const TPoint64& pt : points) {
+      const uint64_t s = score(pt);
+      if (!taken || s < nearest) {
+        nearest = s;
+        taken = &pt;
+      }
+    }
+    if (taken && nearest < kFallbackMinScore) taken = nullptr;
+  }
+  if (!taken) return {x, y};
+  return {ToInt32(taken->x), ToInt32(taken->y)};
+}
+
+} // namespace vel
