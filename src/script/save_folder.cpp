@@ -1,0 +1,102 @@
+#include "script/save_folder.h"
+
+#include "platform/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace vel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+} // namespace
+
+std::string SaveFilePath(std::string_view name) {
+  std::string path(kSaveFolder);
+  path.append(name);
+  return path;
+}
+
+bool SaveDirectoryReady(std::string_view path) {
+  std::error_code ec;
+  if (const auto existing = ResolvePath(path)) return fs::is_directory(*existing, ec);
+  const auto target = ResolvePathForWrite(path);
+  if (!target) return false;
+  fs::create_directories(*target, ec);
+  ForgetFolderListing();
+  return fs::is_directory(*target, ec);
+}
+
+std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
+  const auto path = ResolvePath(fileName);
+  if (!path) return nullptr;
+  auto file = OpenFileForRead(*path);
+  if (!file) return nullptr;
+  auto memory = std::make_unique<TMemoryStream>();
+  try {
+    memory->LoadFromStream(*file);
+  } catch (const EStreamError&) {
+    return nullptr;
+  }
+  if (memory->Size() != file->Size()) return nullptr;
+  return memory;
+}
+
+bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content) {
+  const auto target = ResolvePathForWrite(fileName);
+  if (!target) return false;
+  std::string temp = target->string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, content.Memory(), static_cast<size_t>(content.Size())) &&
+                       ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  const bool replaced = written && closed && std::rename(temp.c_str(), target->c_str()) == 0;
+  if (!replaced) std::remove(temp.c_str());
+  ForgetFolderListing(target->parent_path());
+  return replaced;
+}
+
+bool SaveFileExists(std::string_view name) {
+  const auto path = ResolvePath(SaveFilePath(name));
+  std::error_code ec;
+  return path && fs::is_regular_file(*path, ec);
+}
+
+bool DeleteSaveFile(std::string_view name) {
+  const auto path = ResolvePath(SaveFilePath(name));
+  if (!path) return false;
+  std::error_code ec;
+  const bool removed = fs::is_regular_file(*path, ec) && fs::remove(*path, ec);
+  ForgetFolderListing(path->parent_path());
+  return removed;
+}
+
+bool TSelectSaveCache::SelectSaveExists(bool force) {
+  ++calls_;
+  if (force || calls_ >= kCallsPerTest) {
+    calls_ = 0;
+    exists_ = SaveFileExists(kSelectSaveFileName);
+  }
+  return exists_;
+}
+
+} // namespace vel

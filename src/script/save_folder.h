@@ -1,0 +1,49 @@
+#pragma once
+#include "base/stream.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+// The folder of save files and the system data file, beside the game. Paths
+// here are Windows-style and relative to the game folder (the current folder);
+// their components are found without regard to case.
+inline constexpr std::string_view kSaveFolder = "SaveData\\";
+inline constexpr std::string_view kSelectSaveFileName = "SelectSaveData.svd";
+
+// "SaveData\" + name.
+std::string SaveFilePath(std::string_view name);
+
+// True when the folder exists or could be made, with its parents.
+bool SaveDirectoryReady(std::string_view path);
+
+// The whole file, at position 0, or nothing when it does not exist or cannot be read.
+std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName);
+
+// Writes all of `content` to the file: first under a temporary name beside it,
+// pushed to the disk, then renamed over the old file. False when any step
+// failed; the old file is then left as it was.
+bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content);
+
+// The file "SaveData\" + name exists.
+bool SaveFileExists(std::string_view name);
+// Deletes the file "SaveData\" + name; false when it is missing or stays.
+bool DeleteSaveFile(std::string_view name);
+
+// Whether the selection save exists, tested on the disk only now and then:
+// every call counts, and the file is looked at again when asked to (force) or
+// on the 40th call since the last look; other calls answer the last result.
+class TSelectSaveCache {
+public:
+  static constexpr int kCallsPerTest = 40;
+
+  bool SelectSaveExists(bool force);
+
+private:
+  int calls_ = 0;
+  bool exists_ = false;
+};
+
+} // namespace vel

@@ -1,0 +1,281 @@
+#include "script/script_reader.h"
+
+#include "base/data_access.h"
+#include "base/error_log.h"
+#include "base/sjis_text.h"
+#include "base/text_codes.h"
+#include "platform/sjis.h"
+#include "script/script_replace.h"
+#include "script/split_arguments.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vel {
+
+namespace {
+
+void ReportLoad(std::string_view message) { LogError("ScriptLoad:" + std::string(message)); }
+
+// The text's lines: a line ends at CR LF, LF or a lone CR; a zero byte ends the
+// text; a break at the very end adds no empty line.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Drops TABs, and a "//" comment outside quotes and braces with the rest of the line.
+std::string StripLineComment(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  bool inQuotes = false;
+  int depth = 0;
+  for (size_t i = 0; i < line.size();) {
+    const char c = line[i];
+    const size_t size = SJISCharSize(line, i);
+    if (size == 2) {
+      out.append(line.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    ++i;
+    if (c == '\t') continue;
+    if (c == '"') {
+      inQuotes = !inQuotes;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (depth > 0) --depth;
+    } else if (c == '/' && !inQuotes && depth == 0 && i < line.size() && line[i] == '/') {
+      break;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// Drops "/* ... */" comments, which may span lines (`inComment` carries over).
+std::string StripBlockComment(std::string_view line, bool& inComment) {
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < line.size();) {
+    const bool pair = i + 1 < line.size();
+    if (!inComment && pair && line[i] == '/' && line[i + 1] == '*') {
+      inComment = true;
+      i += 2;
+    } else if (inComment && pair && line[i] == '*' && line[i + 1] == '/') {
+      inComment = false;
+      i += 2;
+    } else {
+      if (!inComment) out += line[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+TVelReader::TVelReader() {
+  Reset();
+  ClearReplaceRules();
+}
+
+void TVelReader::Reset() {
+  lines_.reset();
+  labels_.clear();
+  labelIndex_.clear();
+  lineText_.clear();
+  fileName_.clear();
+  textLinePrefix_.clear();
+  emptyLinePrefix_.clear();
+  lineOffset_ = 0;
+  column_ = 0;
+  currentLine_ = -1;
+  currentLabel_ = -1;
+}
+
+const std::vector<std::string>& TVelReader::Lines() const {
+  static const std::vector<std::string> none;
+  return lines_ ? *lines_ : none;
+}
+
+bool TVelReader::LoadScript(std::string_view fileName, bool force) {
+  if (!force && SJISSameText(fileName, fileName_)) return true;
+  lines_.emplace();
+  currentLabel_ = -1;
+  labels_.clear();
+  labelIndex_.clear();
+  std::vector<std::string> includes;
+  const std::string name(fileName);
+  const bool ok = ReadFile(name, includes);
+  if (includes.size() < kIncludeCycleReadings) {
+    if (ok) fileName_ = CutShortString(name);
+    else ReportLoad(Sjis("ファイル読み込みに失敗しました。"));
+  } else {
+    ReportLoad(Sjis("インクルードファイルの無限循環エラーです。"));
+  }
+  return ok;
+}
+
+bool TVelReader::ReadFile(const std::string& name, std::vector<std::string>& includes) {
+  if (includes.size() >= kMaxIncludeReadings) return false;
+  includes.push_back(name);
+  const std::unique_ptr<TMemoryStream> stream = OpenDataStream(name);
+  if (!stream) {
+    ReportLoad(Sjis("指定されたファイルが見つかりません:") + name);
+    return false;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(stream->Memory()), stream->Bytes().size());
+  const std::string lowerName = SJISLowerCase(name);
+  bool inComment = false;
+  const std::vector<std::string_view> raw = SplitLines(text);
+  for (size_t i = 0; i < raw.size(); ++i) {
+    std::string line = StripBlockComment(StripLineComment(raw[i]), inComment);
+    const std::string_view t = TrimBlanks(line);
+    if (t.size() >= 4 && t.substr(0, 3) == "@@@") {
+      const bool once = t[3] == '!';
+      const std::string include(t.substr(once ? 4 : 3));
+      if (SJISSameText(include, name)) {
+        ReportLoad(Sjis("自分のファイルをインクルードしようとしました:") + include);
+      } else if (!once || std::none_of(includes.begin(), includes.end(),
+                                       [&](const std::string& read) { return SJISSameText(read, include); })) {
+        ReadFile(include, includes);
+      }
+      continue;
+    }
+    if (t.size() >= 2 && t.substr(0, 2) == "@@") {
+      TLabelData label;
+      label.name = SJISLowerCase(t);
+      label.hash = static_cast<int32_t>(StringHash(label.name));
+      label.lineIndex = static_cast<int32_t>(lines_->size());
+      label.fileName = lowerName;
+      label.lineInFile = static_cast<int32_t>(i);
+      label.untracked = t.size() >= 3 && t[2] == '!';
+      labelIndex_.emplace(label.name, static_cast<int>(labels_.size()));
+      labels_.push_back(std::move(label));
+    }
+    lines_->push_back(std::move(line));
+  }
+  return true;
+}
+
+int TVelReader::FindLabel(std::string_view name) const {
+  const auto it = labelIndex_.find(SJISLowerCase(name));
+  return it == labelIndex_.end() ? -1 : it->second;
+}
+
+bool TVelReader::ValidLabel() const {
+  return currentLabel_ >= 0 && currentLabel_ < static_cast<int32_t>(labels_.size());
+}
+
+bool TVelReader::JumpTo(std::string_view fileName, std::string_view label) {
+  if (!SJISSameText(fileName, "self") && !LoadScript(fileName, true)) return false;
+  return JumpToLabel(label, 1, 0);
+}
+
+bool TVelReader::JumpToLabel(std::string_view label, int32_t lineOffset, int32_t column) {
+  const int index = FindLabel(label);
+  if (index < 0) return false;
+  currentLabel_ = index;
+  lineOffset_ = lineOffset;
+  return GoToLine(static_cast<int64_t>(labels_[index].lineIndex) + lineOffset, column);
+}
+
+bool TVelReader::GoToLine(int64_t index, int32_t column) {
+  lineText_.clear();
+  if (!lines_ || index < 0 || index >= static_cast<int64_t>(lines_->size())) return false;
+  const bool tracked = !(ValidLabel() && labels_[currentLabel_].untracked);
+  if (tracked && ValidLabel() && OnLine) {
+    const TLabelData& label = labels_[currentLabel_];
+    OnLine(label.fileName + label.name, lineOffset_);
+  }
+  currentLine_ = static_cast<int32_t>(index);
+  column_ = std::max(column, 0);
+  std::string text = (*lines_)[index];
+  if (tracked) {
+    if (replaceEnabled_) {
+      if (const TScriptReplaceDLL* library = ScriptReplaceDLL()) text = library->Replace(text);
+    }
+    ApplyReplaceRules(text);
+    if (text.empty()) text = emptyLinePrefix_;
+    if (!text.empty() && std::string_view("\\ \t/@").find(text[0]) == std::string_view::npos)
+      text = textLinePrefix_ + text;
+  }
+  lineText_ = std::move(text);
+  return true;
+}
+
+void TVelReader::NextLine() {
+  ++lineOffset_;
+  GoToLine(static_cast<int64_t>(currentLine_) + 1, 0);
+}
+
+std::string TVelReader::GetNextCommand() {
+  if (!lines_) return {};
+  if (lineText_.size() <= static_cast<size_t>(column_)) NextLine();
+  if (lineText_.empty()) return {};
+  const std::string& s = lineText_;
+  const size_t start = std::min(static_cast<size_t>(column_), s.size());
+  size_t i = start;
+  int depth = 0;
+  bool inQuotes = false;
+  int backslashes = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (IsSJISLeadByte(c)) {
+      i = std::min(i + 2, s.size()); // a lead byte at the end is taken alone
+      continue;
+    }
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    } else if (depth == 0 && c == '"') {
+      inQuotes = !inQuotes;
+    } else if (depth == 0 && !inQuotes && c == '\\' && ++backslashes == 2) {
+      break;
+    }
+    ++i;
+  }
+  std::string command(TrimBlanks(std::string_view(s).substr(start, i - start)));
+  column_ = static_cast<int32_t>(i);
+  if (command.size() > 1 && command.compare(0, 2, "@@") == 0) {
+    currentLabel_ = FindLabel(command);
+    lineOffset_ = 0;
+  }
+  return command;
+}
+
+std::string TVelReader::GetLabelName() const { return ValidLabel() ? labels_[currentLabel_].name : std::string(); }
+
+int32_t TVelReader::GetLineOffset() const {
+  return ValidLabel() ? currentLine_ - labels_[currentLabel_].lineIndex : 0;
+}
+
+std::string TVelReader::GetLabelFileName(std::string_view label) const {
+  const int index = FindLabel(label);
+  return index < 0 ? std::string() : labels_[index].fileName;
+}
+
+std::string TVelReader::GetPositionText() const {
+  if (!ValidLabel()) return "EOF";
+  const TLabelData& label = labels_[currentLabel_];
+  return label.fileName + " " + label.name + "(" + std::to_string(label.lineInFile + lineOffset_ + 1) +
+         Sjis("行,") + std::to_string(column_) + Sjis("桁)");
+}
+
+void TVelReader::SetTextLinePrefix(std::string_view prefix) { textLinePrefix_ = CutShortString(prefix); }
+
+void TVelReader::SetEmptyLinePrefix(std::string_view prefix) { emptyLinePrefix_ = CutShortString(prefix); }
+
+} // namespace vel

@@ -1,0 +1,219 @@
+#include "script/variable_store.h"
+
+#include "base/error_log.h"
+#include "base/sjis_text.h"
+#include "base/stream.h"
+#include "base/stream_string.h"
+#include "base/text_codes.h"
+#include "platform/sjis.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+// The least a variable record takes in a stream: its fixed fields, two empty
+// stream strings and an array header.
+constexpr int64_t kMinVariableBytes = 2 + 2 + 4 + 1 + 1 + 4 + 2 + 2 + 16 + 4;
+
+uint64_t LookupKey(uint32_t hash, int depth) { return (uint64_t{hash} << 32) | static_cast<uint32_t>(depth); }
+
+} // namespace
+
+void TValue::Append(TValueData variable) {
+  keys_.push_back(LookupKey(variable.nameHash, variable.depth));
+  variables_.push_back(std::move(variable));
+}
+
+void TValue::RebuildKeys() {
+  keys_.clear();
+  for (const auto& variable : variables_) keys_.push_back(LookupKey(variable.nameHash, variable.depth));
+}
+
+bool TValue::Report(std::string_view utf8Message, std::string_view subject) const {
+  if (errorReport_) LogError(Sjis(utf8Message) + std::string(subject));
+  return false;
+}
+
+bool TValue::Declare(std::string_view name, std::string_view className, bool reference, uint16_t permissions,
+                     int elementKind, int depth, const TExtents& extents) {
+  TNameKey key = MakeKey(name);
+  if (name.empty() || elementKind < 0 || elementKind > kMaxElementKind || IndexOf(key, depth) >= 0) return false;
+  TValueData variable;
+  variable.depth = depth;
+  variable.permissions = permissions;
+  variable.lowerName = std::move(key.lower);
+  variable.nameHash = key.hash;
+  variable.elements = MakeValueArray(static_cast<ElementKind>(elementKind), std::string(name),
+                                     std::string(className), reference, depth, callbacks_);
+  const auto count = variable.elements->SetExtents(extents);
+  if (!count) return Report("配列の要素数が不正です:", name);
+  variable.elements->SetLength(*count);
+  Append(std::move(variable));
+  return true;
+}
+
+TNameKey TValue::MakeKey(std::string_view name) {
+  TNameKey key;
+  key.lower = SJISLowerCase(name);
+  key.hash = StringHash(key.lower);
+  return key;
+}
+
+int TValue::IndexOf(const TNameKey& key, int depth) const {
+  const uint64_t wanted = LookupKey(key.hash, depth);
+  for (auto it = keys_.begin(); (it = std::find(it, keys_.end(), wanted)) != keys_.end(); ++it) {
+    const auto i = it - keys_.begin();
+    if (variables_[static_cast<size_t>(i)].lowerName == key.lower) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TReturnValue TValue::GetValue(int index, const TElementIndex& element, bool force) {
+  TReturnValue value;
+  if (index < 0 || index >= Count()) return value;
+  const TValueArrayCustom& array = *variables_[static_cast<size_t>(index)].elements;
+  if (!force && !(variables_[static_cast<size_t>(index)].permissions & kMayRead)) {
+    Report("変数に読み込みロックがかかっています:", array.Name());
+    return value;
+  }
+  if (!array.GetElement(array.Offset(element), value)) {
+    Report("範囲外の配列を読み込もうとしました:", array.Name());
+    return {};
+  }
+  if (value.kind == ValueKind::Integer) value.text = std::to_string(value.integer);
+  else if (value.kind == ValueKind::Text) value.integer = TextToInteger(value.text);
+  return value;
+}
+
+bool TValue::SetValue(int index, const TElementIndex& element, bool force, TReturnValue value) {
+  if (index < 0 || index >= Count()) return false;
+  TValueArrayCustom& array = *variables_[static_cast<size_t>(index)].elements;
+  if (!force && !(variables_[static_cast<size_t>(index)].permissions & kMayWrite))
+    return Report("変数に書き込みロックがかかっています:", array.Name());
+  value.kind = static_cast<ValueKind>(array.Kind());
+  if (!array.SetElement(array.Offset(element), value)) return Report("範囲外の配列に書き込もうとしました:", array.Name());
+  return true;
+}
+
+bool TValue::SetNamed(std::string_view name, int depth, bool force, TReturnValue value,
+                      const TElementIndex& element) {
+  const int index = IndexOf(name, depth);
+  if (index < 0) return Report("変数が宣言されていません:", name);
+  return SetValue(index, element, force, std::move(value));
+}
+
+bool TValue::SetInt(std::string_view name, int depth, bool force, int32_t value, const TElementIndex& element) {
+  return SetNamed(name, depth, force, TReturnValue::MakeInteger(value), element);
+}
+
+bool TValue::SetStr(std::string_view name, int depth, bool force, std::string value, const TElementIndex& element) {
+  return SetNamed(name, depth, force, TReturnValue::MakeText(std::move(value)), element);
+}
+
+bool TValue::SetObj(std::string_view name, int depth, bool force, std::string value, const TElementIndex& element) {
+  return SetNamed(name, depth, force, TReturnValue::MakeObject(std::move(value)), element);
+}
+
+void TValue::Free(TValueData& variable) { variable.elements->SetLength(0); }
+
+bool TValue::Delete(std::string_view name, int depth, bool force) {
+  const int index = IndexOf(name, depth);
+  if (index < 0) return false;
+  auto it = variables_.begin() + index;
+  if (!force && !(it->permissions & kMayDelete)) return false;
+  Free(*it);
+  variables_.erase(it);
+  keys_.erase(keys_.begin() + index);
+  return true;
+}
+
+bool TValue::ResetVariable(std::string_view name, int depth, bool force) {
+  const int index = IndexOf(name, depth);
+  if (index < 0) return Report("変数が宣言されていません:", name);
+  TValueData& variable = variables_[static_cast<size_t>(index)];
+  if (!force && !(variable.permissions & kMayWrite))
+    return Report("変数に書き込みロックがかかっています:", variable.elements->Name());
+  variable.elements->ResetElements();
+  return true;
+}
+
+void TValue::DeleteDeeperThan(int depth) {
+  std::erase_if(variables_, [&](TValueData& variable) {
+    if (variable.depth <= depth) return false;
+    Free(variable);
+    return true;
+  });
+  RebuildKeys();
+}
+
+void TValue::Clear() {
+  for (auto& variable : variables_) Free(variable);
+  variables_.clear();
+  keys_.clear();
+}
+
+bool TValue::SaveToStream(TStream& stream) const {
+  try {
+    stream.WriteI32(Count());
+    for (const auto& variable : variables_) {
+      const TValueArrayCustom& array = *variable.elements;
+      stream.WriteU16(static_cast<uint16_t>(variable.depth));
+      stream.WriteU16(variable.permissions);
+      stream.WriteU32(variable.nameHash);
+      stream.WriteU8(static_cast<uint8_t>(array.Kind()));
+      stream.WriteU8(array.IsReference() ? 1 : 0);
+      stream.WriteI32(array.Depth());
+      WriteStreamString(&stream, array.Name());
+      WriteStreamString(&stream, array.ClassName());
+      if (!array.SaveToStream(stream)) return false;
+    }
+    return true;
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
+bool TValue::LoadVariable(TStream& stream) {
+  uint16_t depth;
+  uint16_t permissions;
+  uint32_t storedHash;
+  uint8_t kind;
+  uint8_t reference;
+  int32_t arrayDepth;
+  std::string name;
+  std::string className;
+  if (!stream.TryReadU16(depth) || !stream.TryReadU16(permissions) || !stream.TryReadU32(storedHash) ||
+      !stream.TryReadU8(kind) || !stream.TryReadU8(reference) || !stream.TryReadI32(arrayDepth) ||
+      !ReadStreamString(&stream, name) || !ReadStreamString(&stream, className))
+    return Report("変数データが壊れています:", name);
+  if (kind > kMaxElementKind) return Report("変数データが壊れています:", name);
+  TValueData variable;
+  variable.depth = static_cast<int16_t>(depth);
+  variable.permissions = permissions;
+  // The hash is derived from the name, so a record cannot make its variable unreachable.
+  TNameKey key = MakeKey(name);
+  variable.lowerName = std::move(key.lower);
+  variable.nameHash = key.hash;
+  variable.elements = MakeValueArray(static_cast<ElementKind>(kind), name, std::move(className), reference != 0,
+                                     arrayDepth, callbacks_);
+  if (!variable.elements->LoadFromStream(stream)) {
+    Free(variable);
+    return Report("変数データが壊れています:", name);
+  }
+  Append(std::move(variable));
+  return true;
+}
+
+bool TValue::LoadFromStream(TStream& stream) {
+  Clear();
+  int32_t count;
+  if (!stream.TryReadI32(count) || count < 0 || count > stream.Remaining() / kMinVariableBytes)
+    return Report("変数データが壊れています:", "");
+  for (int32_t i = 0; i < count; ++i)
+    if (!LoadVariable(stream)) return false;
+  return true;
+}
+
+} // namespace vel
