@@ -38,7 +38,8 @@ std::optional<int64_t> ParseSigned(std::string_view text, uint64_t hexLimit, int
     int64_t value = magnitude > static_cast<uint64_t>(maxValue)
                         ? static_cast<int64_t>(magnitude - hexLimit - 1)
                         : static_cast<int64_t>(magnitude);
-    if (negative) value = -value;
+    // Negated in unsigned arithmetic: the lowest value stays itself.
+    if (negative) value = static_cast<int64_t>(0 - static_cast<uint64_t>(value));
     if (value < minValue || value > maxValue) return std::nullopt;
     return value;
   }
