@@ -5,13 +5,11 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "script/save_folder.h"
+#include "support/folder_guards.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -305,41 +303,8 @@ TEST(ThumbnailBmp, ReadsTopDownRowsAndRefusesEverySizeThatDisagreesWithTheData) 
   for (size_t cut : {0u, 1u, 53u, 69u}) EXPECT_EQ(read(good.substr(0, cut)), nullptr) << cut;
 }
 
-// Runs a test inside a game folder; paths are taken from the current folder.
-class TInFolder {
-public:
-  explicit TInFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-    ForgetFolderListing();
-  }
-  ~TInFolder() {
-    fs::current_path(previous_);
-    ForgetFolderListing();
-  }
-
-private:
-  fs::path previous_;
-};
-
-// Makes every write past `bytes` into a file fail, as on a full disk.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
-private:
-  rlimit previous_{};
-  void (*previousHandler_)(int);
-};
+using test::TFileSizeLimit;
+using test::TInFolder;
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
   std::vector<std::string> names;
