@@ -1,0 +1,75 @@
+// Loads arbitrary bytes as the system variables of "SystemData.dat" and as the
+// game state of a save file into a fresh interpreter, then runs two frames.
+// Both files are built sound around the bytes (checksum, header, compression
+// and scrambling in place), so that the parsers behind them are reached.
+#include "base/error_log.h"
+#include "base/system_data.h"
+#include "objects/text_objects.h"
+#include "script/save_data.h"
+#include "script/save_folder.h"
+#include "script/system_data_file.h"
+#include "script/vel_script.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+vel::TScriptCommandSet Commands() {
+  vel::TScriptCommandSet commands;
+  commands.CreateObjectByKind = [](vel::TVelScript&, std::string_view kind,
+                                   std::string_view name) -> std::unique_ptr<vel::TVelObjectDataCustom> {
+    if (kind != "list") return nullptr;
+    return std::make_unique<vel::TVelObjectDataStringList>(std::string(name));
+  };
+  return commands;
+}
+
+void EnterGameFolder() {
+  std::string folder = (std::filesystem::temp_directory_path() / "vel_fuzz_game_state_XXXXXX").string();
+  if (!mkdtemp(folder.data())) std::abort();
+  std::filesystem::current_path(folder);
+  vel::SetErrorLogFolder(folder);
+  std::filesystem::create_directory("SaveData");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (EnterGameFolder(), true);
+  (void)ready;
+  if (size < 2) return 0;
+  const size_t split = std::min<size_t>(size - 2, data[0] | (data[1] << 8));
+  const uint8_t* space = data + 2;
+  const uint8_t* state = space + split;
+  const size_t stateSize = size - 2 - split;
+
+  vel::TLabelLog noFiles, noLines;
+  vel::SaveSystemDataFile(
+      vel::kSystemDataFileName, vel::SystemConfig.CodeKey,
+      [&](vel::TStream& stream) {
+        stream.WriteBuffer(space, split);
+        return true;
+      },
+      noFiles, noLines);
+
+  vel::TMemoryStream gameState(state, stateSize);
+  vel::TVelSaveData save(vel::SystemConfig.CodeKey);
+  save.SetHeader("", "", "", "", "");
+  save.SetData(gameState);
+  save.SaveToFile("SaveData\\fuzz.svd", true, true);
+
+  {
+    vel::TVelScript script;
+    script.Commands() = Commands();
+    if (script.Initialize({})) {
+      script.LoadGame("fuzz.svd");
+      script.Update(16, true);
+      script.Update(16, true);
+    }
+  }
+  vel::ErrorRaised = false;
+  vel::ResetErrorLog();
+  return 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include "script/return_value.h"
+#include "script/vel_script.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+class TVelObjectDataCustom;
+
+// How many elements "ResultInt", "ResultStr" and "ResultObj" hold.
+constexpr int kResultSlots = 16;
+// Stream and effect channels of the sound manager.
+constexpr int kStreamChannelCount = 16;
+constexpr int kEffectChannelCount = 15;
+
+// Item n of an argument list; empty past its end.
+const std::string& ArgumentItem(const TArgumentList& arguments, size_t n);
+
+// The integer and the text of an evaluated argument (0 and empty for an empty one).
+int32_t EvalInt(TVelScript& script, std::string_view argument);
+std::string EvalText(TVelScript& script, std::string_view argument);
+
+// Logs a script error: the message (UTF-8 in our sources) and its subject.
+void LogScriptError(std::string_view utf8Message, std::string_view subject);
+
+// Resets a game-space variable of the script.
+void ClearVariable(TVelScript& script, std::string_view name);
+// Empties "ResultStr", "ResultInt" and "ResultObj" before a command answers.
+void ClearResults(TVelScript& script);
+void SetResultInt(TVelScript& script, int index, int32_t value);
+void SetResultStr(TVelScript& script, int index, std::string value);
+// The first 16 parts in "ResultStr", their number in "ResultInt"[0].
+void StoreResultParts(TVelScript& script, const std::vector<std::string>& parts);
+
+// The text cut to at most `maxBytes` bytes, never inside a two-byte character.
+std::string CutToBytes(std::string_view text, size_t maxBytes);
+// The text without what stands inside square brackets (the brackets too);
+// two-byte characters are kept or dropped whole, and a "]" without its "["
+// is dropped without lowering the depth below 0.
+std::string RemoveBracketTags(std::string_view text);
+// ASCII letters upper-cased, never the second byte of a two-byte character.
+std::string SJISUpperCase(std::string_view text);
+// A file name that stays inside its folder: no "\" or "/", no drive colon, no "..".
+bool IsPlainFileName(std::string_view name);
+
+// Appends empty items until the list holds `count` items.
+void PadStringList(std::vector<std::string>& list, size_t count);
+// The actor list of the settings holding the name (any case) or "*"; -1 when none does.
+int ActorIndexFromName(std::string_view name);
+// Exchanges the contents (their save records) of two objects of the same kind;
+// false, with both as they were, when the kinds differ or a record does not
+// read back.
+bool SwapObjects(TVelObjectDataCustom& a, TVelObjectDataCustom& b);
+
+// A value formatted by a script's format text: one specifier
+// "%[index:][-][width][.precision]type" ("d", "u", "x" for integers, "s" for
+// texts, any case) among plain text, "%%" for a percent sign. Nothing for a
+// format the value does not fit.
+std::optional<std::string> FormatScriptValue(std::string_view format, const TReturnValue& value);
+
+} // namespace vel

@@ -1,0 +1,22 @@
+#pragma once
+#include "objects/log_data.h"
+#include "script/script_services.h"
+
+namespace vel {
+
+// The interpreter's backlog part over the backlog store.
+class TLogDataBacklog final : public TScriptBacklog {
+public:
+  TVelLogData& Data() { return data_; }
+  const TVelLogData& Data() const { return data_; }
+
+  bool SaveToStream(TStream& stream) override;
+  bool LoadFromStream(TStream& stream) override;
+  void Clear() override { data_.Clear(); }
+  std::string EntryPlainText(int index) const override { return data_.GetPlainText(index); }
+
+private:
+  TVelLogData data_;
+};
+
+} // namespace vel

@@ -1,0 +1,27 @@
+#include "script/commands/command_handlers.h"
+#include "script/commands/command_support.h"
+#include "script/commands/log_backlog.h"
+
+namespace vel {
+
+bool DoLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  const bool evaluated = code == CommandCodeOf("o");
+  if (code == CommandCodeOf("i")) {
+    script.Backlog().Clear();
+    return true;
+  }
+  if (!evaluated && code != CommandCodeOf("t")) return false;
+  const auto text = [&](size_t n) {
+    return evaluated ? EvalText(script, ArgumentItem(arguments, n)) : ArgumentItem(arguments, n);
+  };
+  const std::string name = text(1);
+  const std::string logText = text(2);
+  const std::string voice = text(3);
+  const int32_t volume = EvalInt(script, ArgumentItem(arguments, 4));
+  const int32_t gainLevel = EvalInt(script, ArgumentItem(arguments, 5));
+  if (auto* backlog = dynamic_cast<TLogDataBacklog*>(&script.Backlog()))
+    backlog->Data().Add(logText, name, gainLevel, volume, 0, 0, voice);
+  return true;
+}
+
+} // namespace vel

@@ -1,0 +1,25 @@
+#include "script/commands/command_handlers.h"
+#include "script/commands/command_support.h"
+
+namespace vel {
+
+bool DoSystemDataCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  TVelScript& target = script.OwnerScript();
+  switch (code) {
+  case CommandCodeOf("i"):
+    target.Calculation().GetSystemSpace().Clear();
+    return true;
+  case CommandCodeOf("l"):
+  case CommandCodeOf("s"): {
+    const std::string name = EvalText(script, ArgumentItem(arguments, 1));
+    if (!IsPlainFileName(name)) LogScriptError("システムデータファイル名が不正です：", name);
+    else if (code == CommandCodeOf("l")) target.LoadSystemData(name);
+    else target.SaveSystemData(name);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+} // namespace vel

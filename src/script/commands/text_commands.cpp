@@ -1,0 +1,157 @@
+#include "base/kana_width.h"
+#include "base/sjis_text.h"
+#include "base/split_text.h"
+#include "script/commands/command_handlers.h"
+#include "script/commands/command_support.h"
+#include "script/regex_binding.h"
+#include "script/split_arguments.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+// The most parts "div" pads its result to.
+constexpr int32_t kMaxSplitCount = 4096;
+
+// Byte index of the first occurrence of `sub` that begins on a character
+// boundary at or after `from`; npos when there is none.
+size_t FindOnBoundary(std::string_view text, std::string_view sub, size_t from = 0) {
+  if (sub.empty()) return std::string_view::npos;
+  for (size_t i = from; i < text.size(); i += SJISCharSize(text, i))
+    if (text.compare(i, sub.size(), sub) == 0) return i;
+  return std::string_view::npos;
+}
+
+// Characters start .. start + count - 1 (the first is 1).
+std::string CopyCharacters(std::string_view text, int32_t start, int32_t count) {
+  const int length = SJISLength(text);
+  start = std::max(start, 1);
+  if (count <= 0 || start > length) return {};
+  return SJISCopy(text, start, std::min(count, length));
+}
+
+// Bytes start .. start + count - 1 (the first is 1), keeping only the
+// characters that lie wholly inside.
+std::string CopyBytes(std::string_view text, int32_t start, int32_t count) {
+  if (count <= 0) return {};
+  const int64_t first = std::max<int64_t>(start, 1) - 1;
+  const int64_t end = first + count;
+  std::string result;
+  for (size_t i = 0; i < text.size() && static_cast<int64_t>(i) < end;) {
+    const size_t size = SJISCharSize(text, i);
+    if (static_cast<int64_t>(i) >= first && static_cast<int64_t>(i + size) <= end) result.append(text.substr(i, size));
+    i += size;
+  }
+  return result;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string result;
+  size_t done = 0;
+  for (size_t hit = FindOnBoundary(text, from); hit != std::string_view::npos;
+       hit = FindOnBoundary(text, from, done)) {
+    result.append(text.substr(done, hit - done));
+    result.append(to);
+    done = hit + from.size();
+  }
+  result.append(text.substr(done));
+  return result;
+}
+
+std::optional<int32_t> IntegerFunction(TVelScript& script, int32_t code, const TArgumentList& arguments) {
+  const auto text = [&] { return EvalText(script, ArgumentItem(arguments, 1)); };
+  const auto search = [&] { return SJISLowerCase(EvalText(script, ArgumentItem(arguments, 2))); };
+  switch (code) {
+  case CommandCodeOf("len"):
+    return SJISLength(text());
+  case CommandCodeOf("hlen"):
+    return static_cast<int32_t>(std::min<size_t>(text().size(), INT32_MAX));
+  case CommandCodeOf("pos"): {
+    const std::string lower = SJISLowerCase(text());
+    return SJISPos(search(), lower);
+  }
+  case CommandCodeOf("hpos"): {
+    const std::string lower = SJISLowerCase(text());
+    const size_t hit = FindOnBoundary(lower, search());
+    return hit == std::string_view::npos ? 0 : static_cast<int32_t>(hit + 1);
+  }
+  default:
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> TextFunction(TVelScript& script, int32_t code, const TArgumentList& arguments) {
+  switch (code) {
+  case CommandCodeOf("copy"):
+  case CommandCodeOf("cpy"):
+  case CommandCodeOf("hcpy"): {
+    const std::string text = EvalText(script, ArgumentItem(arguments, 1));
+    const int32_t start = EvalInt(script, ArgumentItem(arguments, 2));
+    const int32_t count = EvalInt(script, ArgumentItem(arguments, 3));
+    return code == CommandCodeOf("hcpy") ? CopyBytes(text, start, count) : CopyCharacters(text, start, count);
+  }
+  case CommandCodeOf("rep"):
+    return ReplaceAll(EvalText(script, ArgumentItem(arguments, 1)), EvalText(script, ArgumentItem(arguments, 2)),
+                      EvalText(script, ArgumentItem(arguments, 3)));
+  case CommandCodeOf("trim"):
+    return std::string(TrimBlanks(EvalText(script, ArgumentItem(arguments, 1))));
+  case CommandCodeOf("upc"):
+    return SJISUpperCase(EvalText(script, ArgumentItem(arguments, 1)));
+  case CommandCodeOf("lowc"):
+    return SJISLowerCase(EvalText(script, ArgumentItem(arguments, 1)));
+  case CommandCodeOf("zenc"):
+    return HalfToFullWidth(EvalText(script, ArgumentItem(arguments, 1)));
+  case CommandCodeOf("hanc"):
+    return FullToHalfWidth(EvalText(script, ArgumentItem(arguments, 1)));
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
+bool DoTextCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
+  if (const auto number = IntegerFunction(script, code, arguments)) {
+    ClearResults(script);
+    SetResultInt(script, 0, *number);
+    return true;
+  }
+  if (const auto text = TextFunction(script, code, arguments)) {
+    ClearResults(script);
+    SetResultStr(script, 0, *text);
+    return true;
+  }
+  if (code != CommandCodeOf("div")) return false;
+  const std::string text = EvalText(script, ArgumentItem(arguments, 1));
+  const std::string separator = EvalText(script, ArgumentItem(arguments, 2));
+  const int32_t count = std::clamp(EvalInt(script, ArgumentItem(arguments, 3)), 0, kMaxSplitCount);
+  const std::vector<std::string> parts = SplitText(separator, text, false, false, count);
+  ClearResults(script);
+  StoreResultParts(script, parts);
+  return true;
+}
+
+bool DoRegExpCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
+  const bool match = code == CommandCodeOf("bmat");
+  const bool split = code == CommandCodeOf("bspl");
+  const bool subst = code == CommandCodeOf("bsub");
+  const bool trans = code == CommandCodeOf("btra");
+  if (!match && !split && !subst && !trans) return false;
+  const std::string pattern = script.ArgumentText(ArgumentItem(arguments, 1));
+  const std::string text = EvalText(script, ArgumentItem(arguments, 2));
+  if (match || split) {
+    const std::vector<std::string> parts = match ? RegExpMatch(pattern, text) : RegExpSplit(pattern, text, 0);
+    ClearResults(script);
+    StoreResultParts(script, parts);
+  } else {
+    std::string result = subst ? RegExpSubst(pattern, text) : RegExpTrans(pattern, text);
+    ClearResults(script);
+    SetResultStr(script, 0, std::move(result));
+  }
+  return true;
+}
+
+} // namespace vel

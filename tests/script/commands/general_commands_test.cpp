@@ -1,0 +1,355 @@
+#include "base/error_log.h"
+#include "base/system_data.h"
+#include "objects/object_manager.h"
+#include "objects/text_objects.h"
+#include "platform/sjis.h"
+#include "script/commands/install_commands.h"
+#include "script/commands/log_backlog.h"
+#include "script/regex_binding.h"
+#include "support/headless_host.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::THeadlessHost;
+using Strings = std::vector<std::string>;
+using Scripts = std::map<std::string, std::string>;
+
+class GeneralCommands : public testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadBregExpDLL("DLL\\BREGEXP.dll")); }
+  static void TearDownTestSuite() { FreeBregExpDLL(); }
+
+  // A host running "test.s" from "@@top" with the standard commands.
+  THeadlessHost& Host(const std::string& body = "\\clk\n") {
+    host_.reset();
+    TScriptCommandSet commands;
+    InstallStandardCommands(commands);
+    host_ = std::make_unique<THeadlessHost>(Scripts{{"test.s", "@@top\n" + body}}, std::move(commands));
+    host_->Script().SetBacklog(std::make_unique<TLogDataBacklog>());
+    EXPECT_TRUE(host_->Start("test.s", "@@top"));
+    seenErrors_ = ErrorLogLines().size();
+    return *host_;
+  }
+
+  // Runs command lines (written in UTF-8) one by one.
+  void Run(std::initializer_list<std::string> lines) {
+    for (const std::string& line : lines) {
+      host_->Script().ExecuteCommand(Sjis(line));
+      ErrorRaised = false;
+    }
+  }
+
+  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
+
+  // The error lines logged since the last call, without their position lines.
+  Strings NewErrors() {
+    Strings errors;
+    const auto& lines = ErrorLogLines();
+    for (size_t i = seenErrors_; i < lines.size(); ++i)
+      if (lines[i].rfind("[ERROR]", 0) == 0) errors.push_back(lines[i]);
+    seenErrors_ = lines.size();
+    return errors;
+  }
+
+  static std::string Error(const std::string& utf8) { return "[ERROR]:" + Sjis(utf8); }
+
+  std::unique_ptr<THeadlessHost> host_;
+  size_t seenErrors_ = 0;
+};
+
+TEST_F(GeneralCommands, DeclareAssignResetAndDeleteVariables) {
+  Host();
+  Run({"\\var,int,a,b[3]", "\\gvar,str,g", "\\svar,int,s", "\\cal,a = 5,b[2] = a * 2,g = \"x\",s = 9"});
+  EXPECT_EQ(Value("b[2]"), "10");
+  EXPECT_EQ(Value("g + s"), "x9");
+  Run({"\\init,b", "\\del,a", "\\vexs,\"a\""});
+  EXPECT_EQ(Value("b[2]"), "0");
+  EXPECT_EQ(Value("ResultInt[0]"), "0");
+  Run({"\\vexs,\"g\""});
+  EXPECT_EQ(Value("ResultInt[0]"), "1");
+  EXPECT_EQ(NewErrors(), Strings{});
+
+  Run({"\\cal,1 +"});
+  const Strings errors = NewErrors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(), Error("計算に失敗しました：1 +"));
+}
+
+TEST_F(GeneralCommands, ScopeSendsObjectCommandsToEveryObjectInIt) {
+  Host();
+  // Both the system object and the read-file log take "lk".
+  Run({"\\scp,sys,flog", "\\lk,1"});
+  EXPECT_EQ(host_->Script().State().LockWord, 1);
+  EXPECT_TRUE(host_->Script().FileRecorder().Suspended());
+  // Only the system object takes "in"; the read-file log reports it.
+  Run({"\\in,3"});
+  EXPECT_EQ(host_->Script().State().InputMask, 3);
+  EXPECT_EQ(NewErrors(), Strings{Error("未定義の命令：\\in,3")});
+
+  Run({"\\scp,sys,1"});
+  EXPECT_EQ(NewErrors(), Strings{Error("オブジェクト型以外の変数はスコープ出来ません：1")});
+  EXPECT_EQ(host_->Script().CurrentRoutine().Scope[0], "sys");
+  EXPECT_EQ(host_->Script().CurrentRoutine().Scope[1], "");
+}
+
+TEST_F(GeneralCommands, ScopeKeepsSixteenObjectsAndReportsTheRest) {
+  Host();
+  std::string line = "\\scp";
+  for (int i = 0; i < 17; ++i) line += ",snd[" + std::to_string(i % 16) + "]";
+  Run({line});
+  const TScriptRoutine& routine = host_->Script().CurrentRoutine();
+  EXPECT_EQ(routine.Scope[15], "snd,15");
+  EXPECT_EQ(NewErrors(), Strings{Error("スコープに指定できるオブジェクトは16個までです：snd[0]")});
+}
+
+TEST_F(GeneralCommands, SwapExchangesValuesOrObjectContents) {
+  Host();
+  Run({"\\gvar,int,i1,i2", "\\gvar,str,s1", "\\cal,i1 = 1,i2 = 2,s1 = \"t\"", "\\swap,i1,i2"});
+  EXPECT_EQ(Value("i1 * 10 + i2"), "21");
+  Run({"\\swap,i1,s1"});
+  EXPECT_EQ(NewErrors(), Strings{Error("型が異なります:i1")});
+
+  Run({"\\gvar,list,l1,l2"});
+  auto& objects = host_->Script().Objects();
+  auto* first = dynamic_cast<TVelObjectDataStringList*>(objects.Find("0_l1,0"));
+  auto* second = dynamic_cast<TVelObjectDataStringList*>(objects.Find("0_l2,0"));
+  ASSERT_TRUE(first && second);
+  first->Lines() = {"a"};
+  Run({"\\swap,l1,l2"});
+  EXPECT_TRUE(first->Lines().empty());
+  EXPECT_EQ(second->Lines(), Strings{"a"});
+  Run({"\\swap,l1,sys"});
+  EXPECT_EQ(NewErrors(), Strings{Error("オブジェクトのスワップに失敗しました:l1/sys")});
+}
+
+TEST_F(GeneralCommands, WaitCommandsSetTheRoutineWaitState) {
+  Host();
+  const int32_t savedClickTime = SystemConfig.AutoPlayClickTime;
+  SystemConfig.AutoPlayClickTime = 700;
+  struct Case {
+    std::string line;
+    ScriptWaitState state;
+    int32_t counter, counter2;
+    std::string label;
+    int32_t channel;
+  };
+  const Case cases[] = {
+      {"\\wait,0", ScriptWaitState::Run, 0, 0, "", 0},
+      {"\\wait,100", ScriptWaitState::Wait, 100, 0, "", 0},
+      {"\\clk", ScriptWaitState::ClickWait, -1, -1, "", 0},
+      {"\\clk,50,20,@@next", ScriptWaitState::ClickWait, 50, 20, "@@next", 0},
+      {"\\time,500,,@@late", ScriptWaitState::TimeWait, 500, 0, "@@late", 0},
+      {"\\sndt,99,1500,@@cue", ScriptWaitState::SoundPositionWait, 1500, 0, "@@cue", 15},
+      {"\\wav,3", ScriptWaitState::WaveWait, 0, 0, "", 3},
+      {"\\msg", ScriptWaitState::MessageWait, 0, 0, "", 0},
+      {"\\btn", ScriptWaitState::ButtonWait, -1, 0, "", 0},
+      {"\\btn,300", ScriptWaitState::ButtonWait, 300, 0, "", 0},
+      {"\\stop,@@event,0", ScriptWaitState::Stop, -1, -1, "", 0},
+      {"\\stop,@@event,100,20", ScriptWaitState::Stop, 100, 20, "", 0},
+  };
+  for (const Case& c : cases) {
+    TScriptRoutine& routine = host_->Script().CurrentRoutine();
+    routine.WaitState = ScriptWaitState::Run;
+    routine.Counter = routine.Counter2 = routine.SoundChannel = 0;
+    routine.ClickLabel.clear();
+    TVelScript::AutoAdvanceTimer() = 0;
+    Run({c.line});
+    EXPECT_EQ(routine.WaitState, c.state) << c.line;
+    EXPECT_EQ(routine.Counter, c.counter) << c.line;
+    EXPECT_EQ(routine.Counter2, c.counter2) << c.line;
+    EXPECT_EQ(routine.ClickLabel, c.label) << c.line;
+    EXPECT_EQ(routine.SoundChannel, c.channel) << c.line;
+    // Only a click wait without a time lengthens the auto-advance time.
+    EXPECT_EQ(TVelScript::AutoAdvanceTimer(), c.line == "\\clk" ? 700 : 0) << c.line;
+  }
+  EXPECT_EQ(host_->Script().CurrentRoutine().EventLabel, "@@event");
+  EXPECT_EQ(NewErrors(), Strings{});
+  SystemConfig.AutoPlayClickTime = savedClickTime;
+}
+
+TEST_F(GeneralCommands, ZeroWaitRunsOnAndDrawPausesOneFrame) {
+  THeadlessHost& host = Host("\\gvar,int,a\n\\wait,0\n\\cal,a = 1\n\\draw\n\\cal,a = 2\n\\clk\n");
+  host.Watch("a");
+  const auto frames = host.Run(3, 16);
+  EXPECT_EQ(frames[0].variables.at("a"), "1");
+  EXPECT_EQ(frames[1].variables.at("a"), "1");
+  EXPECT_EQ(frames[2].variables.at("a"), "2");
+  EXPECT_EQ(frames[2].waitState, ScriptWaitState::ClickWait);
+}
+
+TEST_F(GeneralCommands, ClickWaitWithoutTimeLastsTheAutoAdvanceTimeInAutoMode) {
+  const int32_t savedClickTime = SystemConfig.AutoPlayClickTime;
+  SystemConfig.AutoPlayClickTime = 100;
+  THeadlessHost& host = Host("\\gvar,int,done\n\\scp,sys\n\\lk,0\n\\p,2\n\\clk\n\\cal,done = 1\n\\clk\n");
+  host.Watch("done");
+  const auto frames = host.Run(12, 16);
+  int doneAt = -1;
+  for (const auto& frame : frames)
+    if (doneAt < 0 && frame.variables.at("done") == "1") doneAt = frame.index;
+  // The wait began in frame 0 with 100 ms on the timer, which frames of 16 ms
+  // use up in the seventh; the click of the auto mode comes in the frame after.
+  EXPECT_EQ(doneAt, 8);
+  SystemConfig.AutoPlayClickTime = savedClickTime;
+}
+
+TEST_F(GeneralCommands, StopWithoutLabelAfterPlayReArmsTheStop) {
+  THeadlessHost& host = Host(
+      "\\gvar,int,n,after\n\\stop,@@event,0\n\\cal,after = 1\n\\clk\n"
+      "@@event\n\\cal,n = n + 1\n\\if,n == 2\n\\play\n\\stop\n\\fi\n\\if,n == 5\n\\play\n\\fi\n\\ret\n");
+  host.Watch("n");
+  host.Watch("after");
+  const auto frames = host.Run(9, 16);
+  // The event runs once a frame from frame 1; \play at n = 2 was undone by \stop.
+  EXPECT_EQ(frames[2].variables.at("n"), "2");
+  EXPECT_EQ(frames[2].variables.at("after"), "0");
+  EXPECT_EQ(frames[4].variables.at("after"), "0");
+  EXPECT_EQ(frames[5].variables.at("n"), "5");
+  EXPECT_EQ(frames[5].variables.at("after"), "1");
+  EXPECT_EQ(frames[8].variables.at("n"), "5");
+  EXPECT_EQ(host.Value("ResultStopInt"), "-1");
+  for (const auto& frame : frames) EXPECT_EQ(frame.errors, Strings{}) << frame.index;
+}
+
+TEST_F(GeneralCommands, TextFunctionsAnswerInTheResults) {
+  Host();
+  struct Case {
+    std::string line, result, value;
+  };
+  const Case cases[] = {
+      {"\\len,\"あいa\"", "ResultInt[0]", "3"},
+      {"\\hlen,\"あいa\"", "ResultInt[0]", "5"},
+      {"\\pos,\"ABあCd\",\"cD\"", "ResultInt[0]", "4"},
+      {"\\pos,\"abc\",\"\"", "ResultInt[0]", "0"},
+      {"\\hpos,\"あいC\",\"c\"", "ResultInt[0]", "5"},
+      {"\\copy,\"あいうえ\",2,2", "ResultStr[0]", "いう"},
+      {"\\cpy,\"abc\",0,2", "ResultStr[0]", "ab"},
+      {"\\copy,\"abc\",5,2", "ResultStr[0]", ""},
+      {"\\hcpy,\"aあい\",2,3", "ResultStr[0]", "あ"},
+      {"\\hcpy,\"abcd\",2,2", "ResultStr[0]", "bc"},
+      {"\\rep,\"a-b-c\",\"-\",\"+=\"", "ResultStr[0]", "a+=b+=c"},
+      {"\\trim,\"  x y  \"", "ResultStr[0]", "x y"},
+      {"\\upc,\"abcあ\"", "ResultStr[0]", "ABCあ"},
+      {"\\lowc,\"ABCあ\"", "ResultStr[0]", "abcあ"},
+      {"\\zenc,\"ｱ1\"", "ResultStr[0]", "ア１"},
+      {"\\hanc,\"ガ１\"", "ResultStr[0]", "ｶﾞ1"},
+      {"\\fmt,\"HP:%d\",42,\"/%.3d\",7", "ResultStr[0]", "HP:42/007"},
+      {"\\fmt,\"%d\",\"text\",\"ok\",0,\"\",1", "ResultStr[0]", "ok"},
+      {"\\fmt,\"[%-4s]\",\"ab\"", "ResultStr[0]", "[ab  ]"},
+  };
+  for (const Case& c : cases) {
+    Run({c.line});
+    EXPECT_EQ(Value(c.result), Sjis(c.value)) << c.line;
+  }
+  EXPECT_EQ(NewErrors(), Strings{});
+}
+
+TEST_F(GeneralCommands, DivideAndRegularExpressionsFillTheResultLists) {
+  Host();
+  Run({"\\div,\"a,b,,c\",\",\",0"});
+  EXPECT_EQ(Value("ResultInt[0]"), "4");
+  EXPECT_EQ(Value("ResultStr[1] + ResultStr[3]"), "bc");
+  Run({"\\div,\"a\",\",\",3"});
+  EXPECT_EQ(Value("ResultInt[0]"), "3");
+
+  Run({"\\bmat,{m/(\\d+)-(\\d+)/},\"tel 12-34\""});
+  EXPECT_EQ(Value("ResultInt[0]"), "3");
+  EXPECT_EQ(Value("ResultStr[0] + \"|\" + ResultStr[1] + \"|\" + ResultStr[2]"), "12-34|12|34");
+  Run({"\\bspl,{/,/},\"x,y,z\""});
+  EXPECT_EQ(Value("ResultInt[0]"), "3");
+  EXPECT_EQ(Value("ResultStr[2]"), "z");
+  Run({"\\bsub,{s/a/b/g},\"banana\""});
+  EXPECT_EQ(Value("ResultStr[0]"), "bbnbnb");
+  Run({"\\btra,{tr/a-c/A-C/},\"abcd\""});
+  EXPECT_EQ(Value("ResultStr[0]"), "ABCd");
+  // A query clears what an earlier one left.
+  Run({"\\len,\"xy\""});
+  EXPECT_EQ(Value("ResultStr[2]"), "");
+  EXPECT_EQ(NewErrors(), Strings{});
+}
+
+TEST_F(GeneralCommands, ExistenceTestsAndObjectLookup) {
+  Host();
+  struct Case {
+    std::string line, value;
+  };
+  const Case cases[] = {
+      {"\\fexs,\"test.s\"", "1"},
+      {"\\fexs,\"missing.s\"", "0"},
+      {"\\lexs,@@top", "1"},
+      {"\\lexs,@@TOP", "1"},
+      {"\\lexs,@@nowhere", "0"},
+      {"\\vexs,\"_lkSkip\"", "1"},
+  };
+  for (const Case& c : cases) {
+    Run({c.line});
+    EXPECT_EQ(Value("ResultInt[0]"), c.value) << c.line;
+  }
+  Run({"\\gvar,list,names[2]", "\\fobj,\"names[1]\""});
+  EXPECT_EQ(Value("ResultObj[0]"), "0_names,1");
+  Run({"\\fobj,\"_lkSkip\""});
+  EXPECT_EQ(Value("ResultObj[0]"), "");
+  EXPECT_EQ(NewErrors(), Strings{});
+}
+
+TEST_F(GeneralCommands, SystemScriptReachesItsHost) {
+  Host();
+  TVelScript& game = host_->Script();
+  Run({"\\gvar,int,shared", "\\cal,shared = 7"});
+
+  TVelScript system;
+  InstallStandardCommands(system.Commands());
+  TScriptEnvironment environment;
+  environment.Host = &game;
+  ASSERT_TRUE(system.Initialize(environment));
+  system.ExecuteCommand("\\gvar,int,mine");
+  system.ExecuteCommand("\\vget,mine,shared * 2");
+  EXPECT_EQ(system.Evaluate("mine").integer, 14);
+  system.ExecuteCommand("\\vset,shared,mine + 1");
+  EXPECT_EQ(game.Evaluate("shared").integer, 15);
+
+  system.ExecuteCommand("\\thrd,0,@@back");
+  EXPECT_EQ(system.SystemRequest(), ScriptRequest::GameScript);
+  EXPECT_EQ(system.RequestLabel(), "@@back");
+  system.ExecuteCommand("\\thrd,1,@@menu");
+  EXPECT_EQ(system.SystemRequest(), ScriptRequest::Custom);
+
+  // With the use-host flag the system object works on the host's state.
+  system.ExecuteCommand("\\srct,1");
+  system.ExecuteCommand("\\scp,sys");
+  system.ExecuteCommand("\\run,500");
+  EXPECT_EQ(game.State().LineBudget, 500);
+  EXPECT_EQ(system.State().LineBudget, TVelScript::kDefaultLineBudget);
+  EXPECT_EQ(NewErrors(), Strings{});
+}
+
+TEST_F(GeneralCommands, SystemVariablesExistFromTheStart) {
+  Host();
+  struct Case {
+    std::string expression, value;
+  };
+  const Case cases[] = {
+      {"sys", "sys"},
+      {"llog", "llog"},
+      {"snd[15]", "snd,15"},
+      {"dsnd[14]", "dsnd,14"},
+      {"_lkMinimize", "2048"},
+      {"_stSE", "2"},
+      {"_QuickSaveFilename", "QuickSaveData.svd"},
+      {"NULL", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
+  auto& objects = host_->Script().Objects();
+  ASSERT_NE(objects.Find("llog"), nullptr);
+  EXPECT_EQ(objects.Find("llog")->Kind(), ObjectKind::SkipLog);
+  EXPECT_EQ(objects.Find("snd,3")->Kind(), ObjectKind::Sound);
+  // A reset declares again without doubling anything.
+  const int count = objects.Count();
+  host_->Script().Reset();
+  EXPECT_EQ(objects.Count(), count);
+}
+
+} // namespace
+} // namespace vel
