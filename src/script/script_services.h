@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vel {
 
@@ -52,6 +53,9 @@ public:
 class TScriptBacklog : public TScriptStatePart {
 public:
   virtual void Clear() = 0;
+  // Adds an entry (nothing for an empty text).
+  virtual void Add(std::string_view text, std::string_view name, int32_t gainLevel, int32_t volume,
+                   int32_t skipSilence, int32_t seek, std::string_view voice) = 0;
   // The plain text of an entry; empty when there is none.
   virtual std::string EntryPlainText(int index) const = 0;
 };
@@ -162,6 +166,7 @@ public:
   bool SaveToStream(TStream&) override { return true; }
   bool LoadFromStream(TStream&) override { return true; }
   void Clear() override {}
+  void Add(std::string_view, std::string_view, int32_t, int32_t, int32_t, int32_t, std::string_view) override {}
   std::string EntryPlainText(int) const override { return {}; }
 };
 

@@ -13,6 +13,10 @@ public:
   bool SaveToStream(TStream& stream) override;
   bool LoadFromStream(TStream& stream) override;
   void Clear() override { data_.Clear(); }
+  void Add(std::string_view text, std::string_view name, int32_t gainLevel, int32_t volume, int32_t skipSilence,
+           int32_t seek, std::string_view voice) override {
+    data_.Add(text, name, gainLevel, volume, skipSilence, seek, voice);
+  }
   std::string EntryPlainText(int index) const override { return data_.GetPlainText(index); }
 
 private:

@@ -1,6 +1,5 @@
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
-#include "script/commands/log_backlog.h"
 
 namespace vel {
 
@@ -19,8 +18,7 @@ bool DoLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TV
   const std::string voice = text(3);
   const int32_t volume = EvalInt(script, ArgumentItem(arguments, 4));
   const int32_t gainLevel = EvalInt(script, ArgumentItem(arguments, 5));
-  if (auto* backlog = dynamic_cast<TLogDataBacklog*>(&script.Backlog()))
-    backlog->Data().Add(logText, name, gainLevel, volume, 0, 0, voice);
+  script.Backlog().Add(logText, name, gainLevel, volume, 0, 0, voice);
   return true;
 }
 
