@@ -5,13 +5,10 @@
 #include "base/split_text.h"
 #include "base/stream.h"
 #include "base/text_codes.h"
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 
 namespace vel {
 namespace fs = std::filesystem;
@@ -117,27 +114,6 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
   return bytes;
 }
 
-// Writes `bytes` beside `path` under a temporary name, pushes them to the disk
-// and renames the result over `path`; the old file stays whole on any failure.
-bool ReplaceFile(const fs::path& path, std::string_view bytes) {
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 } // namespace
 
 void ReadGameDat(TSystemData& config, TStream* stream) {
@@ -225,12 +201,12 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
   bool saved = true;
   if (exists) {
     const auto backup = ResolvePathForWrite(std::string(fileName) + ".bak");
-    saved = backup && ReplaceFile(*backup, previous);
+    saved = backup && ReplaceFile(*backup, previous.data(), previous.size());
   }
   TMemoryStream stream(previous.data(), previous.size());
   WriteConfig(config, &stream);
   const std::string_view text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-  saved = ReplaceFile(*target, text) && saved;
+  saved = ReplaceFile(*target, text.data(), text.size()) && saved;
   ForgetFolderListing(target->parent_path());
   return saved;
 }

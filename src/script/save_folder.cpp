@@ -1,33 +1,14 @@
 #include "script/save_folder.h"
 
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace vel {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-} // namespace
 
 std::string SaveFilePath(std::string_view name) {
   std::string path(kSaveFolder);
@@ -63,14 +44,7 @@ std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
 bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content) {
   const auto target = ResolvePathForWrite(fileName);
   if (!target) return false;
-  std::string temp = target->string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, content.Memory(), static_cast<size_t>(content.Size())) &&
-                       ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  const bool replaced = written && closed && std::rename(temp.c_str(), target->c_str()) == 0;
-  if (!replaced) std::remove(temp.c_str());
+  const bool replaced = ReplaceFile(*target, content.Memory(), static_cast<size_t>(content.Size()));
   ForgetFolderListing(target->parent_path());
   return replaced;
 }

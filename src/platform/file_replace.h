@@ -1,0 +1,12 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+
+namespace vel {
+
+// Replaces the file at `path` with `size` bytes safely: they are written beside
+// it under a temporary name, pushed to the disk and renamed over it, so the old
+// file stays whole when any step fails. False on failure (no temporary is left).
+bool ReplaceFile(const std::filesystem::path& path, const void* bytes, size_t size);
+
+} // namespace vel
