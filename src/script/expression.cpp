@@ -70,13 +70,25 @@ TPlannedToken PlanToken(std::string text, char code) {
 // How many compiled expressions are kept; the cache starts afresh when full.
 constexpr size_t kMaxCompiled = 1024;
 
+// A slot for a non-empty text among `count` (a power of two): cheap, from its
+// length and three of its bytes.
+size_t RecentSlot(std::string_view text, size_t count) {
+  const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(text[i])); };
+  return (text.size() * 31 + byte(0) * 7 + byte(text.size() / 2) * 3 + byte(text.size() - 1)) & (count - 1);
+}
+
 } // namespace
 
 // An expression made ready to run: one operand (an expression without
-// operators), or the postfix list of tokens.
+// operators), or the postfix list of tokens. Compiling reads nothing but the
+// text, so what it met on the way (increments to run, groups left unclosed) is
+// kept in order and carried out at every evaluation, before the run; a text
+// that does not compile (groups nested too deeply) carries its effects too.
 struct TVelCalculation::TCompiled {
+  bool valid = true;
   bool single = false;
   std::vector<TPlannedToken> postfix;
+  std::vector<std::string> effects;  // an assignment to evaluate, or empty: an unclosed group
 };
 
 // An entry of the operand stack: a token not yet resolved, or a value.
@@ -169,17 +181,29 @@ TReturnValue TVelCalculation::Calculate(std::string_view expression, int depth) 
     limitHit_ = true;
     return {};
   }
+  std::unique_ptr<const TCompiled> uncached;
+  const TCompiled* compiled = Compile(expression, uncached);
+  for (const std::string& effect : compiled->effects) {
+    if (effect.empty()) Report("カッコが正しく閉じられていません");
+    else Calculate(effect, depth);
+  }
   TReturnValue value;
-  if (const auto compiled = Compile(expression, depth)) value = Run(*compiled, depth);
+  if (compiled->valid) value = Run(*compiled, depth);
   else Report("計算式が間違っています。");
   if (nesting_ == 1 && limitHit_) return {};
   return value;
 }
 
-std::shared_ptr<const TVelCalculation::TCompiled> TVelCalculation::Compile(std::string_view expression, int depth) {
-  if (const auto it = compiled_.find(expression); it != compiled_.end()) return it->second;
-  auto compiled = std::make_shared<TCompiled>();
-  bool sideEffects = false;
+const TVelCalculation::TCompiled* TVelCalculation::Compile(std::string_view expression,
+                                                           std::unique_ptr<const TCompiled>& uncached) {
+  TRecent& recent = recent_[RecentSlot(expression, recent_.size())];
+  if (recent.compiled && recent.text == expression) return recent.compiled;
+  if (const auto it = compiled_.find(expression); it != compiled_.end()) {
+    recent.text.assign(expression);
+    recent.compiled = it->second.get();
+    return recent.compiled;
+  }
+  auto compiled = std::make_unique<TCompiled>();
   if (!HasOperator(expression)) {
     compiled->single = true;
     if (std::string token = SingleToken(expression); !token.empty())
@@ -187,25 +211,31 @@ std::shared_ptr<const TVelCalculation::TCompiled> TVelCalculation::Compile(std::
   } else {
     if (workspaces_.size() < static_cast<size_t>(nesting_)) workspaces_.push_back(std::make_unique<TWorkspace>());
     TExpressionCompiler& compiler = workspaces_[static_cast<size_t>(nesting_ - 1)]->compiler;
+    std::vector<std::string>& effects = compiled->effects;
     const TExpressionCompiler::THooks hooks{
-        [this, depth, &sideEffects](const std::string& assignment) {
-          sideEffects = true;
-          Calculate(assignment, depth);
-        },
-        [this, &sideEffects] {
-          sideEffects = true;
-          Report("カッコが正しく閉じられていません");
-        },
+        [&effects](const std::string& assignment) { effects.push_back(assignment); },
+        [&effects] { effects.emplace_back(); },
     };
-    if (!compiler.Compile(expression, hooks)) return nullptr;
-    compiled->postfix.reserve(compiler.Postfix().size());
-    for (const TExprToken* token : compiler.Postfix()) compiled->postfix.push_back(PlanToken(token->text, token->code));
+    compiled->valid = compiler.Compile(expression, hooks);
+    if (compiled->valid) {
+      compiled->postfix.reserve(compiler.Postfix().size());
+      for (const TExprToken* token : compiler.Postfix())
+        compiled->postfix.push_back(PlanToken(token->text, token->code));
+    }
   }
-  if (!sideEffects) {
-    if (compiled_.size() >= kMaxCompiled) compiled_.clear();
-    compiled_.emplace(expression, compiled);
+  // Only an outermost evaluation empties the cache: then no compiled
+  // expression is in use. A nested one that finds it full keeps its own.
+  if (compiled_.size() >= kMaxCompiled) {
+    if (nesting_ > 1) {
+      uncached = std::move(compiled);
+      return uncached.get();
+    }
+    compiled_.clear();
+    for (TRecent& slot : recent_) slot.compiled = nullptr;
   }
-  return compiled;
+  recent.text.assign(expression);
+  recent.compiled = compiled_.emplace(expression, std::move(compiled)).first->second.get();
+  return recent.compiled;
 }
 
 TReturnValue TVelCalculation::Run(const TCompiled& compiled, int depth) {
@@ -259,7 +289,7 @@ void TVelCalculation::Resolve(TOperand& operand, int depth) {
 TReturnValue TVelCalculation::Resolve(const TPlannedToken& token, int depth) {
   const TOperandPlan& plan = token.plan;
   if (plan.literal) return *plan.literal;
-  const TElementIndex element = EvaluateIndices(plan.indices, depth);
+  const TElementIndex element = plan.indices.empty() ? TElementIndex{} : EvaluateIndices(plan.indices, depth);
   int index;
   const VariableSpace space = Find(plan.key, depth, index);
   if (space == VariableSpace::None) {
@@ -269,10 +299,23 @@ TReturnValue TVelCalculation::Resolve(const TPlannedToken& token, int depth) {
   return Space(space).GetValue(index, element, false);
 }
 
-TElementIndex TVelCalculation::EvaluateIndices(const std::vector<std::string>& indices, int depth) {
+TElementIndex TVelCalculation::EvaluateIndices(const std::vector<TIndexPlan>& indices, int depth) {
   TElementIndex element{};
-  for (size_t i = 0; i < indices.size() && i < element.size(); ++i) element[i] = Calculate(indices[i], depth).integer;
+  for (size_t i = 0; i < indices.size() && i < element.size(); ++i) {
+    element[i] = indices[i].literal ? LiteralIndex(*indices[i].literal) : Calculate(indices[i].text, depth).integer;
+  }
   return element;
+}
+
+int32_t TVelCalculation::LiteralIndex(int32_t literal) {
+  // Counted as the evaluation of the literal's text would be.
+  TNesting nesting(*this);
+  if (nesting.Exceeded()) {
+    if (!limitHit_) Report("計算式が間違っています。");
+    limitHit_ = true;
+    return 0;
+  }
+  return literal;
 }
 
 VariableSpace TVelCalculation::Find(const TNameKey& key, int depth, int& index) {
@@ -293,15 +336,18 @@ bool TVelCalculation::Assign(const TOperandPlan& plan, int depth, const TReturnV
 }
 
 bool TVelCalculation::Apply(char code, TOperand& leftOperand, TOperand& rightOperand, int depth) {
-  Resolve(rightOperand, depth);
-  const TReturnValue& right = rightOperand.value;
+  // A literal on the right is read where it stands: the operand goes once the operator is done.
+  const TPlannedToken* rightToken = rightOperand.token;
+  const bool rightLiteral = rightToken && rightToken->plan.literal;
+  if (!rightLiteral) Resolve(rightOperand, depth);
+  const TReturnValue& right = rightLiteral ? *rightToken->plan.literal : rightOperand.value;
   TReturnValue& left = leftOperand.value;
   if (code == 'h') {
     // The left side must name a variable: a token that is no literal.
     const TPlannedToken* target = leftOperand.token;
     if (!target || target->plan.literal || right.IsNone() || !Assign(target->plan, depth, right)) return false;
     leftOperand.token = nullptr;
-    left = TReturnValue::MakeInteger(1);
+    left = TReturnValue{ValueKind::Integer, 1, "1"};
     return true;
   }
   Resolve(leftOperand, depth);
@@ -370,7 +416,7 @@ bool TVelCalculation::DeclareVariable(std::string_view name, std::string_view cl
   if (Find(plan.key, depth, found) != VariableSpace::None) return false;
   TExtents extents = EvaluateIndices(plan.indices, depth);
   for (size_t i = 0; i < extents.size(); ++i) extents[i] = i < plan.indices.size() ? std::max<int32_t>(extents[i], 1) : 1;
-  return Space(space).Declare(plan.name, className, reference, permissions, elementKind,
+  return Space(space).Declare(plan.key, plan.name, className, reference, permissions, elementKind,
                               space == VariableSpace::Local ? depth : 0, extents);
 }
 

@@ -3,6 +3,7 @@
 #include "script/value_array.h"
 #include "script/variable_store.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 
 namespace vel {
 
+struct TIndexPlan;
 struct TOperandPlan;
 struct TPlannedToken;
 
@@ -33,8 +35,8 @@ constexpr size_t kMaxConcatenatedText = size_t{1} << 20;
 // that declared them). Names are looked up local (at the given depth), then
 // game, then system. Errors never raise: a failed evaluation yields kind None
 // and, while error reporting is on, a line in the error log. Expressions are
-// compiled once per text and kept, unless compiling them had effects (an
-// increment ran or an error was reported).
+// compiled once per text and kept; the increments a text holds, and the report
+// of a group it leaves unclosed, take effect again at every evaluation.
 class TVelCalculation {
 public:
   explicit TVelCalculation(const TObjectCallbacks& callbacks = {});
@@ -91,13 +93,16 @@ private:
   };
 
   void Report(std::string_view utf8Message, std::string_view subject = {});
-  std::shared_ptr<const TCompiled> Compile(std::string_view expression, int depth);
+  // The compiled form of the expression, from the cache or made now; one that
+  // cannot be cached is handed over to `uncached`.
+  const TCompiled* Compile(std::string_view expression, std::unique_ptr<const TCompiled>& uncached);
   TReturnValue Run(const TCompiled& compiled, int depth);
   void Resolve(TOperand& operand, int depth);
   TReturnValue Resolve(const TPlannedToken& token, int depth);
   bool Assign(const TOperandPlan& plan, int depth, const TReturnValue& value);
   bool Apply(char code, TOperand& left, TOperand& right, int depth);
-  TElementIndex EvaluateIndices(const std::vector<std::string>& indices, int depth);
+  TElementIndex EvaluateIndices(const std::vector<TIndexPlan>& indices, int depth);
+  int32_t LiteralIndex(int32_t literal);
   VariableSpace Find(const TNameKey& key, int depth, int& index);
 
   TValue system_;
@@ -111,9 +116,15 @@ private:
   int steps_ = 0;
   bool limitHit_ = false;  // the outermost evaluation then fails
   std::vector<std::unique_ptr<TWorkspace>> workspaces_;  // one per nesting level, reused
-  // Compiled expressions by text, for those whose compilation changed nothing
-  // and reported nothing (so it can be skipped).
-  std::unordered_map<std::string, std::shared_ptr<const TCompiled>, TTextHash, std::equal_to<>> compiled_;
+  // Compiled expressions by text.
+  std::unordered_map<std::string, std::unique_ptr<const TCompiled>, TTextHash, std::equal_to<>> compiled_;
+  // In front of the cache, the texts last looked up, one per slot: a script
+  // evaluates a few texts over and over.
+  struct TRecent {
+    std::string text;
+    const TCompiled* compiled = nullptr;  // an entry of compiled_; null for an empty slot
+  };
+  std::array<TRecent, 64> recent_;
 };
 
 } // namespace vel

@@ -22,6 +22,18 @@ TReturnValue TextLiteral(std::string_view token) {
   return TReturnValue::MakeText(std::move(text));
 }
 
+// A text without blanks, control bytes, operators or parentheses that reads as
+// an integer literal: the expression evaluator takes it as one operand, that literal.
+std::optional<int32_t> PlainIntegerLiteral(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 33 || std::string_view("+-*/%&|^><=!()").find(c) != std::string_view::npos)
+      return std::nullopt;
+  }
+  const auto number = IntegerLiteral(text);
+  if (!number) return std::nullopt;
+  return static_cast<int32_t>(static_cast<uint32_t>(*number));
+}
+
 } // namespace
 
 std::optional<int64_t> IntegerLiteral(std::string_view token) {
@@ -40,7 +52,10 @@ TOperandPlan PlanVariable(std::string_view token) {
   }
   auto items = ParseIndexedName(token, ',');
   if (!items.empty()) plan.name = std::move(items[0]);
-  for (size_t i = items.size(); i-- > 1 && plan.indices.size() < 4;) plan.indices.push_back(std::move(items[i]));
+  for (size_t i = items.size(); i-- > 1 && plan.indices.size() < 4;) {
+    const std::optional<int32_t> literal = PlainIntegerLiteral(items[i]);
+    plan.indices.push_back({std::move(items[i]), literal});
+  }
   plan.key = TValue::MakeKey(plan.name);
   return plan;
 }

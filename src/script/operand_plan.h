@@ -9,13 +9,20 @@
 
 namespace vel {
 
+// An index expression, and its value when it is a plain integer literal
+// ("3", "$1F"), which evaluates to itself without looking at any variable.
+struct TIndexPlan {
+  std::string text;
+  std::optional<int32_t> literal;
+};
+
 // How an operand token resolves, worked out once from its text: a literal's
 // value, or a variable's name (prepared for lookups) and index expressions.
 struct TOperandPlan {
   std::optional<TReturnValue> literal;
-  std::string name;                  // without index brackets
-  TNameKey key;                      // of the name
-  std::vector<std::string> indices;  // the index expressions, the LAST one first, at most four
+  std::string name;                 // without index brackets
+  TNameKey key;                     // of the name
+  std::vector<TIndexPlan> indices;  // the index expressions, the LAST one first, at most four
 };
 
 // A token of a compiled expression: an operator, or an operand with its plan.

@@ -9,6 +9,7 @@
 #include "script/split_arguments.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace vel {
@@ -83,6 +84,36 @@ std::string StripBlockComment(std::string_view line, bool& inComment) {
   return out;
 }
 
+// The bytes that matter when a command is cut from a line: lead bytes, braces,
+// double quotes and backslashes.
+constexpr std::array<bool, 256> MakeCommandBytes() {
+  std::array<bool, 256> bytes{};
+  for (int b = 0; b < 256; ++b) bytes[b] = IsSJISLeadByte(static_cast<unsigned char>(b));
+  bytes['{'] = bytes['}'] = bytes['"'] = bytes['\\'] = true;
+  return bytes;
+}
+
+constexpr std::array<bool, 256> kCommandBytes = MakeCommandBytes();
+
+// A slot for a non-empty text among `count` (a power of two): cheap, from its
+// length and three of its bytes.
+size_t RecentSlot(std::string_view text, size_t count) {
+  const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(text[i])); };
+  return (text.size() * 31 + byte(0) * 7 + byte(text.size() / 2) * 3 + byte(text.size() - 1)) & (count - 1);
+}
+
+// Whether the name is "self" in any case of its letters, as SJISSameText would
+// answer, without making lower-cased copies (a lead byte matches none of them).
+bool IsSelf(std::string_view name) {
+  constexpr std::string_view kSelf = "self";
+  if (name.size() != kSelf.size()) return false;
+  for (size_t i = 0; i < kSelf.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (c != kSelf[i]) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 TVelReader::TVelReader() {
@@ -94,6 +125,7 @@ void TVelReader::Reset() {
   lines_.reset();
   labels_.clear();
   labelIndex_.clear();
+  ForgetRecentLabels();
   lineText_.clear();
   fileName_.clear();
   textLinePrefix_.clear();
@@ -110,11 +142,12 @@ const std::vector<std::string>& TVelReader::Lines() const {
 }
 
 bool TVelReader::LoadScript(std::string_view fileName, bool force) {
-  if (!force && SJISSameText(fileName, fileName_)) return true;
+  if (!force && (fileName == fileName_ || SJISSameText(fileName, fileName_))) return true;
   lines_.emplace();
   currentLabel_ = -1;
   labels_.clear();
   labelIndex_.clear();
+  ForgetRecentLabels();
   std::vector<std::string> includes;
   const std::string name(fileName);
   const bool ok = ReadFile(name, includes);
@@ -161,6 +194,7 @@ bool TVelReader::ReadFile(const std::string& name, std::vector<std::string>& inc
       label.fileName = lowerName;
       label.lineInFile = static_cast<int32_t>(i);
       label.untracked = t.size() >= 3 && t[2] == '!';
+      label.key = label.fileName + label.name;
       labelIndex_.emplace(label.name, static_cast<int>(labels_.size()));
       labels_.push_back(std::move(label));
     }
@@ -170,8 +204,26 @@ bool TVelReader::ReadFile(const std::string& name, std::vector<std::string>& inc
 }
 
 int TVelReader::FindLabel(std::string_view name) const {
-  const auto it = labelIndex_.find(SJISLowerCase(name));
-  return it == labelIndex_.end() ? -1 : it->second;
+  TRecentLabel* recent = nullptr;
+  if (!name.empty()) {
+    recent = &recentLabels_[RecentSlot(name, recentLabels_.size())];
+    if (recent->used && recent->name == name) return recent->index;
+  }
+  // Lower-casing changes only the letters A to Z; a name without them is its
+  // own lower-case form.
+  const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const auto it = lower ? labelIndex_.find(name) : labelIndex_.find(SJISLowerCase(name));
+  const int index = it == labelIndex_.end() ? -1 : it->second;
+  if (recent) {
+    recent->name.assign(name);
+    recent->index = index;
+    recent->used = true;
+  }
+  return index;
+}
+
+void TVelReader::ForgetRecentLabels() {
+  for (TRecentLabel& recent : recentLabels_) recent.used = false;
 }
 
 bool TVelReader::ValidLabel() const {
@@ -179,7 +231,7 @@ bool TVelReader::ValidLabel() const {
 }
 
 bool TVelReader::JumpTo(std::string_view fileName, std::string_view label) {
-  if (!SJISSameText(fileName, "self") && !LoadScript(fileName, true)) return false;
+  if (!IsSelf(fileName) && !LoadScript(fileName, true)) return false;
   return JumpToLabel(label, 1, 0);
 }
 
@@ -195,23 +247,22 @@ bool TVelReader::GoToLine(int64_t index, int32_t column) {
   lineText_.clear();
   if (!lines_ || index < 0 || index >= static_cast<int64_t>(lines_->size())) return false;
   const bool tracked = !(ValidLabel() && labels_[currentLabel_].untracked);
-  if (tracked && ValidLabel() && OnLine) {
-    const TLabelData& label = labels_[currentLabel_];
-    OnLine(label.fileName + label.name, lineOffset_);
-  }
+  if (tracked && ValidLabel() && OnLine) OnLine(labels_[currentLabel_].key, lineOffset_);
   currentLine_ = static_cast<int32_t>(index);
   column_ = std::max(column, 0);
-  std::string text = (*lines_)[index];
+  // Edited in place, so that the line's storage is reused from line to line.
+  std::string& text = lineText_;
+  text.assign((*lines_)[index]);
   if (tracked) {
     if (replaceEnabled_) {
       if (const TScriptReplaceDLL* library = ScriptReplaceDLL()) text = library->Replace(text);
     }
     ApplyReplaceRules(text);
-    if (text.empty()) text = emptyLinePrefix_;
-    if (!text.empty() && std::string_view("\\ \t/@").find(text[0]) == std::string_view::npos)
-      text = textLinePrefix_ + text;
+    if (text.empty()) text.assign(emptyLinePrefix_);
+    if (!text.empty() && !textLinePrefix_.empty() &&
+        std::string_view("\\ \t/@").find(text[0]) == std::string_view::npos)
+      text.insert(0, textLinePrefix_);
   }
-  lineText_ = std::move(text);
   return true;
 }
 
@@ -221,9 +272,16 @@ void TVelReader::NextLine() {
 }
 
 std::string TVelReader::GetNextCommand() {
-  if (!lines_) return {};
+  std::string command;
+  GetNextCommand(command);
+  return command;
+}
+
+void TVelReader::GetNextCommand(std::string& command) {
+  command.clear();
+  if (!lines_) return;
   if (lineText_.size() <= static_cast<size_t>(column_)) NextLine();
-  if (lineText_.empty()) return {};
+  if (lineText_.empty()) return;
   const std::string& s = lineText_;
   const size_t start = std::min(static_cast<size_t>(column_), s.size());
   size_t i = start;
@@ -232,6 +290,10 @@ std::string TVelReader::GetNextCommand() {
   int backslashes = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
+    if (!kCommandBytes[c]) {
+      ++i;
+      continue;
+    }
     if (IsSJISLeadByte(c)) {
       i = std::min(i + 2, s.size()); // a lead byte at the end is taken alone
       continue;
@@ -247,16 +309,23 @@ std::string TVelReader::GetNextCommand() {
     }
     ++i;
   }
-  std::string command(TrimBlanks(std::string_view(s).substr(start, i - start)));
+  command.assign(TrimBlanks(std::string_view(s).substr(start, i - start)));
   column_ = static_cast<int32_t>(i);
   if (command.size() > 1 && command.compare(0, 2, "@@") == 0) {
     currentLabel_ = FindLabel(command);
     lineOffset_ = 0;
   }
-  return command;
 }
 
-std::string TVelReader::GetLabelName() const { return ValidLabel() ? labels_[currentLabel_].name : std::string(); }
+const std::string& TVelReader::GetLabelName() const {
+  static const std::string none;
+  return ValidLabel() ? labels_[currentLabel_].name : none;
+}
+
+const std::string& TVelReader::CurrentLabelFileName() const {
+  static const std::string none;
+  return ValidLabel() ? labels_[currentLabel_].fileName : none;
+}
 
 int32_t TVelReader::GetLineOffset() const {
   return ValidLabel() ? currentLine_ - labels_[currentLabel_].lineIndex : 0;

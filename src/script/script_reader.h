@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@ struct TLabelData {
   std::string fileName;   // lower-cased name of the file holding the label
   int32_t lineInFile = 0; // 0-based raw line of the label in its own file
   bool untracked = false; // "@@!name": no line callback, replacement or prefixes
+  std::string key;        // fileName + name: what the line callback is given
 };
 
 // `text` cut to the 127 bytes of a short string, on a character boundary.
@@ -39,7 +41,8 @@ struct TReplaceData {
 class TVelReader {
 public:
   // Called with (label's file name + label name, line offset) when a line of a
-  // tracked label becomes current.
+  // tracked label becomes current. The key is the label's own and must not be
+  // kept beyond the call.
   using TLineEvent = std::function<void(const std::string& key, int32_t lineOffset)>;
 
   // Size of a short string of the position block: a length byte and 127 bytes.
@@ -67,12 +70,17 @@ public:
   int FindLabel(std::string_view name) const;
   // The next command, trimmed; empty for an empty line and past the last line.
   std::string GetNextCommand();
+  // The same into `command`, whose storage is reused.
+  void GetNextCommand(std::string& command);
 
-  std::string GetLabelName() const;
+  // The current label's name; empty without one.
+  const std::string& GetLabelName() const;
   int32_t GetLineOffset() const;
   int32_t GetColumn() const { return column_; }
   const std::string& GetFileName() const { return fileName_; }
   std::string GetLabelFileName(std::string_view label) const;
+  // The file of the current label; empty without one.
+  const std::string& CurrentLabelFileName() const;
   // "file label(N行,M桁)" for error messages, "EOF" without a current label.
   std::string GetPositionText() const;
 
@@ -113,10 +121,24 @@ private:
   void NextLine();
   void ApplyReplaceRules(std::string& text) const;
   bool ValidLabel() const;
+  void ForgetRecentLabels();
 
   std::optional<std::vector<std::string>> lines_;
   std::vector<TLabelData> labels_;
-  std::unordered_map<std::string, int> labelIndex_; // lower-cased name -> first label of it
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // lower-cased name -> first label of it
+  std::unordered_map<std::string, int, TNameHash, std::equal_to<>> labelIndex_;
+  // The names last looked up as given, one per slot, with their answers: jumps
+  // go to a few labels over and over. Emptied whenever the labels change.
+  struct TRecentLabel {
+    std::string name;
+    int index = -1;
+    bool used = false;
+  };
+  mutable std::array<TRecentLabel, 16> recentLabels_;
   int32_t currentLabel_ = -1;
   int32_t lineOffset_ = 0;
   int32_t currentLine_ = -1;

@@ -2,6 +2,10 @@
 
 #include "base/sjis_text.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace vel {
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -12,33 +16,89 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first);
 }
 
+namespace {
+
+// What a byte means to the splitter.
+enum class ByteRole : uint8_t { Plain, Lead, OpenBrace, CloseBrace, Quote, Open, Close };
+
+constexpr std::array<ByteRole, 256> MakeByteRoles() {
+  std::array<ByteRole, 256> roles{};
+  for (int b = 0; b < 256; ++b) {
+    if (IsSJISLeadByte(static_cast<unsigned char>(b))) roles[b] = ByteRole::Lead;
+  }
+  roles['{'] = ByteRole::OpenBrace;
+  roles['}'] = ByteRole::CloseBrace;
+  roles['"'] = ByteRole::Quote;
+  roles['['] = roles['('] = ByteRole::Open;
+  roles[']'] = roles[')'] = ByteRole::Close;
+  return roles;
+}
+
+constexpr std::array<ByteRole, 256> kByteRoles = MakeByteRoles();
+
+} // namespace
+
+void SplitArguments(std::string_view text, char separator, int minCount, std::vector<std::string>& items) {
+  size_t count = 0;
+  const auto put = [&](std::string_view item) {
+    // Command words and many arguments recur from line to line: an equal item is left as it is.
+    if (count == items.size()) items.emplace_back(item);
+    else if (std::string_view(items[count]) != item) items[count].assign(item);
+    ++count;
+  };
+  if (!TrimBlanks(text).empty()) {
+    int braces = 0;
+    int brackets = 0;
+    bool quoted = false;
+    size_t start = 0;
+    const auto separatorByte = static_cast<unsigned char>(separator);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const ByteRole role = kByteRoles[c];
+      if (role == ByteRole::Plain && c != separatorByte) continue;
+      switch (role) {
+      case ByteRole::Lead:
+        if (i + 1 < text.size()) {
+          ++i;
+          break;
+        }
+        [[fallthrough]];  // a lead byte at the end stands alone
+      case ByteRole::Plain:
+        // A separator that is a brace, quote or bracket never splits.
+        if (c == separatorByte && braces == 0 && !quoted && brackets == 0) {
+          put(TrimBlanks(text.substr(start, i - start)));
+          start = i + 1;
+        }
+        break;
+      case ByteRole::OpenBrace: ++braces; break;
+      case ByteRole::CloseBrace: --braces; break;
+      case ByteRole::Quote:
+        if (braces == 0) quoted = !quoted;
+        break;
+      case ByteRole::Open:
+        if (braces == 0 && !quoted) ++brackets;
+        break;
+      case ByteRole::Close:
+        if (braces == 0 && !quoted) --brackets;
+        break;
+      }
+    }
+    if (start < text.size()) put(TrimBlanks(text.substr(start)));
+    if (minCount > 0 && count < static_cast<size_t>(minCount)) {
+      const size_t padded = static_cast<size_t>(minCount);
+      const size_t kept = std::min(padded, items.size());
+      for (size_t i = count; i < kept; ++i) {
+        if (!items[i].empty()) items[i].clear();
+      }
+      count = padded;
+    }
+  }
+  items.resize(count);
+}
+
 std::vector<std::string> SplitArguments(std::string_view text, char separator, int minCount) {
   std::vector<std::string> items;
-  if (TrimBlanks(text).empty()) return items;
-  int braces = 0;
-  int brackets = 0;
-  bool quoted = false;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size();) {
-    const size_t size = SJISCharSize(text, i);
-    if (size == 2) {
-      i += 2;
-      continue;
-    }
-    const char c = text[i];
-    if (c == '{') ++braces;
-    else if (c == '}') --braces;
-    else if (braces == 0 && c == '"') quoted = !quoted;
-    else if (braces == 0 && !quoted && (c == '[' || c == '(')) ++brackets;
-    else if (braces == 0 && !quoted && (c == ']' || c == ')')) --brackets;
-    else if (c == separator && braces == 0 && !quoted && brackets == 0) {
-      items.emplace_back(TrimBlanks(text.substr(start, i - start)));
-      start = i + 1;
-    }
-    ++i;
-  }
-  if (start < text.size()) items.emplace_back(TrimBlanks(text.substr(start)));
-  while (static_cast<int>(items.size()) < minCount) items.emplace_back();
+  SplitArguments(text, separator, minCount, items);
   return items;
 }
 

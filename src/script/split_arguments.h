@@ -12,6 +12,9 @@ namespace vel {
 // item. The list is padded with empty items up to minCount, except for a text
 // that trims to nothing, which gives an empty list.
 std::vector<std::string> SplitArguments(std::string_view text, char separator, int minCount);
+// The same into `items`, whatever they held before; their strings are reused
+// so that a list kept from line to line needs no new storage.
+void SplitArguments(std::string_view text, char separator, int minCount, std::vector<std::string>& items);
 
 // Splits an indexed variable reference such as "a[i, 2]": item 0 is the name
 // (up to the first brace, double quote, bracket or parenthesis, with blanks and

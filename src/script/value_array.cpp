@@ -9,6 +9,14 @@
 
 namespace vel {
 
+void TValueArrayCustom::Reuse(std::string_view name, std::string_view className, bool reference, int32_t depth) {
+  if (name_ != name) name_.assign(name);
+  if (className_ != className) className_.assign(className);
+  reference_ = reference;
+  depth_ = depth;
+  extents_ = {};
+}
+
 int64_t TValueArrayCustom::Offset(const TElementIndex& index) const {
   // The extents' product is at most kMaxArrayElements and indices are 32-bit,
   // so no term leaves 64 bits.
@@ -68,7 +76,7 @@ bool TValueArrayInteger::GetElement(int64_t offset, TReturnValue& value) const {
 }
 
 bool TValueArrayInteger::SetElement(int64_t offset, const TReturnValue& value) {
-  if (!InRange(offset, elements_.size()) || value.kind != ValueKind::Integer) return false;
+  if (!InRange(offset, elements_.size())) return false;
   elements_[static_cast<size_t>(offset)] = value.integer;
   return true;
 }
@@ -107,7 +115,7 @@ bool TValueArrayString::GetElement(int64_t offset, TReturnValue& value) const {
 }
 
 bool TValueArrayString::SetElement(int64_t offset, const TReturnValue& value) {
-  if (!InRange(offset, elements_.size()) || value.kind != ValueKind::Text) return false;
+  if (!InRange(offset, elements_.size())) return false;
   elements_[static_cast<size_t>(offset)] = value.text;
   return true;
 }
@@ -170,7 +178,7 @@ bool TValueArrayObject::GetElement(int64_t offset, TReturnValue& value) const {
 }
 
 bool TValueArrayObject::SetElement(int64_t offset, const TReturnValue& value) {
-  if (!InRange(offset, elements_.size()) || value.kind != ValueKind::Object) return false;
+  if (!InRange(offset, elements_.size())) return false;
   elements_[static_cast<size_t>(offset)] = value.text;
   return true;
 }

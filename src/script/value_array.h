@@ -56,6 +56,10 @@ public:
   TValueArrayCustom(const TValueArrayCustom&) = delete;
   TValueArrayCustom& operator=(const TValueArrayCustom&) = delete;
 
+  // Gives an array emptied by SetLength(0) the identity of a new variable, with
+  // no extents, so that its storage serves again.
+  void Reuse(std::string_view name, std::string_view className, bool reference, int32_t depth);
+
   const std::string& Name() const { return name_; }
   const std::string& ClassName() const { return className_; }
   ElementKind Kind() const { return kind_; }
@@ -73,7 +77,8 @@ public:
   virtual void SetLength(int32_t count) = 0;
   // False when the offset is outside 0 .. count-1.
   virtual bool GetElement(int64_t offset, TReturnValue& value) const = 0;
-  // False when the offset is outside, or the value's kind is not the element kind.
+  // Stores the part of the value that the element kind takes (the integer of
+  // integer elements, else the text); false when the offset is outside.
   virtual bool SetElement(int64_t offset, const TReturnValue& value) = 0;
   // Every element 0, an empty text or an empty object name.
   virtual void ResetElements() = 0;

@@ -7,8 +7,6 @@
 #include "base/text_codes.h"
 #include "platform/sjis.h"
 
-#include <algorithm>
-
 namespace vel {
 
 namespace {
@@ -18,6 +16,10 @@ namespace {
 constexpr int64_t kMinVariableBytes = 2 + 2 + 4 + 1 + 1 + 4 + 2 + 2 + 16 + 4;
 
 uint64_t LookupKey(uint32_t hash, int depth) { return (uint64_t{hash} << 32) | static_cast<uint32_t>(depth); }
+
+// Arrays kept for reuse: how many, and the most elements one may have had.
+constexpr size_t kMaxSpareArrays = 16;
+constexpr int32_t kMaxSpareElements = 64;
 
 } // namespace
 
@@ -38,19 +40,24 @@ bool TValue::Report(std::string_view utf8Message, std::string_view subject) cons
 
 bool TValue::Declare(std::string_view name, std::string_view className, bool reference, uint16_t permissions,
                      int elementKind, int depth, const TExtents& extents) {
-  TNameKey key = MakeKey(name);
+  return Declare(MakeKey(name), name, className, reference, permissions, elementKind, depth, extents);
+}
+
+bool TValue::Declare(const TNameKey& key, std::string_view name, std::string_view className, bool reference,
+                     uint16_t permissions, int elementKind, int depth, const TExtents& extents) {
   if (name.empty() || elementKind < 0 || elementKind > kMaxElementKind || IndexOf(key, depth) >= 0) return false;
-  TValueData variable;
+  std::unique_ptr<TValueArrayCustom> elements =
+      NewArray(static_cast<ElementKind>(elementKind), name, className, reference, depth);
+  const auto count = elements->SetExtents(extents);
+  if (!count) return Report("配列の要素数が不正です:", name);
+  elements->SetLength(*count);
+  TValueData& variable = variables_.emplace_back();
   variable.depth = depth;
   variable.permissions = permissions;
-  variable.lowerName = std::move(key.lower);
   variable.nameHash = key.hash;
-  variable.elements = MakeValueArray(static_cast<ElementKind>(elementKind), std::string(name),
-                                     std::string(className), reference, depth, callbacks_);
-  const auto count = variable.elements->SetExtents(extents);
-  if (!count) return Report("配列の要素数が不正です:", name);
-  variable.elements->SetLength(*count);
-  Append(std::move(variable));
+  variable.lowerName = key.lower;
+  variable.elements = std::move(elements);
+  keys_.push_back(LookupKey(key.hash, depth));
   return true;
 }
 
@@ -63,9 +70,9 @@ TNameKey TValue::MakeKey(std::string_view name) {
 
 int TValue::IndexOf(const TNameKey& key, int depth) const {
   const uint64_t wanted = LookupKey(key.hash, depth);
-  for (auto it = keys_.begin(); (it = std::find(it, keys_.end(), wanted)) != keys_.end(); ++it) {
-    const auto i = it - keys_.begin();
-    if (variables_[static_cast<size_t>(i)].lowerName == key.lower) return static_cast<int>(i);
+  const size_t count = keys_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (keys_[i] == wanted && variables_[i].lowerName == key.lower) return static_cast<int>(i);
   }
   return -1;
 }
@@ -87,12 +94,11 @@ TReturnValue TValue::GetValue(int index, const TElementIndex& element, bool forc
   return value;
 }
 
-bool TValue::SetValue(int index, const TElementIndex& element, bool force, TReturnValue value) {
+bool TValue::SetValue(int index, const TElementIndex& element, bool force, const TReturnValue& value) {
   if (index < 0 || index >= Count()) return false;
   TValueArrayCustom& array = *variables_[static_cast<size_t>(index)].elements;
   if (!force && !(variables_[static_cast<size_t>(index)].permissions & kMayWrite))
     return Report("変数に書き込みロックがかかっています:", array.Name());
-  value.kind = static_cast<ValueKind>(array.Kind());
   if (!array.SetElement(array.Offset(element), value)) return Report("範囲外の配列に書き込もうとしました:", array.Name());
   return true;
 }
@@ -101,7 +107,7 @@ bool TValue::SetNamed(std::string_view name, int depth, bool force, TReturnValue
                       const TElementIndex& element) {
   const int index = IndexOf(name, depth);
   if (index < 0) return Report("変数が宣言されていません:", name);
-  return SetValue(index, element, force, std::move(value));
+  return SetValue(index, element, force, value);
 }
 
 bool TValue::SetInt(std::string_view name, int depth, bool force, int32_t value, const TElementIndex& element) {
@@ -116,7 +122,35 @@ bool TValue::SetObj(std::string_view name, int depth, bool force, std::string va
   return SetNamed(name, depth, force, TReturnValue::MakeObject(std::move(value)), element);
 }
 
-void TValue::Free(TValueData& variable) { variable.elements->SetLength(0); }
+void TValue::Free(TValueData& variable) {
+  TValueArrayCustom& array = *variable.elements;
+  const bool keep = array.Kind() != ElementKind::Object && array.Count() <= kMaxSpareElements &&
+                    spareArrays_.size() < kMaxSpareArrays;
+  array.SetLength(0);
+  if (keep) spareArrays_.push_back(std::move(variable.elements));
+}
+
+std::unique_ptr<TValueArrayCustom> TValue::NewArray(ElementKind kind, std::string_view name,
+                                                    std::string_view className, bool reference, int depth) {
+  // Of the spare arrays of the kind, one that served a variable of the same
+  // name first: a call's locals come back as they went.
+  auto spare = spareArrays_.end();
+  for (auto it = spareArrays_.begin(); it != spareArrays_.end(); ++it) {
+    if ((*it)->Kind() != kind) continue;
+    if (spare == spareArrays_.end()) spare = it;
+    if ((*it)->Name() == name) {
+      spare = it;
+      break;
+    }
+  }
+  if (spare == spareArrays_.end())
+    return MakeValueArray(kind, std::string(name), std::string(className), reference, depth, callbacks_);
+  std::unique_ptr<TValueArrayCustom> array = std::move(*spare);
+  *spare = std::move(spareArrays_.back());
+  spareArrays_.pop_back();
+  array->Reuse(name, className, reference, depth);
+  return array;
+}
 
 bool TValue::Delete(std::string_view name, int depth, bool force) {
   const int index = IndexOf(name, depth);
@@ -140,12 +174,12 @@ bool TValue::ResetVariable(std::string_view name, int depth, bool force) {
 }
 
 void TValue::DeleteDeeperThan(int depth) {
-  std::erase_if(variables_, [&](TValueData& variable) {
+  const auto erased = std::erase_if(variables_, [&](TValueData& variable) {
     if (variable.depth <= depth) return false;
     Free(variable);
     return true;
   });
-  RebuildKeys();
+  if (erased > 0) RebuildKeys();
 }
 
 void TValue::Clear() {

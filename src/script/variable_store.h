@@ -53,6 +53,9 @@ public:
   // Owning object variables create their objects here.
   bool Declare(std::string_view name, std::string_view className, bool reference, uint16_t permissions,
                int elementKind, int depth, const TExtents& extents);
+  // The same for a name whose key (MakeKey(name)) is at hand.
+  bool Declare(const TNameKey& key, std::string_view name, std::string_view className, bool reference,
+               uint16_t permissions, int elementKind, int depth, const TExtents& extents);
   // The first variable in declaration order with that name and depth, or -1.
   int IndexOf(std::string_view name, int depth) const { return IndexOf(MakeKey(name), depth); }
   int IndexOf(const TNameKey& key, int depth) const;
@@ -68,7 +71,7 @@ public:
   // Stores the part of `value` that the element kind takes (the integer for
   // integer elements, the text otherwise). False without write permission
   // (unless forced) or for an element outside the array.
-  bool SetValue(int index, const TElementIndex& element, bool force, TReturnValue value);
+  bool SetValue(int index, const TElementIndex& element, bool force, const TReturnValue& value);
 
   // Write one element of a named variable of this space.
   bool SetInt(std::string_view name, int depth, bool force, int32_t value, const TElementIndex& element = {});
@@ -97,7 +100,10 @@ public:
 private:
   bool Report(std::string_view utf8Message, std::string_view subject) const;
   bool SetNamed(std::string_view name, int depth, bool force, TReturnValue value, const TElementIndex& element);
+  // Deletes the variable's elements and keeps its array for a later Declare.
   void Free(TValueData& variable);
+  std::unique_ptr<TValueArrayCustom> NewArray(ElementKind kind, std::string_view name, std::string_view className,
+                                              bool reference, int depth);
   bool LoadVariable(TStream& stream);
   void Append(TValueData variable);
   void RebuildKeys();
@@ -106,6 +112,9 @@ private:
   bool errorReport_ = true;
   std::vector<TValueData> variables_;
   std::vector<uint64_t> keys_;  // per variable: name hash in the high half, depth in the low half
+  // Emptied integer and text arrays of small variables, so that the locals a
+  // call declares and its return frees need no new storage.
+  std::vector<std::unique_ptr<TValueArrayCustom>> spareArrays_;
 };
 
 } // namespace vel

@@ -40,17 +40,17 @@ void TVelScript::ExecuteCommand(std::string_view line) {
   const std::string_view trimmed = TrimBlanks(line);
   if (trimmed.empty() || (trimmed[0] != '\\' && trimmed[0] != '@')) return;
 
-  // Padded here rather than by the splitter, so the list grows once.
-  TArgumentList arguments = SplitArguments(trimmed, ',', 0);
-  if (arguments.size() < kMinArguments) {
-    arguments.reserve(kMinArguments);
-    arguments.resize(kMinArguments);
-  }
+  // The list and its strings are kept from command to command; a command run
+  // from inside another one finds it taken and uses a list of its own.
+  static thread_local TArgumentList spare;
+  TArgumentList arguments = std::move(spare);
+  SplitArguments(trimmed, ',', kMinArguments, arguments);
   const int32_t code = GetCommandCode(arguments[0]);
   if (!DoFlowCommand(code, arguments) && !DoJumpCommand(code, arguments) && !CheckLabelLine(arguments[0]) &&
       !DoGeneralCommand(code, arguments)) {
     DispatchToScope(code, arguments, trimmed);
   }
+  spare = std::move(arguments);
   if (ErrorRaised) WriteErrorLog(Sjis("[位置]:") + reader_.GetPositionText());
 }
 
@@ -115,11 +115,11 @@ TReturnValue TVelScript::Evaluate(std::string_view expression) {
 
 namespace {
 
-void SetGameElement(TVelCalculation& calculation, std::string_view name, int32_t index, TReturnValue value) {
+void SetGameElement(TVelCalculation& calculation, std::string_view name, int32_t index, const TReturnValue& value) {
   TValue& game = calculation.GetGameSpace();
   const int variable = game.IndexOf(name, 0);
   if (variable < 0) return;
-  game.SetValue(variable, TElementIndex{index, 0, 0, 0}, true, std::move(value));
+  game.SetValue(variable, TElementIndex{index, 0, 0, 0}, true, value);
 }
 
 } // namespace

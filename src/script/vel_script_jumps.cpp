@@ -40,10 +40,9 @@ bool TVelScript::DoJumpCommand(int32_t code, TArgumentList& arguments) {
 
   if (code == kGo || code == kJmp || code == kSub) {
     const std::string label = ArgumentLabel(arguments[1]);
-    const std::string fileWord = SJISLowerCase(arguments[2]);
     std::string file = "self";
     bool fileFound = true;
-    if (!fileWord.empty() && fileWord != "self") {
+    if (!arguments[2].empty() && !SJISSameText(arguments[2], "self")) {
       file = path_.Resolve(Evaluate(arguments[2]).text, true);
       fileFound = !file.empty();
     }
@@ -68,23 +67,34 @@ bool TVelScript::DoJumpCommand(int32_t code, TArgumentList& arguments) {
       const int depth = thread_.Count();
       TValue& locals = calculation_->GetLocalSpace();
       constexpr uint16_t kAllPermissions = 255;
-      locals.Declare("ParamCount", "int", false, kAllPermissions, 0, depth, TExtents{1, 1, 1, 1});
-      locals.Declare("ParamInt", "int", false, kAllPermissions, 0, depth, TExtents{kParameterCount, 1, 1, 1});
-      locals.Declare("ParamStr", "str", false, kAllPermissions, 1, depth, TExtents{kParameterCount, 1, 1, 1});
+      static const TNameKey kParamCount = TValue::MakeKey("ParamCount");
+      static const TNameKey kParamInt = TValue::MakeKey("ParamInt");
+      static const TNameKey kParamStr = TValue::MakeKey("ParamStr");
+      locals.Declare(kParamCount, "ParamCount", "int", false, kAllPermissions, 0, depth, TExtents{1, 1, 1, 1});
+      locals.Declare(kParamInt, "ParamInt", "int", false, kAllPermissions, 0, depth,
+                     TExtents{kParameterCount, 1, 1, 1});
+      locals.Declare(kParamStr, "ParamStr", "str", false, kAllPermissions, 1, depth,
+                     TExtents{kParameterCount, 1, 1, 1});
+      // Reports are off, so a parameter variable that is missing is passed over silently.
+      const auto set = [&](const TNameKey& key, const TElementIndex& element, const TReturnValue& value) {
+        locals.SetValue(locals.IndexOf(key, depth), element, true, value);
+      };
       const bool report = calculation_->ErrorReport();
       calculation_->SetErrorReport(false);
       for (int i = 0; i < kParameterCount; ++i) {
-        const std::string_view item = TrimBlanks(arguments[static_cast<size_t>(i) + 3]);
+        const std::string& argument = arguments[static_cast<size_t>(i) + 3];
+        if (argument.empty()) continue;
+        const std::string_view item = TrimBlanks(argument);
         if (item.empty()) continue;
-        locals.SetInt("ParamCount", depth, true, i + 1);
-        const TReturnValue value = Evaluate(item);
+        set(kParamCount, {}, TReturnValue::MakeInteger(i + 1));
+        TReturnValue value = Evaluate(item);
         const TElementIndex element{i, 0, 0, 0};
         if (!value.IsNone()) {
-          locals.SetInt("ParamInt", depth, true, value.integer, element);
-          locals.SetStr("ParamStr", depth, true, value.text, element);
+          set(kParamInt, element, TReturnValue::MakeInteger(value.integer));
+          set(kParamStr, element, TReturnValue::MakeText(std::move(value.text)));
         } else {
-          locals.SetInt("ParamInt", depth, true, DecimalOrZero(item), element);
-          locals.SetStr("ParamStr", depth, true, std::string(item), element);
+          set(kParamInt, element, TReturnValue::MakeInteger(DecimalOrZero(item)));
+          set(kParamStr, element, TReturnValue::MakeText(std::string(item)));
         }
       }
       calculation_->SetErrorReport(report);
@@ -127,7 +137,7 @@ bool TVelScript::CheckLabelLine(const std::string& item0) {
 }
 
 void TVelScript::SetSelfFile() {
-  const std::string file = reader_.GetLabelFileName(reader_.GetLabelName());
+  const std::string& file = reader_.CurrentLabelFileName();
   size_t folderEnd = 0;
   for (size_t i = 0; i < file.size(); i += SJISCharSize(file, i)) {
     if (file[i] == '\\') folderEnd = i + 1;

@@ -176,9 +176,16 @@ void TVelScript::RunLines() {
 bool TVelScript::StepCurrentRoutine() {
   TScriptRoutine& routine = CurrentRoutine();
   switch (routine.WaitState) {
-  case W::Run:
-    ExecuteCommand(reader_.GetNextCommand());
+  case W::Run: {
+    // The command's storage is kept from line to line; a command run from
+    // inside another one finds it taken and uses its own.
+    static thread_local std::string spare;
+    std::string command = std::move(spare);
+    reader_.GetNextCommand(command);
+    ExecuteCommand(command);
+    spare = std::move(command);
     break;
+  }
   case W::StopEnding:
     StopEnded();
     break;

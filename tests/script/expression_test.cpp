@@ -190,6 +190,65 @@ TEST_F(Expression, IncrementsChangeTheVariableWhileTokenising) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+TEST_F(Expression, AKeptExpressionRunsItsIncrementsAndReportsAtEveryEvaluation) {
+  for (int32_t expected : {6, 7, 8}) EXPECT_EQ(Int("x++"), expected);
+  EXPECT_EQ(Int("x"), 8);
+  EXPECT_TRUE(ErrorLogLines().empty());
+
+  // An increment, then a group left open: both again at the second evaluation.
+  const std::vector<std::string> once = {Logged("カッコが正しく閉じられていません"),
+                                         Logged("計算式が間違っています。")};
+  for (int i = 1; i <= 2; ++i) EXPECT_TRUE(Calc("x-- + (1").IsNone());
+  EXPECT_EQ(Int("x"), 6);
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(ErrorLogLines(), twice);
+
+  // A text nested too deeply never compiles; its increment still runs each time.
+  ResetErrorLog();
+  const std::string deep = "x++ + " + std::string(40, '(') + "1" + std::string(40, ')');
+  for (int i = 1; i <= 2; ++i) EXPECT_TRUE(Calc(deep).IsNone());
+  EXPECT_EQ(Int("x"), 8);
+  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>(2, Logged("計算式が間違っています。")));
+
+  // The increment reaches the locals of the depth it is evaluated at.
+  ASSERT_TRUE(calc_.DeclareVariableOfType("v", "int", VariableSpace::Local, 1));
+  ASSERT_TRUE(calc_.DeclareVariableOfType("v", "int", VariableSpace::Local, 2));
+  calc_.Calculate("v++", 1);
+  calc_.Calculate("v++", 2);
+  calc_.Calculate("v++", 2);
+  EXPECT_EQ(calc_.Calculate("v", 1).integer, 1);
+  EXPECT_EQ(calc_.Calculate("v", 2).integer, 2);
+}
+
+TEST_F(Expression, ResultsHoldWhileTheKeptTextsTurnOver) {
+  // Each text and both index texts in it are new: far more than are kept, so
+  // the store of compiled texts fills up, also in the middle of an evaluation.
+  calc_.GetGameSpace().SetInt("a", 0, false, 100, {1, 0, 0, 0});
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Int("a[" + n + " - " + n + ", " + n + " - " + n + " + 1] + " + n), 100 + i) << i;
+  }
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+TEST_F(Expression, LiteralIndicesReadAndCountLikeAnyOther) {
+  calc_.GetGameSpace().SetInt("a", 0, false, 7, {2, 1, 0, 0});
+  for (const char* name : {"a[1,2]", "a[ 1 , 2 ]", "a[1,$2]", "a[1,0x2]", "a[$1,+2]", "a[1,3-1]"})
+    EXPECT_EQ(Int(name), 7) << name;
+
+  // Each index is one evaluation of the 4096 one outermost evaluation may start.
+  const auto sum = [](int terms) {
+    std::string text = "a[1,2]";
+    for (int i = 1; i < terms; ++i) text += "+a[1,2]";
+    return text;
+  };
+  EXPECT_EQ(Int(sum(2047)), 7 * 2047);
+  EXPECT_TRUE(ErrorLogLines().empty());
+  EXPECT_TRUE(Calc(sum(2048)).IsNone());
+  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{Logged("計算式が間違っています。")});
+}
+
 struct ErrorCase {
   const char* expression;
   std::vector<std::string> errors;

@@ -254,6 +254,27 @@ TEST_F(Reader, JumpsMoveToTheLineAfterTheLabel) {
   EXPECT_EQ(reader.GetNextCommand(), "\\o1");
 }
 
+TEST_F(Reader, LabelsAreLookedUpAfreshInEachLoadedScript) {
+  File("a.s", "@@x\n\\a1\n@@y\n\\a2");
+  File("b.s", "@@y\n\\b1\n@@x\n\\b2");
+  TVelReader reader;
+  ASSERT_TRUE(reader.JumpTo("a.s", "@@y"));
+  EXPECT_EQ(reader.GetNextCommand(), "\\a2");
+  EXPECT_EQ(reader.FindLabel("@@x"), 0);
+  ASSERT_TRUE(reader.JumpTo("b.s", "@@y"));
+  EXPECT_EQ(reader.GetNextCommand(), "\\b1");
+  EXPECT_EQ(reader.FindLabel("@@x"), 1);
+  ASSERT_TRUE(reader.JumpToLabel("@@x", 1, 0));
+  EXPECT_EQ(reader.GetNextCommand(), "\\b2");
+  File("b.s", "\\none");
+  ASSERT_TRUE(reader.LoadScript("b.s", true));
+  EXPECT_EQ(reader.FindLabel("@@x"), -1);
+  ASSERT_TRUE(reader.LoadScript("a.s", true));
+  EXPECT_EQ(reader.FindLabel("@@y"), 1);
+  reader.Reset();
+  EXPECT_EQ(reader.FindLabel("@@y"), -1);
+}
+
 TEST_F(Reader, LineEventsAndLinePrefixes) {
   File("Main.s", "@@Talk\nhello\n \\indented\n\tTabbed\n\n/x\n@@!quiet\nplain\n\n@@back\nagain");
   TVelReader reader;

@@ -31,6 +31,16 @@ TEST(SplitArguments, CutsOnlyOutsideBracesQuotesAndBrackets) {
       {Sjis("ソ") + "\\b", '\\', 0, {Sjis("ソ"), "b"}},  // a trail byte is never a separator
   };
   for (const auto& c : cases) EXPECT_EQ(SplitArguments(c.text, c.separator, c.minCount), c.expected) << c.text;
+
+  // A list kept from line to line gives the same items, whatever it held before.
+  const Items leftovers[] = {{}, {"a"}, {std::string(40, 'x'), "", "b", "c", "d", "e", "f", "g", "h", "i", "j"}};
+  for (const auto& before : leftovers) {
+    for (const auto& c : cases) {
+      Items items = before;
+      SplitArguments(c.text, c.separator, c.minCount, items);
+      EXPECT_EQ(items, c.expected) << c.text << " after " << before.size() << " items";
+    }
+  }
 }
 
 TEST(ParseIndexedName, SplitsTheNameFromTheFirstBracketGroup) {

@@ -257,6 +257,28 @@ std::string Snap(TVelCalculation& calc) {
   return s.all;
 }
 
+TEST_F(VariableStore, LocalsDeclaredAfterOthersWereFreedStartAfresh) {
+  const auto declare = [](TVelCalculation& calc) {
+    EXPECT_TRUE(calc.DeclareVariableOfType("s[4,2]", "str", VariableSpace::Local, 2));
+    EXPECT_TRUE(calc.DeclareVariableOfType("n", "int", VariableSpace::Local, 2));
+    EXPECT_TRUE(calc.DeclareVariableOfType("m[3]", "int", VariableSpace::Local, 1));
+  };
+  // Freed locals of both kinds, with values, other names, shapes and depths.
+  ASSERT_TRUE(calc_.DeclareVariableOfType("n[5]", "int", VariableSpace::Local, 3));
+  ASSERT_TRUE(calc_.DeclareVariableOfType("t[3]", "str", VariableSpace::Local, 3));
+  ASSERT_TRUE(calc_.DeclareVariableOfType("m[2]", "str", VariableSpace::Local, 3));
+  EXPECT_EQ(calc_.Calculate("n[4] = 9", 3).integer, 1);
+  EXPECT_EQ(calc_.Calculate("t[2] = \"old\"", 3).integer, 1);
+  calc_.GetLocalSpace().DeleteDeeperThan(0);
+  declare(calc_);
+
+  FakeObjects fresh;
+  TVelCalculation other(fresh.Callbacks());
+  declare(other);
+  EXPECT_EQ(Snap(calc_), Snap(other));
+  EXPECT_TRUE(calc_.Calculate("n[4]", 2).IsNone());
+}
+
 TEST_F(VariableStore, SavedSpacesLoadIntoAFreshStoreUnchanged) {
   Populate(calc_);
   TMemoryStream system, game, local;

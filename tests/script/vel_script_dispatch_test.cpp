@@ -314,6 +314,30 @@ TEST(Arguments, BraceLiteralsAndLabels) {
   EXPECT_EQ(script.ArgumentText("s"), "@@from");
 }
 
+TEST(NestedCommands, ACommandRunInsideAnotherLeavesItsArgumentsAlone) {
+  TScriptCommandSet commands = test::MinimalCommands();
+  const TGeneralCommandHandler minimal = commands.General;
+  Strings outer;
+  Strings inner;
+  commands.General = [&](TVelScript& script, int32_t code, TArgumentList& arguments) {
+    if (code == CommandCodeOf("out")) {
+      script.ExecuteCommand("\\in," + std::string(40, 'y') + ",z");
+      outer.assign(arguments.begin(), arguments.begin() + 3);
+      return true;
+    }
+    if (code == CommandCodeOf("in")) {
+      inner.assign(arguments.begin(), arguments.begin() + 4);
+      return true;
+    }
+    return minimal(script, code, arguments);
+  };
+  THeadlessHost host(Scripts{{"test.s", "@@top\n\\out," + std::string(30, 'x') + ",second\n\\clk"}}, commands);
+  ASSERT_TRUE(host.Start("test.s", "@@top"));
+  host.Run(1, 16);
+  EXPECT_EQ(outer, (Strings{"\\out", std::string(30, 'x'), "second"}));
+  EXPECT_EQ(inner, (Strings{"\\in", std::string(40, 'y'), "z", ""}));
+}
+
 TEST(EventSub, RunsAKnownLabelWithItsNote) {
   THeadlessHost host(Scripts{{"test.s", "@@top\n\\clk\n@@event\n\\ret"}});
   ASSERT_TRUE(host.Start("test.s", "@@top"));
