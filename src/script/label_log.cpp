@@ -17,15 +17,28 @@ bool TLabelLog::SetMaxLine(std::string_view key, int32_t value, bool force) {
   if (!force && GetMaxLine(key) >= value) return false;
   const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  table_.Add(key, bytes, sizeof bytes);
+  if (table_.Add(key, bytes, sizeof bytes))
+    Remember(key, value);
+  else
+    Forget();
   return true;
 }
 
 int32_t TLabelLog::GetMaxLine(std::string_view key) {
+  if (lastKey_ && *lastKey_ == key) return lastValue_;
   uint8_t bytes[4];
-  if (!table_.Get(key, bytes, sizeof bytes)) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  int32_t value = -1;
+  if (table_.Get(key, bytes, sizeof bytes))
+    value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  Remember(key, value);
+  return value;
+}
+
+void TLabelLog::Remember(std::string_view key, int32_t value) {
+  if (!lastKey_) lastKey_.emplace();
+  lastKey_->assign(key);
+  lastValue_ = value;
 }
 
 bool RecordReadLine(TLabelLog& log, std::string_view key, int32_t lineOffset, bool suspended) {

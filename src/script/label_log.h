@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,14 +28,27 @@ public:
   // The stored value, or -1 when the key is absent.
   int32_t GetMaxLine(std::string_view key);
 
-  void Clear() { table_.Clear(); }
+  void Clear() {
+    Forget();
+    table_.Clear();
+  }
   bool SaveToStream(TStream* stream) const { return table_.SaveToStream(stream); }
   // The hash table's own load: throws EHashTableError for a foreign header or
   // bucket count; false for no stream or a broken index.
-  bool LoadFromStream(TStream* stream) { return table_.LoadFromStream(stream); }
+  bool LoadFromStream(TStream* stream) {
+    Forget();
+    return table_.LoadFromStream(stream);
+  }
 
 private:
+  void Remember(std::string_view key, int32_t value);
+  void Forget() { lastKey_.reset(); }
+
   THashTable table_;
+  // The key last read or written, byte for byte, with its value (-1: absent):
+  // the read-line recorder asks for the same label's key line after line.
+  std::optional<std::string> lastKey_;
+  int32_t lastValue_ = -1;
 };
 
 // The read-line recorder, called for each line that becomes current in a

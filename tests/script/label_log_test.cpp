@@ -23,6 +23,10 @@ TEST(LabelLog, KeepsTheHighestLineUnlessForced) {
   EXPECT_EQ(log.GetMaxLine("start.s@@top"), 3);
   EXPECT_TRUE(log.SetMaxLine("big", INT32_MAX, true));
   EXPECT_EQ(log.GetMaxLine("big"), INT32_MAX);
+  // A write under another spelling of a key is seen under every spelling.
+  EXPECT_EQ(log.GetMaxLine("start.s@@top"), 3);
+  EXPECT_TRUE(log.SetMaxLine("START.S@@TOP", 9));
+  EXPECT_EQ(log.GetMaxLine("start.s@@top"), 9);
   log.Clear();
   EXPECT_EQ(log.GetMaxLine("start.s@@top"), -1);
 }
