@@ -95,7 +95,19 @@ bool TScriptDataListInterface::LoadFromStream(TStream* stream) {
 }
 
 void TScriptDataListInterface::Clear() {
-  while (!items_.empty()) items_.pop_back();
+  while (!items_.empty()) PopLast();
+}
+
+void TScriptDataListInterface::PopLast() {
+  if (spares_.size() < kMaxSpares) spares_.push_back(std::move(items_.back()));
+  items_.pop_back();
+}
+
+std::unique_ptr<TScriptDataInterface> TScriptDataListInterface::TakeSpare() {
+  if (spares_.empty()) return nullptr;
+  std::unique_ptr<TScriptDataInterface> item = std::move(spares_.back());
+  spares_.pop_back();
+  return item;
 }
 
 TScriptDataInterface* TScriptDataListInterface::Item(int index) const {
@@ -113,20 +125,22 @@ bool TScriptDataListInterface::Delete(int index) {
 }
 
 void TScriptDataListInterface::DeleteLast() {
-  if (!items_.empty()) items_.pop_back();
+  if (!items_.empty()) PopLast();
 }
 
 bool TScriptDataListInterface::TruncateItemsTo(int index) {
   if (index < 0 || index >= Count()) return false;
-  while (Count() > index + 1) items_.pop_back();
+  while (Count() > index + 1) PopLast();
   return true;
 }
 
 // --- TScriptRoutineBase ---
 
 TScriptBlock* TScriptRoutineBase::AddNew() {
-  auto block = std::make_unique<TScriptBlock>();
-  TScriptBlock* result = block.get();
+  std::unique_ptr<TScriptDataInterface> block = TakeSpare();
+  if (block) static_cast<TScriptBlock*>(block.get())->Clear();
+  else block = std::make_unique<TScriptBlock>();
+  auto* result = static_cast<TScriptBlock*>(block.get());
   Append(std::move(block));
   return result;
 }
@@ -185,8 +199,10 @@ void TScriptRoutine::ClearScope() {
 // --- TScriptThreadBase ---
 
 TScriptRoutine* TScriptThreadBase::AddNew() {
-  auto routine = std::make_unique<TScriptRoutine>();
-  TScriptRoutine* result = routine.get();
+  std::unique_ptr<TScriptDataInterface> routine = TakeSpare();
+  if (routine) static_cast<TScriptRoutine*>(routine.get())->Clear();
+  else routine = std::make_unique<TScriptRoutine>();
+  auto* result = static_cast<TScriptRoutine*>(routine.get());
   Append(std::move(routine));
   return result;
 }

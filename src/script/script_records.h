@@ -102,6 +102,10 @@ public:
 
 protected:
   void Append(std::unique_ptr<TScriptDataInterface> item) { items_.push_back(std::move(item)); }
+  // A record deleted earlier, kept so that call frames and flow blocks pushed
+  // and popped line after line need no allocation; null when none is kept.
+  // The caller clears it before use.
+  std::unique_ptr<TScriptDataInterface> TakeSpare();
   // Deletes from the end until `index` is the last item; false, deleting
   // nothing, when the list is empty or the index is outside the list.
   bool TruncateItemsTo(int index);
@@ -109,7 +113,11 @@ protected:
   virtual int64_t MinItemStreamSize() const = 0;
 
 private:
+  static constexpr size_t kMaxSpares = 8;
+  void PopLast();
+
   std::vector<std::unique_ptr<TScriptDataInterface>> items_;
+  std::vector<std::unique_ptr<TScriptDataInterface>> spares_;
 };
 
 // The block stack of one routine.

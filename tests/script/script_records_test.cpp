@@ -93,6 +93,29 @@ TEST(ScriptRecords, ThreadRoundTripsEveryFieldInOrder) {
   EXPECT_EQ(again.Bytes(), s.Bytes());
 }
 
+// Records deleted by every route and added again must be as new: no field of
+// a former routine or block may leak into the next one.
+TEST(ScriptRecords, RecordsAddedAfterDeletionsAreEmpty) {
+  TScriptThread fresh;
+  for (int r = 0; r < 3; ++r) fresh.AddNew()->AddNew();
+  TMemoryStream expected;
+  ASSERT_TRUE(fresh.SaveToStream(&expected));
+
+  TScriptThread thread;
+  FillThread(thread);
+  ASSERT_TRUE(thread.Routine(1)->TruncateTo(0));
+  thread.Routine(1)->DeleteLast();
+  ASSERT_TRUE(thread.TruncateTo(1));
+  thread.DeleteLast();
+  thread.Clear();
+  FillThread(thread);
+  thread.Clear();
+  for (int r = 0; r < 3; ++r) thread.AddNew()->AddNew();
+  TMemoryStream reused;
+  ASSERT_TRUE(thread.SaveToStream(&reused));
+  EXPECT_EQ(reused.Bytes(), expected.Bytes());
+}
+
 TEST(ScriptRecords, BlockStreamLayoutIsFixed) {
   TScriptBlock b;
   b.FileName = "a";
