@@ -1,5 +1,6 @@
 #include "base/font_settings.h"
 #include "platform/sjis.h"
+#include "support/folder_guards.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -100,15 +101,7 @@ public:
   std::array<TFontStyleBlock, kFontSlotCount> blocks;
 };
 
-// Runs the body with the current folder set to `folder`, where loose data files are found.
-class TInFolder {
-public:
-  explicit TInFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-  ~TInFolder() { fs::current_path(previous_); }
-
-private:
-  fs::path previous_;
-};
+using test::TInFolder;
 
 TEST(ApplyFontSettings, ValidatesNamesAndSetsUpGameOrSystemFonts) {
   test::TTempDir dir;

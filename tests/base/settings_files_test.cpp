@@ -2,6 +2,7 @@
 #include "base/settings_files.h"
 #include "base/stream.h"
 #include "support/pack_builder.h"
+#include "support/folder_guards.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -209,15 +210,7 @@ TEST_F(ConfigFile, AnUnreadableFileIsNeitherReplacedNorBackedUp) {
   EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
 }
 
-// Runs the body with the current folder set to `folder`, where loose data files are found.
-class TInFolder {
-public:
-  explicit TInFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-  ~TInFolder() { fs::current_path(previous_); }
-
-private:
-  fs::path previous_;
-};
+using test::TInFolder;
 
 TEST(GameSettings, LoadFromPacksOrLooseFilesWithBothSetsOfDefaults) {
   const std::map<std::string, std::string> shipped = {
