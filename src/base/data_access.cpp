@@ -1,5 +1,6 @@
 #include "base/data_access.h"
 
+#include "base/error_log.h"
 #include "base/hash_file_pack.h"
 #include "base/sjis_text.h"
 #include "base/split_text.h"
@@ -188,6 +189,15 @@ std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath) {
   auto stream = std::make_unique<TMemoryStream>();
   stream->LoadFromStream(*file);
   return stream;
+}
+
+std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath) {
+  try {
+    return OpenDataStream(relPath);
+  } catch (const EPackError& e) {
+    LogError(e.what());
+    return nullptr;
+  }
 }
 
 void SetExistsHook(TExistsHook hook) { existsHook = std::move(hook); }

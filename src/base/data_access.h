@@ -40,6 +40,9 @@ std::string ResolveDataPath(std::string_view relPath);
 // nothing when its entry fails; then the open-hook when set; then a loose file
 // (never a ".s" script). Throws EPackError when a pack cannot be read.
 std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath);
+// OpenDataStream for callers that treat an unreadable file as a missing one: a
+// pack that cannot be read is written to the error log and gives nothing.
+std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath);
 
 // Virtual names served by the engine object ("$$$saveimage" and the like).
 using TExistsHook = std::function<bool(const std::string& path)>;

@@ -116,8 +116,8 @@ void ApplyFontSettings(TSystemData& config, TFontSlotTarget& slots) {
 
     bool systemFont = false;
     if (!SJISSameText(name, slots.FaceName(i))) {
-      auto horizontal = OpenDataStream("system\\font\\" + name + ".of");
-      auto vertical = OpenDataStream("system\\font\\@" + name + ".of");
+      auto horizontal = OpenDataStreamLogged("system\\font\\" + name + ".of");
+      auto vertical = OpenDataStreamLogged("system\\font\\@" + name + ".of");
       if (horizontal || vertical) slots.LoadBitmapFont(i, name, std::move(horizontal), std::move(vertical));
       else systemFont = true;
     } else {

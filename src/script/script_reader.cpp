@@ -163,7 +163,7 @@ bool TVelReader::LoadScript(std::string_view fileName, bool force) {
 bool TVelReader::ReadFile(const std::string& name, std::vector<std::string>& includes) {
   if (includes.size() >= kMaxIncludeReadings) return false;
   includes.push_back(name);
-  const std::unique_ptr<TMemoryStream> stream = OpenDataStream(name);
+  const std::unique_ptr<TMemoryStream> stream = OpenDataStreamLogged(name);
   if (!stream) {
     ReportLoad(Sjis("指定されたファイルが見つかりません:") + name);
     return false;

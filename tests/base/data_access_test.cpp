@@ -1,4 +1,5 @@
 #include "base/data_access.h"
+#include "base/error_log.h"
 #include "base/hash_file_pack.h"
 #include "platform/optical_media.h"
 #include "platform/sjis.h"
@@ -192,6 +193,26 @@ TEST_F(DataAccess, DiscPacksComeFromOpticalMedia) {
   EXPECT_EQ(LocalDataDir(), "");
   EXPECT_EQ(Read("a.txt"), "disc 2");
   EXPECT_EQ(Read("b.txt"), "disc 2");
+}
+
+TEST_F(DataAccess, AnUnreadablePackIsLoggedAsAMissingFile) {
+  test::TTempDir media;
+  test::BuildPack(media.Path() / "Game", 0, {{"a.txt", "disc 0"}});
+  game_.Write("mounts", "/dev/sr0 " + media.Path().string() + " iso9660 ro 0 0\n");
+  SetMountsFile(game_.Path() / "mounts");
+  SetErrorLogFolder(game_.Path());
+  ResetErrorLog();
+  ASSERT_TRUE(OpenPacks("GameData\\", "Game\\"));
+  EXPECT_EQ(OpenDataStreamLogged("a.txt")->Bytes().size(), 6u);
+  EXPECT_TRUE(ErrorLogLines().empty());
+
+  // Disc packs are reopened for every read: the disc is gone.
+  fs::remove(media.Path() / "Game" / "data0.pack");
+  EXPECT_THROW(OpenDataStream("a.txt"), EPackError);
+  EXPECT_EQ(OpenDataStreamLogged("A.txt"), nullptr);
+  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{"[ERROR]:" + Sjis("パッケージからの読み込みに失敗しました:") + "A.txt"});
+  SetErrorLogFolder({});
+  ResetErrorLog();
 }
 
 } // namespace

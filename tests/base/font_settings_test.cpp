@@ -1,6 +1,9 @@
+#include "base/data_access.h"
+#include "base/error_log.h"
 #include "base/font_settings.h"
 #include "platform/sjis.h"
 #include "support/folder_guards.h"
+#include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +166,29 @@ TEST(ApplyFontSettings, ValidatesNamesAndSetsUpGameOrSystemFonts) {
   }
   EXPECT_EQ(slots.blocks[0].colour[0], 0x6600FF00u);
   EXPECT_EQ(slots.blocks[3].weight[15], 3);
+}
+
+TEST(ApplyFontSettings, AnUnreadablePackGivesASystemFont) {
+  test::TTempDir dir;
+  const fs::path pack = test::BuildPack(dir.Path() / "GameData", 0, {{"system\\font\\game.of", "h"}});
+  TInFolder inFolder(dir.Path());
+  SetErrorLogFolder(dir.Path());
+  ResetErrorLog();
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  fs::resize_file(pack, 0); // the open pack's entries now lie past its end
+
+  TSystemData config;
+  config.FontChoices[0] = {{"Game", true}};
+  config.Font[0] = {1, 0, 0, "Game"};
+  TFakeSlots slots;
+  ApplyFontSettings(config, slots);
+  ClosePacks();
+  EXPECT_EQ(slots.calls[0].kind, "system");
+  EXPECT_EQ(slots.calls[0].name, "Game");
+  EXPECT_EQ(ErrorLogLines(),
+            std::vector<std::string>{"[ERROR]:" + Sjis("パッケージからの読み込みに失敗しました:") + "system\\font\\Game.of"});
+  SetErrorLogFolder({});
+  ResetErrorLog();
 }
 
 } // namespace
