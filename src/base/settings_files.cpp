@@ -198,15 +198,18 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
     fs::create_directories(target->parent_path(), ec);
   }
 
-  bool saved = true;
+  // The old settings must exist somewhere at every moment: without a backup
+  // the file is not replaced.
   if (exists) {
     const auto backup = ResolvePathForWrite(std::string(fileName) + ".bak");
-    saved = backup && ReplaceFile(*backup, previous.data(), previous.size());
+    const bool backedUp = backup && ReplaceFile(*backup, previous.data(), previous.size());
+    ForgetFolderListing(target->parent_path());
+    if (!backedUp) return false;
   }
   TMemoryStream stream(previous.data(), previous.size());
   WriteConfig(config, &stream);
   const std::string_view text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-  saved = ReplaceFile(*target, text.data(), text.size()) && saved;
+  const bool saved = ReplaceFile(*target, text.data(), text.size());
   ForgetFolderListing(target->parent_path());
   return saved;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vel {
@@ -22,16 +23,35 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
+namespace fs = std::filesystem;
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link); nothing for a chain that does not end.
+std::optional<fs::path> FinalTarget(fs::path path) {
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return path;
+    const fs::path next = fs::read_symlink(path, ec);
+    if (ec) return std::nullopt;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
-bool ReplaceFile(const std::filesystem::path& path, const void* bytes, size_t size) {
-  std::string temp = path.string() + ".XXXXXX";
+bool ReplaceFile(const std::filesystem::path& link, const void* bytes, size_t size) {
+  // A link stays a link: the file it leads to is the one replaced.
+  const auto path = FinalTarget(link);
+  if (!path) return false;
+  std::string temp = path->string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   const bool written =
       WriteAll(fd, static_cast<const char*>(bytes), size) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
-  const bool replaced = written && closed && std::rename(temp.c_str(), path.c_str()) == 0;
+  const bool replaced = written && closed && std::rename(temp.c_str(), path->c_str()) == 0;
   if (!replaced) std::remove(temp.c_str());
   return replaced;
 }

@@ -210,6 +210,29 @@ TEST_F(ConfigFile, AnUnreadableFileIsNeitherReplacedNorBackedUp) {
   EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
 }
 
+TEST_F(ConfigFile, AFailedBackupLeavesTheFileAsItWas) {
+  const std::string before = "FullScreen=0\r\n";
+  dir.Write("GameData/System/config.txt", before);
+  fs::create_directories(dir.Path() / "GameData/System/config.txt.bak"); // cannot be replaced by a file
+  TSystemData config;
+  config.FullScreen = 1;
+  EXPECT_FALSE(SaveConfigFile(config, FileName()));
+  EXPECT_EQ(dir.Read("GameData/System/config.txt"), before);
+}
+
+TEST_F(ConfigFile, ALinkedFileIsWrittenThroughTheLink) {
+  const std::string before = "FullScreen=0\r\n";
+  dir.Write("settings/shared.txt", before);
+  fs::create_directories(dir.Path() / "GameData/System");
+  fs::create_symlink("../../settings/shared.txt", dir.Path() / "GameData/System/config.txt");
+  TSystemData config;
+  config.FullScreen = 1;
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "GameData/System/config.txt"));
+  EXPECT_EQ(dir.Read("settings/shared.txt").rfind("FullScreen=1\r\n", 0), 0u);
+  EXPECT_EQ(dir.Read("GameData/System/config.txt.bak"), before);
+}
+
 using test::TInFolder;
 
 TEST(GameSettings, LoadFromPacksOrLooseFilesWithBothSetsOfDefaults) {
