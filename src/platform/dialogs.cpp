@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -14,10 +15,8 @@ namespace {
 TScriptedDialogs* scripted = nullptr; // main thread only
 
 bool GtkReady() {
-  static const bool ready = [] {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-    return gtk_init_check(nullptr, nullptr) == TRUE;
-  }();
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
   return ready;
 }
 
@@ -64,6 +63,20 @@ void OnButtonClicked(GtkButton*, gpointer data) {
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   g_main_loop_quit(static_cast<TRun*>(data)->loop);
   return TRUE; // the window is destroyed by its owner below
+}
+
+// Without a display the dialog's texts go to standard error, so that a failure
+// reported by a dialog is never lost.
+void PrintDialog(const TDialogForm& form) {
+  std::string text = ToUtf8(form.caption) + "\n";
+  const std::string message = ToUtf8(form.message);
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
+    text += message[i] == '\r' ? '\n' : message[i];
+  }
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 int ShowGtkDialog(const TDialogForm& form) {
@@ -143,7 +156,10 @@ int RunDialog(const TDialogForm& form) {
     scripted->answers_.pop_front();
     return answer;
   }
-  if (!GtkReady()) return form.closeResult;
+  if (!GtkReady()) {
+    PrintDialog(form);
+    return form.closeResult;
+  }
   return ShowGtkDialog(form);
 }
 

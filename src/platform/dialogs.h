@@ -25,7 +25,8 @@ struct TDialogForm {
 };
 
 // Shows the dialog modally and answers the pressed button's result, or
-// closeResult when it was closed otherwise or cannot be shown (no display).
+// closeResult when it was closed otherwise. Without a display the caption and
+// message are written to standard error in UTF-8 and closeResult is answered.
 // While a TScriptedDialogs exists, it answers instead and nothing is shown.
 int RunDialog(const TDialogForm& form);
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
 namespace vel {
 namespace {
 
@@ -64,6 +68,33 @@ TEST(AskYesNo, AnswersOneForYesAndZeroForNoOrClosing) {
   EXPECT_EQ(AskYesNo("", "q", "", ""), 1);
   EXPECT_EQ(AskYesNo("", "q", "", ""), 0);
   EXPECT_EQ(AskYesNo("", "q", "", ""), 0) << "closed";
+}
+
+// Runs a test as on a machine without a display.
+class WithoutDisplay : public testing::Test {
+protected:
+  void SetUp() override {
+    for (auto& [name, value] : saved_) {
+      if (const char* v = std::getenv(name)) value = v;
+      unsetenv(name);
+    }
+    SetApplicationTitle(Sjis("ゲーム"));
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_)
+      if (value) setenv(name, value->c_str(), 1);
+    SetApplicationTitle({});
+  }
+  std::pair<const char*, std::optional<std::string>> saved_[2] = {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}};
+};
+
+TEST_F(WithoutDisplay, DialogsPrintTheirTextsAndTakeTheSafeAnswer) {
+  testing::internal::CaptureStderr();
+  ShowMessageDialog("", Sjis("起動できません") + "%%%n" + "DirectX", "");
+  const int answer = AskYesNo("%%%app - " + Sjis("終了"), Sjis("終了しますか？"), "", "");
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(printed, "ゲーム\n起動できません\nDirectX\nゲーム - 終了\n終了しますか？\n");
 }
 
 TEST(MessageTable, LooksUpByNameInAnyCaseAndReloadReplaces) {
