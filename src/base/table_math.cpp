@@ -21,18 +21,21 @@ TFloatTable BuildSinTable() {
   return table;
 }
 
-// Entry k is the angle (0..128) whose tangent times 1024 is k: each angle i owns
-// the entries up to its own rounded tangent, and the next angle starts right
-// after it, so entry 0 is angle 0 and the axes give exact quarter turns.
+// Entry k is the angle (0..128) whose tangent times 1024 is k: each angle i
+// takes the entries from the previous angle's rounded tangent up to its own, so
+// the entry of a rounded tangent belongs to the next angle.
 std::array<int32_t, TableSize> BuildArcTanTable() {
   std::array<int32_t, TableSize> table{};
   int p = 0;
   for (int i = 0; i < EighthTurn; ++i) {
     const int r = static_cast<int>(std::nearbyint(std::tan(i * 3.141592 / 512) * 1024));
     for (int k = p; k <= r; ++k) table[k] = i;
-    if (r >= p) p = r + 1;
+    if (r >= p) p = r;
   }
   for (int k = p; k < TableSize; ++k) table[k] = EighthTurn;
+  // By that rule angle 1 would take entry 0 too; entry 0 stays angle 0, so that
+  // the axes are exact quarter turns (X > 0 with Y = 0 is the full turn, 1024).
+  table[0] = 0;
   return table;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -102,10 +103,25 @@ TEST(TableArcTan2, EveryOctantAxisAndDiagonal) {
       {5, 5, 128},  {-5, 5, 384}, {-5, -5, 640}, {5, -5, 896},
       {2, 1, 76},   {1, 2, 180},  {-1, 2, 332},  {-2, 1, 436},
       {-2, -1, 588}, {-1, -2, 692}, {1, -2, 844}, {2, -1, 948},
-      {1024, 6, 1},  // an angle owns the entry of its own rounded tangent
+      {1024, 6, 2}, {5, 1, 33}, // the entry of a rounded tangent belongs to the next angle
       {1 << 30, 1 << 29, 76}, {INT_MIN, 0, 512}, {INT_MAX, INT_MIN, 896}, {INT_MIN, INT_MIN, 640},
   };
   for (const auto& c : cases) EXPECT_EQ(TableArcTan2(c.x, c.y), c.angle) << c.x << "," << c.y;
+}
+
+// Entry k of the arctangent table, seen through TableArcTan2(1024, k): each
+// angle i takes the entries from the previous angle's rounded tangent up to its own.
+TEST(TableArcTan2, EveryEntryFollowsTheRoundedTangents) {
+  std::vector<int32_t> expected(1024, 128);
+  int p = 0;
+  for (int i = 0; i < 128; ++i) {
+    const int r = static_cast<int>(std::nearbyint(std::tan(i * 3.141592 / 512) * 1024));
+    std::fill(expected.begin() + p, expected.begin() + r + 1, i);
+    p = r;
+  }
+  std::fill(expected.begin() + p, expected.end(), 128);
+  for (int k = 1; k < 1024; ++k) ASSERT_EQ(TableArcTan2(1024, k), expected[static_cast<size_t>(k)]) << k;
+  EXPECT_EQ(TableArcTan2(1024, 0), 1024);
 }
 
 TEST(Interpolators, EaseCurvesFollowTheirTables) {
