@@ -15,11 +15,27 @@ namespace vel {
 
 std::string PackEntryName(std::string_view name) { return SJISLowerCase(NormalizePath(name)); }
 
+namespace {
+
+std::filesystem::path TemporaryName(const std::filesystem::path& file) { return file.string() + ".tmp"; }
+
+} // namespace
+
 TPackWriter::TPackWriter(const std::filesystem::path& packFile, TPackWriteOptions options)
     : packFile_(packFile),
+      hashFile_(ChangeFileExt(packFile.string(), ".hash")),
+      packTemp_(TemporaryName(packFile_)),
+      hashTemp_(TemporaryName(hashFile_)),
       options_(options),
-      file_(std::make_unique<TFileStream>(packFile, TFileMode::Create)),
+      file_(std::make_unique<TFileStream>(packTemp_, TFileMode::Create)),
       index_(kPackHashBuckets) {}
+
+TPackWriter::~TPackWriter() {
+  file_.reset();
+  std::error_code ec;
+  std::filesystem::remove(packTemp_, ec);
+  std::filesystem::remove(hashTemp_, ec);
+}
 
 bool TPackWriter::Add(std::string_view name, std::vector<uint8_t> bytes) {
   const std::string path = PackEntryName(name);
@@ -75,10 +91,21 @@ void TPackWriter::Finish() {
   file_->WriteBuffer(directory.Memory(), static_cast<size_t>(directory.Size()));
   if (!file_->Flush()) throw EStreamError("cannot write " + packFile_.string());
   file_.reset();
+  {
+    TFileStream hash(hashTemp_, TFileMode::Create);
+    index_.SaveToStream(&hash);
+    if (!hash.Flush()) throw EStreamError("cannot write the index of " + packFile_.string());
+  }
 
-  TFileStream hash(ChangeFileExt(packFile_.string(), ".hash"), TFileMode::Create);
-  index_.SaveToStream(&hash);
-  if (!hash.Flush()) throw EStreamError("cannot write the index of " + packFile_.string());
+  // The old index goes first: a pack without an index is searched by its own
+  // directory, so every step leaves a pair that reads correctly.
+  std::error_code ec;
+  std::filesystem::remove(hashFile_, ec);
+  if (ec) throw EStreamError("cannot replace " + hashFile_.string() + ": " + ec.message());
+  std::filesystem::rename(packTemp_, packFile_, ec);
+  if (ec) throw EStreamError("cannot replace " + packFile_.string() + ": " + ec.message());
+  std::filesystem::rename(hashTemp_, hashFile_, ec);
+  if (ec) throw EStreamError("cannot replace " + hashFile_.string() + ": " + ec.message());
 }
 
 } // namespace vel

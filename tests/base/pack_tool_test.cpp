@@ -73,5 +73,28 @@ TEST(PackTool, RefusesBadArguments) {
   EXPECT_FALSE(fs::exists(dir.Path() / "out" / "data1.pack"));
 }
 
+// A failed run leaves an older pair as it was and no file of its own.
+TEST(PackTool, AFailedRunKeepsTheOlderPair) {
+  test::TTempDir dir;
+  dir.Write("old/a.txt", "old");
+  const std::string out = Quoted(dir.Path() / "out");
+  ASSERT_EQ(RunTool(Quoted(dir.Path() / "old") + " " + out + " 3"), 0);
+  const std::string pack = dir.Read("out/data3.pack"), hash = dir.Read("out/data3.hash");
+
+  dir.Write("caseclash/A.txt", "upper");
+  dir.Write("caseclash/a.txt", "lower");
+  dir.Write("nosjis/a.txt", "a");
+  dir.Write("nosjis/b\xF0\x9F\x98\x80.txt", "emoji");
+  dir.Write("nosjis/c.txt", std::string(100000, 'c'));
+  for (const char* source : {"caseclash", "nosjis"}) {
+    EXPECT_EQ(RunTool(Quoted(dir.Path() / source) + " " + out + " 3"), 1) << source;
+    EXPECT_EQ(dir.Read("out/data3.pack"), pack) << source;
+    EXPECT_EQ(dir.Read("out/data3.hash"), hash) << source;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "out"), fs::directory_iterator()), 2) << source;
+  }
+  EXPECT_EQ(RunTool(Quoted(dir.Path() / "nosjis") + " " + Quoted(dir.Path() / "fresh") + " 0"), 1);
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "fresh"));
+}
+
 } // namespace
 } // namespace vel

@@ -5,7 +5,8 @@
 // Every file under <folder> becomes one entry named by its path relative to the
 // folder ("system\etc\config.txt"), converted to Shift-JIS. Entries are added in
 // sorted order, compressed (when that makes them smaller) and scrambled unless
-// switched off, each with its checksum.
+// switched off, each with its checksum. A run that fails leaves the output
+// folder's older pack pair as it was.
 
 #include "base/pack_writer.h"
 #include "platform/sjis.h"
