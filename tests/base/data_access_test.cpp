@@ -212,6 +212,7 @@ TEST_F(DataAccess, AnUnreadablePackIsLoggedAsAMissingFile) {
   EXPECT_EQ(OpenDataStreamLogged("A.txt"), nullptr);
   EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{"[ERROR]:" + Sjis("パッケージからの読み込みに失敗しました:") + "A.txt"});
   SetErrorLogFolder({});
+  ErrorRaised = false;
   ResetErrorLog();
 }
 

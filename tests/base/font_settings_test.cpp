@@ -188,6 +188,7 @@ TEST(ApplyFontSettings, AnUnreadablePackGivesASystemFont) {
   EXPECT_EQ(ErrorLogLines(),
             std::vector<std::string>{"[ERROR]:" + Sjis("パッケージからの読み込みに失敗しました:") + "system\\font\\Game.of"});
   SetErrorLogFolder({});
+  ErrorRaised = false;
   ResetErrorLog();
 }
 
