@@ -14,20 +14,25 @@ constexpr int kSdlFailed = 1;
 
 int Result(int sdlResult) { return sdlResult == 0 ? 0 : kSdlFailed; }
 
+// SDL's video is started once and stays up for the process: quitting it would
+// unload the window-system libraries, and nothing is gained before exit.
+bool StartVideo() {
+  static const bool ready = [] {
+    // SDL turns the screen saver off by itself; the display component decides.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }();
+  return ready;
+}
+
 } // namespace
 
-TSdlDisplay::TSdlDisplay(TInputEventQueue& queue) : queue_(queue) {
-  // SDL turns the screen saver off by itself; the display component decides.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
+TSdlDisplay::TSdlDisplay(TInputEventQueue& queue) : queue_(queue), videoReady_(StartVideo()) {}
 
 TSdlDisplay::~TSdlDisplay() {
   ReleaseDevice();
   if (window_)
     SDL_DestroyWindow(window_);
-  if (videoReady_)
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::vector<TDisplayMode> TSdlDisplay::DisplayModes() {

@@ -59,7 +59,7 @@ private:
   TInputEvent MotionAt(int32_t windowX, int32_t windowY) const;
 
   TInputEventQueue& queue_;
-  bool videoReady_ = false;
+  bool videoReady_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
