@@ -59,6 +59,8 @@ void THeadlessDisplay::ReleaseDevice() {
 }
 
 void THeadlessDisplay::SetWindowPosition(int32_t left, int32_t top) {
+  if (fullScreen_)
+    return;
   left_ = left;
   top_ = top;
 }
