@@ -1,0 +1,71 @@
+#include "devices/directx_pack.h"
+
+#include "base/message_dialog.h"
+#include "base/message_table.h"
+
+namespace vel {
+namespace {
+
+constexpr int32_t kLargestSide = 4096;
+
+// Sides beyond the largest become the largest; a side of 0 would give an empty
+// back buffer and takes the settings record's default instead.
+int32_t ClampSide(int32_t side, int32_t fallback) {
+  if (side < 0 || side > kLargestSide)
+    return kLargestSide;
+  return side == 0 ? fallback : side;
+}
+
+} // namespace
+
+TDirectXPack::TDirectXPack(TKSGX7& display, TSystemData& settings) : display_(display), settings_(settings) {}
+
+void TDirectXPack::ClampSettings() {
+  const TSystemData defaults;
+  settings_.ScreenWidth = ClampSide(settings_.ScreenWidth, defaults.ScreenWidth);
+  settings_.ScreenHeight = ClampSide(settings_.ScreenHeight, defaults.ScreenHeight);
+  if (settings_.FullScreen != 0)
+    settings_.FullScreen = 1;
+}
+
+bool TDirectXPack::InitializeFullScreenAt(int32_t firstBits, int32_t secondBits) {
+  const int32_t width = settings_.ScreenWidth;
+  const int32_t height = settings_.ScreenHeight;
+  for (int32_t bits : {firstBits, secondBits}) {
+    if (display_.IsDisplayModeAvailable(width, height, bits, 0)) {
+      display_.InitializeFullScreenMode(width, height, bits, 0, "");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TDirectXPack::ApplyScreenMode() {
+  for (;;) {
+    applied_ = false;
+    ClampSettings();
+    if (settings_.FullScreen == 0) {
+      display_.InitializeWindowed(settings_.ScreenWidth, settings_.ScreenHeight);
+      break;
+    }
+    const bool found =
+        settings_.ColorMode == 1 ? InitializeFullScreenAt(32, 24) : InitializeFullScreenAt(16, 15);
+    if (found)
+      break;
+    ShowMessageDialog("", MessageText("FullScreenError"), MessageText("OK"));
+    settings_.FullScreen = 0;
+  }
+  settings_.FullScreen = display_.FullScreen() ? 1 : 0;
+  applied_ = true;
+  modeChanged_ = true;
+  appliedFullScreen_ = settings_.FullScreen;
+  appliedColorMode_ = settings_.ColorMode;
+  return true;
+}
+
+void TDirectXPack::ToggleFullScreen() {
+  settings_.FullScreen ^= 1;
+  ApplyScreenMode();
+}
+
+} // namespace vel

@@ -1,0 +1,141 @@
+#include "platform/sdl_display.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/virtual_keys.h"
+
+namespace vel {
+namespace {
+
+// Runs under a real X server (Xvfb in CI); skipped without one.
+class SdlDisplay : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no X display";
+    display_.emplace(queue_);
+    ASSERT_EQ(display_->CreateDevice(), 0) << SDL_GetError();
+    ASSERT_EQ(display_->SetFullScreen(false), 0) << SDL_GetError();
+    ASSERT_EQ(display_->CreateBackBuffer(640, 480), 0) << SDL_GetError();
+    WaitForWindowSize(640, 480);
+  }
+
+  // Lets the X server apply a size asked for.
+  void WaitForWindowSize(int w, int h) {
+    for (int tries = 0; tries < 200; ++tries) {
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(display_->Window(), &ww, &wh);
+      int shownW = 0, shownH = 0;
+      display_->ReadShownPixels(shownW, shownH);
+      if (ww == w && wh == h && shownW == w && shownH == h)
+        break;
+      display_->PumpEvents();
+      SDL_Delay(10);
+    }
+    queue_.TakeAll();
+  }
+
+  // Left half red, right half blue, rows 200..259 green.
+  void DrawPicture() {
+    TSurfaceDesc desc;
+    TBackBuffer* buffer = display_->BackBuffer();
+    ASSERT_TRUE(buffer->Lock(desc));
+    for (int32_t y = 0; y < desc.height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(desc.bits + y * desc.pitch);
+      for (int32_t x = 0; x < desc.width; ++x)
+        row[x] = y >= 200 && y < 260 ? 0xFF00FF00u : x < desc.width / 2 ? 0xFFFF0000u : 0xFF0000FFu;
+    }
+    buffer->MarkRowsWritten(0, desc.height);
+    buffer->Unlock();
+  }
+
+  TInputEventQueue queue_;
+  std::optional<TSdlDisplay> display_;
+};
+
+TEST_F(SdlDisplay, ShowsTheBackBufferScaledAndMapsClicksBackToItsPixels) {
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> shown = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  const auto at = [&](int32_t x, int32_t y) { return shown[static_cast<size_t>(y * w + x)] & 0xFFFFFFu; };
+  EXPECT_EQ(at(10, 10), 0xFF0000u);
+  EXPECT_EQ(at(630, 470), 0x0000FFu);
+  EXPECT_EQ(at(320, 230), 0x00FF00u);
+
+  SDL_SetWindowSize(display_->Window(), 1280, 960);
+  WaitForWindowSize(1280, 960);
+  ASSERT_EQ(display_->Present(false, false), 0);
+  shown = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 1280);
+  EXPECT_EQ(at(20, 20), 0xFF0000u);
+  EXPECT_EQ(at(1260, 940), 0x0000FFu);
+  EXPECT_EQ(at(640, 460), 0x00FF00u);
+
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.windowID = SDL_GetWindowID(display_->Window());
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.state = SDL_PRESSED;
+  click.button.clicks = 1;
+  click.button.x = 640;
+  click.button.y = 480;
+  ASSERT_EQ(SDL_PushEvent(&click), 1);
+  display_->PumpEvents();
+  const std::vector<TInputEvent> events = queue_.TakeAll();
+  // Focus events of the window may come along; the click comes with its position.
+  const auto press = std::find(events.begin(), events.end(), TInputEvent::ButtonDown(vk::LButton));
+  ASSERT_NE(press, events.end());
+  ASSERT_NE(press, events.begin());
+  EXPECT_EQ(*(press - 1), TInputEvent::Motion(320, 240));
+}
+
+// Xvfb has no window manager to size a full-screen window, so only the switch
+// and the way back are checked here; the letterbox placement is FitPicture's.
+TEST_F(SdlDisplay, FullScreenSwitchReturnsToTheSameWindow) {
+  ASSERT_EQ(display_->SetFullScreen(true), 0) << SDL_GetError();
+  ASSERT_EQ(display_->CreateBackBuffer(640, 480), 0);
+  EXPECT_TRUE(display_->FullScreen());
+  EXPECT_NE(SDL_GetWindowFlags(display_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+
+  ASSERT_EQ(display_->SetFullScreen(false), 0);
+  ASSERT_EQ(display_->CreateBackBuffer(640, 480), 0);
+  WaitForWindowSize(640, 480);
+  EXPECT_EQ(SDL_GetWindowFlags(display_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> shown = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  EXPECT_EQ(shown[10 * 640 + 10] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(shown[470 * 640 + 630] & 0xFFFFFFu, 0x0000FFu);
+}
+
+TEST_F(SdlDisplay, PresentUploadsOnlyWrittenRowsIntoTheTexture) {
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  TSurfaceDesc desc;
+  TBackBuffer* buffer = display_->BackBuffer();
+  ASSERT_TRUE(buffer->Lock(desc));
+  for (int32_t y = 0; y < desc.height; ++y)
+    reinterpret_cast<uint32_t*>(desc.bits + y * desc.pitch)[0] = 0xFFFFFFFFu;
+  buffer->MarkRowsWritten(0, 10);
+  buffer->Unlock();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> shown = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 640);
+  EXPECT_EQ(shown[5 * 640] & 0xFFFFFFu, 0xFFFFFFu);  // written and marked
+  EXPECT_EQ(shown[50 * 640] & 0xFFFFFFu, 0xFF0000u); // written, not marked: last frame's
+}
+
+} // namespace
+} // namespace vel
