@@ -138,7 +138,8 @@ void TBitmapFont::DrawText(TPixelStore& target, int32_t x, int32_t y, std::strin
   if (part.pages.empty()) return;
   const BitmapFontHeader& h = part.header;
   const bool native = cellWidth == h.glyphWidth && cellHeight == h.glyphHeight;
-  const bool visible = (colour >> 24) != 0;
+  // Invisible text and cells without pixels only advance.
+  const bool visible = (colour >> 24) != 0 && h.glyphWidth > 0 && h.glyphHeight > 0;
   const std::array<uint32_t, 256> tinted = TintPalette(h, colour);
 
   int64_t penX = x;

@@ -15,6 +15,12 @@ using test::WriteBitmapFontPart;
 
 TMemoryStream StreamOf(const std::string& bytes) { return TMemoryStream(bytes.data(), bytes.size()); }
 
+int32_t Ink(const TPixelStore& store) {
+  int32_t ink = 0;
+  for (uint32_t p : store.pixels) ink += p != 0;
+  return ink;
+}
+
 std::vector<uint8_t> Solid(uint8_t v) { return std::vector<uint8_t>(16, v); }
 
 std::vector<uint8_t> Numbered() {
@@ -133,6 +139,28 @@ TEST(BitmapFont, SpacesInvisibleColoursAndMissingPagesOnlyAdvance) {
     font.DrawText(target, 0, 0, c.text, 4, 4, c.colour, false, extent);
     EXPECT_EQ(extent.x, c.extentX) << c.text;
     for (uint32_t p : target.pixels) EXPECT_EQ(p, 0u) << c.text;
+  }
+}
+
+TEST(BitmapFont, CellsWithoutPixelsOnlyAdvanceAtAnySize) {
+  const struct {
+    uint16_t gw, gh, pw, ph;
+  } cases[] = {{15, 0, 251, 0}, {0, 4, 0, 64}};
+  for (const auto& c : cases) {
+    TBitmapFontPartSpec spec;
+    spec.glyphWidth = c.gw;
+    spec.glyphHeight = c.gh;
+    spec.pageWidth = c.pw;
+    spec.pageHeight = c.ph;
+    spec.pages.emplace_back();
+    spec.locator['A'] = 5;
+    spec.advanceX['A'] = 128;
+    const TBitmapFont font = Load(&spec, nullptr);
+    TPixelStore target(8, 8);
+    TTextExtent extent;
+    font.DrawText(target, 0, 0, "A", 6, 6, 0xFFFFFFFF, false, extent);
+    EXPECT_EQ(extent.x, 6);
+    EXPECT_EQ(Ink(target), 0);
   }
 }
 
