@@ -1,6 +1,7 @@
 #include "imaging/bitmap_font.h"
 
 #include "base/stream.h"
+#include "imaging/glyph_pixels.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -77,15 +78,7 @@ std::array<uint32_t, 256> TintPalette(const BitmapFontHeader& header, uint32_t c
 
 uint32_t ComposeBitmapPixel(uint32_t d, uint32_t r) {
   if ((d >> 24) == 0) return r;
-  const int32_t w = static_cast<int32_t>(r >> 25);
-  const uint32_t s = r | 0xFF000000u;
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int32_t dc = static_cast<int32_t>(Channel(d, shift));
-    const int32_t sc = static_cast<int32_t>(Channel(s, shift));
-    result |= static_cast<uint32_t>(std::clamp(dc + (((sc - dc) * w) >> 7), 0, 255)) << shift;
-  }
-  return result;
+  return MixPixel(d, r | 0xFF000000u, r >> 25);
 }
 
 // Draws a w x h block of the destination at (x, y), cut to the target; the

@@ -1,5 +1,7 @@
 #include "imaging/system_font.h"
 
+#include "imaging/glyph_pixels.h"
+
 #include <algorithm>
 
 namespace vel {
@@ -44,15 +46,7 @@ uint32_t ComposeGlyphPixel(uint32_t d, uint32_t c, uint32_t g) {
     return (((c >> 24) * g >> 8) << 24) | ((Channel(c, 16) * 255u >> 8) << 16) | ((Channel(c, 8) * 255u >> 8) << 8) |
            (Channel(c, 0) * 255u >> 8);
   }
-  const int32_t w = static_cast<int32_t>(g >> 1);
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int32_t dc = static_cast<int32_t>(Channel(d, shift));
-    const int32_t cc = static_cast<int32_t>(Channel(c, shift));
-    const int32_t v = std::clamp(dc + (((cc - dc) * w) >> 7), 0, 255);
-    result |= static_cast<uint32_t>(v) << shift;
-  }
-  return result;
+  return MixPixel(d, c, g >> 1);
 }
 
 TSystemFont::TSystemFont(TSystemFontCache& cache) : cache_(cache), block_(ResetStyleBlock()) {}

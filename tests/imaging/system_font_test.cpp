@@ -1,5 +1,7 @@
 #include "imaging/system_font.h"
 
+#include "imaging/glyph_pixels.h"
+
 #include "imaging/fake_rasterizer.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,17 @@ struct TDotFont {
     fake.advancePercent = 50;
   }
 };
+
+TEST(MixPixel, EqualsTheShiftedDifferenceOnEveryChannel) {
+  for (uint32_t d = 0; d < 256; ++d)
+    for (uint32_t s = 0; s < 256; ++s)
+      for (uint32_t w = 0; w < 128; w += 3) {
+        const uint32_t expected = uint32_t(int32_t(d) + ((int32_t(s) - int32_t(d)) * int32_t(w) >> 7));
+        const uint32_t mixed = MixPixel(d * 0x01000001u | (255 - d) << 8, s * 0x01000001u | (255 - s) << 8, w);
+        const uint32_t other = uint32_t(int32_t(255 - d) + ((int32_t(d) - int32_t(s)) * int32_t(w) >> 7));
+        ASSERT_EQ(mixed, expected * 0x01000001u | other << 8) << d << " " << s << " " << w;
+      }
+}
 
 TEST(ComposeGlyphPixel, TransparentTargetsTakeTheColourOpaqueOnesMixByHalfTheCoverage) {
   const struct {
