@@ -3,6 +3,7 @@
 #include "imaging/glyph_pixels.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vel {
 namespace {
@@ -73,7 +74,7 @@ const TGlyph& TSystemFont::Glyph(uint32_t code, int32_t cellWidth, int32_t cellH
                          cellHeight, aaLevel_, block_.weight[static_cast<size_t>(layer)] * 100);
 }
 
-TGlyphExtent TSystemFont::DrawCharacter(TPixelStore& target, int32_t x, int32_t y, uint32_t code, int32_t cellWidth,
+TGlyphExtent TSystemFont::DrawCharacter(TPixelStore& target, int64_t x, int64_t y, uint32_t code, int32_t cellWidth,
                                         int32_t cellHeight, uint32_t colour, bool vertical) {
   if (!IsSpace(code)) {
     for (int32_t layer = 0; layer < 16; ++layer) {
@@ -82,9 +83,9 @@ TGlyphExtent TSystemFont::DrawCharacter(TPixelStore& target, int32_t x, int32_t 
       if (block_.flags[i] & 1) c = (c & 0xFF000000u) | (block_.colour[i] & 0xFFFFFFu);
       if ((c >> 24) == 0) continue;
       const TGlyph& glyph = Glyph(code, cellWidth, cellHeight, layer);
-      int64_t gx = int64_t(x) + block_.x[i];
+      int64_t gx = x + block_.x[i];
       if (centre_ && !vertical) gx += std::max(0, cellWidth - glyph.advance.x) / 2;
-      DrawGlyph(target, glyph, gx, int64_t(y) + block_.y[i], c);
+      DrawGlyph(target, glyph, gx, y + block_.y[i], c);
     }
   }
   return Glyph(code, cellWidth, cellHeight, advanceLayer_).advance;
@@ -92,9 +93,9 @@ TGlyphExtent TSystemFont::DrawCharacter(TPixelStore& target, int32_t x, int32_t 
 
 void TSystemFont::DrawText(TPixelStore& target, int32_t x, int32_t y, std::string_view text, int32_t cellWidth,
                            int32_t cellHeight, uint32_t colour, bool vertical, TTextExtent& extent) {
-  extent = {};
-  int32_t penX = x;
-  int32_t penY = y;
+  int64_t penX = x;
+  int64_t penY = y;
+  int64_t sumX = 0, sumY = 0, lastX = 0, lastY = 0;
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);
     uint32_t code = lead;
@@ -107,12 +108,16 @@ void TSystemFont::DrawText(TPixelStore& target, int32_t x, int32_t y, std::strin
     const TGlyphExtent advance = DrawCharacter(target, penX, penY, code, cellWidth, cellHeight, colour, vertical);
     if (vertical) {
       penY += advance.y;
-      extent = {advance.x, extent.y + advance.y};
+      sumY += advance.y;
+      lastX = advance.x;
     } else {
       penX += advance.x;
-      extent = {extent.x + advance.x, advance.y};
+      sumX += advance.x;
+      lastY = advance.y;
     }
   }
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  extent = vertical ? TTextExtent{clamp(lastX), clamp(sumY)} : TTextExtent{clamp(sumX), clamp(lastY)};
 }
 
 } // namespace vel

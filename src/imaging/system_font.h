@@ -39,7 +39,7 @@ public:
   int32_t AntiAliasLevel() const { return aaLevel_; }
 
 private:
-  TGlyphExtent DrawCharacter(TPixelStore& target, int32_t x, int32_t y, uint32_t code, int32_t cellWidth,
+  TGlyphExtent DrawCharacter(TPixelStore& target, int64_t x, int64_t y, uint32_t code, int32_t cellWidth,
                              int32_t cellHeight, uint32_t colour, bool vertical);
   const TGlyph& Glyph(uint32_t code, int32_t cellWidth, int32_t cellHeight, int32_t layer);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace vel {
 namespace {
 
@@ -108,6 +110,12 @@ TEST(SystemFont, PenAndExtentFollowTheDirection) {
     EXPECT_NE(target.Row(1 + c.secondY)[1 + c.secondX], 0u) << c.vertical;
     EXPECT_EQ(extent.x, c.extentX) << c.vertical;
     EXPECT_EQ(extent.y, c.extentY) << c.vertical;
+
+    // A pen near the end of the coordinate range draws nothing and still measures.
+    TPixelStore far(8, 8);
+    f.font.DrawText(far, INT32_MAX - 1, INT32_MAX - 1, "AB", 4, 2, 0xFFFFFFFF, c.vertical, extent);
+    EXPECT_EQ(extent.x, c.extentX) << c.vertical;
+    for (uint32_t p : far.pixels) EXPECT_EQ(p, 0u);
   }
 }
 
