@@ -1,6 +1,7 @@
 #include "devices/ogg_data.h"
 
 #include "base/sjis_text.h"
+#include "devices/pcm16.h"
 #include "devices/vorbis_file_dll.h"
 #include "platform/clock.h"
 #include "platform/sjis.h"
@@ -18,15 +19,10 @@ constexpr int32_t kVolumePerLevel = 2822400; // kOggUnityVolume / 256
 // Largest whole-file decode: about 25 minutes of sound.
 constexpr int64_t kMaxDecodedBytes = 256 << 20;
 
-int16_t SampleAt(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
-void PutSample(uint8_t* p, int32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
-}
 
 } // namespace
 
-TOggData::TOggData(uint32_t bufferBytes) : ring_(bufferBytes) {}
+TOggData::TOggData(uint32_t bufferBytes) : ring_(bufferBytes), agc_(bufferBytes / 2) { agc_.SetParams(0, 800, 0.02f, 1.0f); }
 
 TOggData::~TOggData() {
   std::lock_guard lock(mutex_);
@@ -137,6 +133,8 @@ void TOggData::CloseLocked() {
   decoder_ = OggVorbis_File{};
   std::fill(ring_.begin(), ring_.end(), 0);
   loops_ = {};
+  agc_.Reset();
+  agc_.SetParams(0, 800, 0.02f, 1.0f);
 }
 
 void TOggData::Play(bool loop) {
@@ -256,8 +254,8 @@ float TOggData::GetLevel(int channel, int64_t playCursor) {
   int64_t left = 0;
   int64_t right = 0;
   for (int i = 0; i < 256; ++i, frame = (frame + 1) % frames) {
-    left += std::abs(SampleAt(&ring_[frame * 4]));
-    right += std::abs(SampleAt(&ring_[frame * 4 + 2]));
+    left += std::abs(ReadPcm16(&ring_[frame * 4]));
+    right += std::abs(ReadPcm16(&ring_[frame * 4 + 2]));
   }
   left /= 256;
   right /= 256;
@@ -280,7 +278,7 @@ void TOggData::SkipSilence(int threshold) {
       break;
     }
     int64_t sum = 0;
-    for (long i = 0; i + 1 < got; i += 2) sum += std::abs(SampleAt(&samples[i]));
+    for (long i = 0; i + 1 < got; i += 2) sum += std::abs(ReadPcm16(&samples[i]));
     if (sum / 256 > threshold) break;
     t += 0.2;
     dll.time_seek(&decoder_, t);
@@ -423,6 +421,8 @@ int32_t TOggData::FillLocked(uint8_t* dest, uint32_t bytes) {
     std::memset(dest, 0, bytes);
     return 0;
   }
+  eq_.Apply(dest, bytes / 4);
+  agc_.Process(dest, bytes / 2);
   ApplyLevels(dest, bytes);
   return result;
 }
@@ -436,14 +436,14 @@ void TOggData::ApplyLevels(uint8_t* block, uint32_t bytes) {
     }
     volume_ += volumeStep_;
     const int32_t v = volume_ / kVolumePerLevel * g / 256;
-    int32_t left = SampleAt(block + i) * v / 256;
-    int32_t right = SampleAt(block + i + 2) * v / 256;
+    int32_t left = ReadPcm16(block + i) * v / 256;
+    int32_t right = ReadPcm16(block + i + 2) * v / 256;
     if (v > 255) {
       left = std::clamp(left, -32766, 32766);
       right = std::clamp(right, -32766, 32766);
     }
-    PutSample(block + i, left);
-    PutSample(block + i + 2, right);
+    WritePcm16(block + i, left);
+    WritePcm16(block + i + 2, right);
   }
 }
 
@@ -475,6 +475,36 @@ std::vector<std::string> TOggData::Comments() {
   std::lock_guard lock(mutex_);
   return comments_;
 }
+void TOggData::SetBandGain(int band, float gain, float seconds) {
+  std::lock_guard lock(mutex_);
+  eq_.SetBandGain(band, gain, seconds);
+}
+
+float TOggData::GetBandGain(int band) {
+  std::lock_guard lock(mutex_);
+  return eq_.GetBandGain(band);
+}
+
+void TOggData::SetEQCurve3(float p0, float p1, float p2, float p3, float seconds) {
+  const float points[] = {p0, p1, p2, p3};
+  std::lock_guard lock(mutex_);
+  eq_.SetCurve(points, seconds);
+}
+
+void TOggData::SetEQCurve7(const std::array<float, 8>& points, float seconds) {
+  std::lock_guard lock(mutex_);
+  eq_.SetCurve(points, seconds);
+}
+
+void TOggData::SetAGCParams(int32_t target, int32_t floor, float rate, float startGain) {
+  std::lock_guard lock(mutex_);
+  agc_.SetParams(target, floor, rate, startGain);
+}
+
+void TOggData::SetAGCLevel(double level) {
+  SetAGCParams(static_cast<int32_t>(std::lround(30000 * level)), 800, 0.02f, 1.0f);
+}
+
 TOggLoopTable TOggData::Loops() {
   std::lock_guard lock(mutex_);
   return loops_;

@@ -1,5 +1,7 @@
 #pragma once
 #include "base/stream.h"
+#include "devices/agc.h"
+#include "devices/ogg_equalizer.h"
 #include "devices/ogg_loop_tags.h"
 #include "devices/wuvorbis_api.h"
 
@@ -74,8 +76,17 @@ public:
   // The lines of comment `field` (split at CR LF).
   std::vector<std::string> GetCommentLines(std::string_view field);
 
-  // Decodes `bytes` of output into `dest`, honouring loops and applying the
-  // levels; returns the bytes decoded, 0 when stopped (dest is then silence).
+  // Equaliser (Seconds > 0 glides) and automatic gain.
+  void SetBandGain(int band, float gain, float seconds);
+  float GetBandGain(int band);
+  void SetEQCurve3(float p0, float p1, float p2, float p3, float seconds);
+  void SetEQCurve7(const std::array<float, 8>& points, float seconds);
+  void SetAGCParams(int32_t target, int32_t floor, float rate, float startGain);
+  // Target 30000 * level, floor 800, rate 0.02, start gain 1.0; 0 switches it off.
+  void SetAGCLevel(double level);
+
+  // Decodes `bytes` of output into `dest`, honouring loops, equalising and
+  // applying the automatic gain and the levels; returns the bytes decoded, 0 when stopped (dest is then silence).
   int32_t Fill(uint8_t* dest, uint32_t bytes);
 
   // Stream information (Shift-JIS comments).
@@ -130,6 +141,8 @@ private:
   double totalSeconds_ = 0;
   int64_t totalBytes_ = 0;
   TOggLoopTable loops_{};
+  TOggEqualizer eq_;
+  TAGC agc_;
 };
 
 // Decodes a whole Ogg Vorbis stream to 44.1 kHz 16-bit stereo at volume 1.0,

@@ -190,6 +190,29 @@ TEST_F(OggDataTest, LevelsAboveUnityAreClamped) {
   EXPECT_EQ(peak, 32766);
 }
 
+TEST_F(OggDataTest, FillEqualisesAndLimitsBeforeTheVolume) {
+  const std::string ogg = test::MakeOgg({});
+  const auto reference = test::DecodeOggReference(ogg);
+  TOggData data(8192);
+  ASSERT_TRUE(Open(data, ogg));
+  data.Play(false);
+  data.SetEQCurve3(0.5f, 0.5f, 0.5f, 0.5f, 0);
+  std::vector<uint8_t> block(8000);
+  data.Fill(block.data(), 8000);
+  const auto out = Samples(block, 4000);
+  for (size_t i = 256; i < 4000; ++i) EXPECT_NEAR(out[i], reference[i] / 2 * 254 / 256, 3) << i;
+
+  data.SetEQCurve3(1, 1, 1, 1, 0);
+  data.SetAGCLevel(0.2); // target 6000
+  int peak = 0;
+  for (int i = 0; i < 20; ++i) {
+    data.Fill(block.data(), 8000);
+    for (int16_t s : Samples(block, 4000)) peak = std::max(peak, std::abs(int{s}));
+  }
+  EXPECT_LT(peak, 6000);
+  EXPECT_GT(peak, 3000);
+}
+
 TEST_F(OggDataTest, ElapsedNeverGoesNegative) {
   TOggData data(176400); // a second of ring buffer
   ASSERT_TRUE(Open(data, test::MakeOgg({})));
