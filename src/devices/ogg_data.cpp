@@ -119,7 +119,9 @@ void TOggData::Close() {
 }
 
 void TOggData::CloseLocked() {
-  StopLocked();
+  // As Stop, without rewinding a decoder that is about to be cleared.
+  playing_ = looping_ = false;
+  loopCounters_ = {};
   comments_.clear();
   vendor_.clear();
   channels_ = 0;
@@ -427,23 +429,50 @@ int32_t TOggData::FillLocked(uint8_t* dest, uint32_t bytes) {
   return result;
 }
 
+namespace {
+
+// Scales one frame by v / 256, clamping only above unity.
+inline void ScaleFrame(uint8_t* frame, int32_t v) {
+  int32_t left = ReadPcm16(frame) * v / 256;
+  int32_t right = ReadPcm16(frame + 2) * v / 256;
+  if (v > 255) {
+    left = std::clamp(left, -32766, 32766);
+    right = std::clamp(right, -32766, 32766);
+  }
+  WritePcm16(frame, left);
+  WritePcm16(frame + 2, right);
+}
+
+// Scales `count` samples by v / 256 (clamped above unity), in runs of 16 so
+// the compiler can keep the inner loop in vector registers.
+void ScaleSamples(uint8_t* samples, uint32_t count, int32_t v) {
+  const int32_t low = v > 255 ? -32766 : -32768;
+  const int32_t high = v > 255 ? 32766 : 32767;
+  uint32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    int16_t run[16];
+    std::memcpy(run, samples + 2 * i, sizeof run);
+    for (int k = 0; k < 16; ++k) run[k] = static_cast<int16_t>(std::clamp(run[k] * v / 256, low, high));
+    std::memcpy(samples + 2 * i, run, sizeof run);
+  }
+  for (; i < count; ++i) WritePcm16(samples + 2 * i, std::clamp(ReadPcm16(samples + 2 * i) * v / 256, low, high));
+}
+
+} // namespace
+
 void TOggData::ApplyLevels(uint8_t* block, uint32_t bytes) {
   const int32_t g = masterLevel_ * groupLevel_ / 256;
+  if (volumeStep_ == 0) { // a steady volume scales every sample alike
+    ScaleSamples(block, (bytes / 4) * 2, volume_ / kVolumePerLevel * g / 256);
+    return;
+  }
   for (uint32_t i = 0; i + 4 <= bytes; i += 4) {
     if (volumeStep_ != 0 && std::abs(static_cast<int64_t>(targetVolume_) - volume_) < std::abs(volumeStep_)) {
       volume_ = targetVolume_;
       volumeStep_ = 0;
     }
     volume_ += volumeStep_;
-    const int32_t v = volume_ / kVolumePerLevel * g / 256;
-    int32_t left = ReadPcm16(block + i) * v / 256;
-    int32_t right = ReadPcm16(block + i + 2) * v / 256;
-    if (v > 255) {
-      left = std::clamp(left, -32766, 32766);
-      right = std::clamp(right, -32766, 32766);
-    }
-    WritePcm16(block + i, left);
-    WritePcm16(block + i + 2, right);
+    ScaleFrame(block + i, volume_ / kVolumePerLevel * g / 256);
   }
 }
 
