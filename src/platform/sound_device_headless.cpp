@@ -18,7 +18,9 @@ public:
   explicit THeadlessSoundDevice(std::unique_ptr<TWavWriter> wav) : wav_(std::move(wav)), startMs_(NowMs()) {}
 
   void Pump() override {
-    const uint64_t due = (NowMs() - startMs_) * kMixRate / 1000;
+    const uint64_t now = NowMs();
+    if (now < startMs_) return; // a clock set back before the opening has nothing due
+    const uint64_t due = (now - startMs_) * kMixRate / 1000;
     while (mixedFrames_ < due) {
       const auto n = static_cast<uint32_t>(std::min<uint64_t>(due - mixedFrames_, kSliceFrames));
       notified_.clear();

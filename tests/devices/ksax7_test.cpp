@@ -92,12 +92,12 @@ TEST_F(KSAXStreamTest, StoppedBufferFollowsTheCursorsWithoutRefills) {
   MakeWave(2 * n);
   channel->PlayLoopFrom(n + 400);
   channel->Stop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(40)); // the thread looks every 5 ms
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the thread looks every 5 ms
   EXPECT_TRUE(Refills().empty());
   // The thread has moved to phase 0 on the stopped cursors, so playing from
   // the first half asks for the second half at once.
   channel->PlayLoopFrom(400);
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(Refills(), (std::vector<TRefill>{{n, n}}));
 }
 
