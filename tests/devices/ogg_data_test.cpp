@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace vel {
@@ -211,6 +213,41 @@ TEST_F(OggDataTest, FillEqualisesAndLimitsBeforeTheVolume) {
   }
   EXPECT_LT(peak, 6000);
   EXPECT_GT(peak, 3000);
+}
+
+// Fills run on the refill thread while the main thread seeks, fades, skips
+// silence and reopens the stream.
+TEST_F(OggDataTest, MainThreadCallsDuringFillsAreSafe) {
+  const std::string ogg = test::MakeOgg({});
+  TOggData data(8192);
+  ASSERT_TRUE(Open(data, ogg));
+  data.Play(true);
+  std::atomic<bool> done{false};
+  std::thread refill([&] {
+    while (!done) {
+      data.DecodeNextHalf();
+      data.GetReadPointer();
+    }
+  });
+  for (int i = 0; i < 40; ++i) {
+    data.SeekTime(i % 10 * 0.1);
+    data.FadeTo(0.1, (i % 3) / 2.0);
+    data.GetTime();
+    data.GetElapsed();
+    data.GetLevel(2, i * 100);
+    if (i % 10 == 0) data.SkipSilence(100);
+    if (i % 8 == 0) {
+      ASSERT_TRUE(Open(data, ogg));
+      data.Play(true);
+    }
+  }
+  done = true;
+  refill.join();
+  EXPECT_GE(data.GetStatus(), 1); // open; a fade to 0 may have ended the playing
+  data.SetVolume(1.0);
+  data.Play(true);
+  std::vector<uint8_t> block(4096);
+  EXPECT_EQ(data.Fill(block.data(), 4096), 4096);
 }
 
 TEST_F(OggDataTest, ElapsedNeverGoesNegative) {
