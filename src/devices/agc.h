@@ -20,7 +20,6 @@ public:
   void Process(uint8_t* samples, uint32_t count);
 
   float Gain() const { return gain_; }
-  int32_t Target() const { return target_; }
 
 private:
   uint32_t blockBytes_;

@@ -10,7 +10,6 @@ class TFFT {
 public:
   explicit TFFT(uint32_t n);
 
-  uint32_t Size() const { return n_; }
   // Transform with e^(-2 pi i jk / N), divided by N.
   void Forward();
   // Transform with e^(+2 pi i jk / N), not divided.

@@ -66,7 +66,6 @@ public:
   uint32_t DecodeNextHalf();
   // The start of the half decoded last.
   const uint8_t* GetReadPointer();
-  uint32_t BufferBytes() const { return static_cast<uint32_t>(ring_.size()); }
 
   // Mean level of 256 frames of the ring buffer from `playCursor` (-1: 0):
   // channel 0 left, 1 right, other both; 0 .. 1.

@@ -83,16 +83,6 @@ void TSoundBuffer::SetPan(int32_t pan) {
   UpdateGains();
 }
 
-int32_t TSoundBuffer::Volume() const {
-  std::lock_guard lock(mixer_.mutex_);
-  return volume_;
-}
-
-int32_t TSoundBuffer::Pan() const {
-  std::lock_guard lock(mixer_.mutex_);
-  return pan_;
-}
-
 void TSoundBuffer::SetFrequency(uint32_t rate) {
   std::lock_guard lock(mixer_.mutex_);
   rate = std::clamp<uint32_t>(rate, 100, 200000);

@@ -54,8 +54,6 @@ public:
   void SetVolume(int32_t hundredthsDb);
   void SetPan(int32_t pan);
   void SetFrequency(uint32_t rate);
-  int32_t Volume() const;
-  int32_t Pan() const;
 
   std::unique_ptr<TSoundBuffer> Duplicate() const;
 

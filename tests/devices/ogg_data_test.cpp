@@ -57,7 +57,7 @@ TEST_F(OggDataTest, StreamInformationAndShiftJisComments) {
   TOggData data(8192);
   test::TOggSpec spec;
   spec.frames = 22050;
-  spec.comments = {"TITLE=テスト", "COMMENT=line one\r\nline two\r\ntail"};
+  spec.comments = {"TITLE=テスト", "COMMENT=line one\r\n*looptime,2,0.1,0.4\r\ntail"};
   ASSERT_TRUE(Open(data, test::MakeOgg(spec)));
   EXPECT_EQ(data.GetStatus(), 1);
   EXPECT_EQ(data.Channels(), 2);
@@ -66,11 +66,13 @@ TEST_F(OggDataTest, StreamInformationAndShiftJisComments) {
   EXPECT_EQ(data.TotalBytes(), 22050 * 4);
   EXPECT_DOUBLE_EQ(data.TotalSeconds(), 0.5);
   EXPECT_EQ(data.Comments()[0], Sjis("TITLE=テスト"));
-  EXPECT_EQ(data.GetCommentLines("comment"), (std::vector<std::string>{"line one", "line two", "tail"}));
+  EXPECT_EQ(data.GetCommentLines("comment"), (std::vector<std::string>{"line one", "*looptime,2,0.1,0.4", "tail"}));
+  EXPECT_EQ(data.Loops()[2], (TOggLoop{0.1f, 0.4f, -1}));
   EXPECT_FALSE(data.Vendor().empty());
   data.Close();
   EXPECT_EQ(data.GetStatus(), 0);
   EXPECT_TRUE(data.Comments().empty());
+  EXPECT_EQ(data.Loops(), TOggLoopTable{});
 }
 
 TEST_F(OggDataTest, NotOggVorbisIsAFailedOpenNotAnException) {
