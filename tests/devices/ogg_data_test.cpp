@@ -188,9 +188,8 @@ TEST_F(OggDataTest, LevelsAboveUnityAreClamped) {
   data.SetVolume(2.0);
   std::vector<uint8_t> block(40000);
   data.Fill(block.data(), 40000);
-  int16_t peak = 0;
-  for (size_t i = 0; i < block.size(); i += 2)
-    peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(Samples(std::vector<uint8_t>(block.begin() + i, block.begin() + i + 2), 1)[0])));
+  int peak = 0;
+  for (int16_t s : Samples(block, block.size() / 2)) peak = std::max(peak, std::abs(int{s}));
   EXPECT_EQ(peak, 32766);
 }
 
