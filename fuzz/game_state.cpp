@@ -4,14 +4,13 @@
 // and scrambling in place), so that the parsers behind them are reached.
 #include "base/error_log.h"
 #include "base/system_data.h"
+#include "game_folder.h"
 #include "objects/text_objects.h"
 #include "script/save_data.h"
 #include "script/save_folder.h"
 #include "script/system_data_file.h"
 #include "script/vel_script.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -26,20 +25,11 @@ vel::TScriptCommandSet Commands() {
   return commands;
 }
 
-void EnterGameFolder() {
-  std::string folder = (std::filesystem::temp_directory_path() / "vel_fuzz_game_state_XXXXXX").string();
-  if (!mkdtemp(folder.data())) std::abort();
-  std::filesystem::current_path(folder);
-  vel::SetErrorLogFolder(folder);
-  std::filesystem::create_directory("SaveData");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (EnterGameFolder(), true);
-  (void)ready;
   if (size < 2) return 0;
+  const vel::fuzz::TInGameFolder inGameFolder;
   const size_t split = std::min<size_t>(size - 2, data[0] | (data[1] << 8));
   const uint8_t* space = data + 2;
   const uint8_t* state = space + split;
