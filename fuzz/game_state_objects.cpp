@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vel::fuzz::TInGameFolder inGameFolder;
-  vel::fuzz::ServedScript() = vel::Sjis(vel::fuzz::kObjectGameScript);
+  vel::fuzz::ServedScript() = vel::Sjis(vel::fuzz::kStateGameScript);
   vel::fuzz::TFuzzHost host(vel::fuzz::StandInFactories());
   vel::TVelScript& script = host.Script();
 

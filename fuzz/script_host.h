@@ -32,20 +32,49 @@ inline bool IsScriptName(const std::string& name) {
   return name.size() > 2 && name[name.size() - 2] == '.' && (name.back() == 's' || name.back() == 'S');
 }
 
+// Serves ServedScript() through the data lookup's hooks, from then on.
+inline void ServeScripts() {
+  static const bool ready = [] {
+    SetExistsHook(IsScriptName);
+    SetOpenHook([](const std::string& name) -> std::unique_ptr<TMemoryStream> {
+      if (!IsScriptName(name)) return nullptr;
+      return std::make_unique<TMemoryStream>(ServedScript().data(), ServedScript().size());
+    });
+    return true;
+  }();
+  (void)ready;
+}
+
+// The game (UTF-8) whose saved states seed the game-state targets: an object
+// of every drawable kind, a file and a list object, variables and backlog pages.
+inline constexpr std::string_view kStateGameScript =
+    "@@top\n"
+    "\\gvar,img,pic,face[2]\n"
+    "\\gvar,simg,icon\n"
+    "\\gvar,msg,window\n"
+    "\\gvar,btn,ok,cancel\n"
+    "\\gvar,sbtn,menuButton\n"
+    "\\gvar,bar,scroll\n"
+    "\\gvar,file,settings\n"
+    "\\gvar,list,names\n"
+    "\\gvar,int,chapter\n"
+    "\\gvar,str,hero\n"
+    "\\cal,chapter = 2,hero = \"アリス\"\n"
+    "\\scp,log\n"
+    "\\t,アリス,おはよう。[n],alice01.ogg,200,1\n"
+    "\\o,hero,\"今日は\" + hero,\"\",255,0\n"
+    "\\t,,地の文です。\n"
+    "@@wait\n"
+    "\\clk\n"
+    "\\jmp,@@wait\n";
+
 class TFuzzHost {
 public:
   // Needs the game folder as the current folder; starts with an empty save folder.
   explicit TFuzzHost(TObjectFactories factories = {}) {
-    static const bool ready = [] {
-      if (!LoadBregExpDLL("DLL\\BREGEXP.dll")) std::abort();
-      SetExistsHook(IsScriptName);
-      SetOpenHook([](const std::string& name) -> std::unique_ptr<TMemoryStream> {
-        if (!IsScriptName(name)) return nullptr;
-        return std::make_unique<TMemoryStream>(ServedScript().data(), ServedScript().size());
-      });
-      return true;
-    }();
-    (void)ready;
+    static const bool ready = LoadBregExpDLL("DLL\\BREGEXP.dll");
+    if (!ready) std::abort();
+    ServeScripts();
     std::error_code ec;
     std::filesystem::remove_all("SaveData", ec);
     std::filesystem::create_directory("SaveData", ec);

@@ -90,30 +90,3 @@ inline TObjectFactories StandInFactories() {
 }
 
 } // namespace vel::fuzz
-
-namespace vel::fuzz {
-
-// The game (UTF-8) whose saved states seed the object-record target: an object
-// of every drawable kind, a file and a list object, variables and backlog pages.
-inline constexpr std::string_view kObjectGameScript =
-    "@@top\n"
-    "\\gvar,img,pic,face[2]\n"
-    "\\gvar,simg,icon\n"
-    "\\gvar,msg,window\n"
-    "\\gvar,btn,ok,cancel\n"
-    "\\gvar,sbtn,menuButton\n"
-    "\\gvar,bar,scroll\n"
-    "\\gvar,file,settings\n"
-    "\\gvar,list,names\n"
-    "\\gvar,int,chapter\n"
-    "\\gvar,str,hero\n"
-    "\\cal,chapter = 2,hero = \"アリス\"\n"
-    "\\scp,log\n"
-    "\\t,アリス,おはよう。[n],alice01.ogg,200,1\n"
-    "\\o,hero,\"今日は\" + hero,\"\",255,0\n"
-    "\\t,,地の文です。\n"
-    "@@wait\n"
-    "\\clk\n"
-    "\\jmp,@@wait\n";
-
-} // namespace vel::fuzz
