@@ -7,17 +7,19 @@
 #include "devices/input_state.h"
 #include "platform/clock.h"
 #include "platform/input_events.h"
+#include "platform/paths.h"
 #include "platform/virtual_keys.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/log_backlog.h"
 #include "script/regex_binding.h"
-#include "script/save_folder.h"
 #include "script/vel_script.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vel::fuzz {
