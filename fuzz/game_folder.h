@@ -5,8 +5,6 @@
 #include "base/error_log.h"
 #include "platform/paths.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,7 +15,8 @@ namespace vel::fuzz {
 class TGameFolder {
 public:
   TGameFolder() {
-    // In memory where possible: every save is pushed to the disk, which a disk pays for.
+    // In memory where possible: every save is flushed to the disk, which costs
+    // milliseconds per input on a real one.
     const std::filesystem::path parent =
         std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::string pattern = (parent / "vel_fuzz_game_XXXXXX").string();
