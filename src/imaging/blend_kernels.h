@@ -114,7 +114,10 @@ inline uint32_t ApplySourceStage(uint32_t s, const TSourceStage& stage) {
 
 // The threshold mix of masked drawing: sources whose alpha is at or below the
 // threshold win, those 32 or more above it leave (almost all of) d.
-inline int32_t MaskThreshold(int32_t level) { return (level * 288) / 255 - 32; }
+// Thresholds below -32 or above 255 act as -32 and 255, so the threshold is held there.
+inline int32_t MaskThreshold(int32_t level) {
+  return int32_t(std::clamp<int64_t>(int64_t(level) * 288 / 255 - 32, -32, 255));
+}
 
 inline uint32_t ThresholdMix(uint32_t s, uint32_t d, int32_t threshold) {
   int32_t w = std::min(255, std::max(0, (Channel(s, 24) - threshold) * 8)) >> 1;
