@@ -357,8 +357,10 @@ void TARGB8888CellDraw::Render(uint32_t backColour, bool interlace, int32_t prio
     for (int32_t b = 0; b < bandCount_ && b * BandHeight < height_; ++b) {
       bool changed = !BandUnchanged(b) || current_[size_t(b)].drawn == 1 || afterImage_[size_t(b)] > 0;
       int32_t& redraw = redraw_[size_t(b)];
+      // A changed band is drawn in this frame and the next two, so both
+      // interlace phases and a settling frame get its final picture.
       if (changed) {
-        redraw = 3;
+        redraw = 2;
       } else if (redraw < 1) {
         continue;
       } else {
