@@ -51,9 +51,8 @@ public:
   // kCancelled, kOpen or kChosen.
   virtual int32_t Update(int32_t elapsedMs) = 0;
   virtual void Draw() = 0;
-  // The save file chosen, and the label the game continues at after it.
+  // The save file chosen.
   virtual std::string ChosenFile() const = 0;
-  virtual std::string ContinueLabel() const = 0;
 };
 
 // The configuration dialog.

@@ -4,9 +4,11 @@
 #include "shell/engine_window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
@@ -93,6 +95,7 @@ public:
   TInput& Input() { return *input_; }
 
 private:
+  void RunFrameBody(int32_t elapsedMs);
   void DoScriptFrame(int32_t elapsedMs);
   void ActOnRequest(TVelScript& script);
   void DoExitConfirm();
@@ -104,12 +107,16 @@ private:
   void DoConfig();
   void RunModeHandler(int32_t elapsedMs);
   void DrawOverlay();
+  void DrawOverlayTexts(const std::string& title, const std::vector<std::string>& lines, int32_t lineStep);
   void UpdateCaption(int32_t elapsedMs, int32_t costMs);
+  void WatchResetSection();
+  void StopWatchingResetSection();
+  void GoToTopAfterResetSection();
   void PresentGraphic(bool force);
   void PresentCellDraw(bool force);
   TEngineGraphic& CurrentGraphic();
+  // 1000 div Max(FPSLimit, 10); 0 while skipping or fast-forwarding.
   int32_t FrameTimeMs() const;
-  int32_t FpsLimit() const;
 
   TEngineWindow& window_;
   TEngineScreens screens_;
@@ -132,6 +139,12 @@ private:
   int64_t lastFrameTime_ = 0;
   int32_t captionTime_ = 0;
   int32_t frameCost_ = 0;
+  // A fresh start runs the lines of "@@reset" before going to "@@top": set
+  // while the game script is inside that section, `resetSectionLeft_` once
+  // it has reached the next label or jumped away.
+  bool topPending_ = false;
+  bool resetSectionLeft_ = false;
+  std::function<void(const std::string&, int32_t)> readerLineEvent_;
 };
 
 } // namespace vel
