@@ -71,15 +71,13 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   ReadSetupTables();
 
   input_ = std::make_unique<TInput>(display_->Device());
-  readFileLog_ = std::make_unique<TLabelLog>();
-  readLineLog_ = std::make_unique<TLabelLog>();
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;
   environment.Sound = &sound_;
   environment.Movie = screens_.Movie.get();
-  environment.ReadFileLog = readFileLog_.get();
-  environment.ReadLineLog = readLineLog_.get();
+  environment.ReadFileLog = &readFileLog_;
+  environment.ReadLineLog = &readLineLog_;
   environment.Input = input_.get();
 
   const auto makeScript = [&](TEngineGraphic*& graphicSlot) {

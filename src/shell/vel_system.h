@@ -90,6 +90,7 @@ public:
   int32_t ModeParam() const { return modeParam_; }
   uint32_t FramesInMode() const { return framesInMode_; }
   TOverlayState Overlay() const { return overlay_; }
+  // The parts Setup makes.
   TVelScript& GameScript() { return *gameScript_; }
   TVelScript& SystemScript() { return *systemScript_; }
   TInput& Input() { return *input_; }
@@ -126,8 +127,8 @@ private:
   TKSGX7* display_ = nullptr;
   TNullScriptSound sound_;
   std::unique_ptr<TInput> input_;
-  std::unique_ptr<TLabelLog> readFileLog_;
-  std::unique_ptr<TLabelLog> readLineLog_;
+  TLabelLog readFileLog_;
+  TLabelLog readLineLog_;
   std::unique_ptr<TVelScript> gameScript_;
   std::unique_ptr<TVelScript> systemScript_;
   TEngineGraphic* gameGraphic_ = nullptr;   // owned by the game script
