@@ -110,6 +110,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
 }
 
 void TVelSystem::Start() {
+  if (!setUp_) return;
   screens_.Config->ApplyConfig();
   input_->SetCursorHideTime(0);
   Reset();
@@ -117,6 +118,7 @@ void TVelSystem::Start() {
 }
 
 void TVelSystem::Reset() {
+  if (!setUp_) return;
   SetActive(true);
   ResetErrorLog();
   StopWatchingResetSection();
@@ -195,7 +197,7 @@ TEngineGraphic& TVelSystem::CurrentGraphic() {
 }
 
 bool TVelSystem::CallSystemLabel(std::string_view label) {
-  if (label.empty()) return false;
+  if (label.empty() || !setUp_) return false;
   CurrentScript().ClearInputMode();
   SetMode(TEngineMode::SystemScript, 0);
   systemScript_->Reset();
