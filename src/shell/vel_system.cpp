@@ -155,13 +155,14 @@ void TVelSystem::WatchResetSection() {
   topPending_ = true;
   resetSectionLeft_ = false;
   readerLineEvent_ = reader.OnLine;
-  reader.OnLine = [this, &reader, label, start, end](const std::string& key, int32_t lineOffset) {
+  reader.OnLine = [this, resetKey = reader.Labels()[static_cast<size_t>(label)].key, start,
+                   end](const std::string& key, int32_t lineOffset) {
     if (readerLineEvent_) readerLineEvent_(key, lineOffset);
     if (resetSectionLeft_) return;
     // Called as a line becomes current, before it runs: a line of another
     // label (a jump) or the next label's own line ends the section, and the
     // script stops stepping there for this frame.
-    if (reader.CurrentLabel() != label || start + lineOffset >= end) {
+    if (key != resetKey || start + lineOffset >= end) {
       resetSectionLeft_ = true;
       gameScript_->PauseLines();
     }
