@@ -13,6 +13,7 @@ packages=(
   libgtk-3-dev libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-dev libpcre2-dev libvorbis-dev
   libhwy-dev
+  libpixman-1-dev
 )
 
 missing=()
