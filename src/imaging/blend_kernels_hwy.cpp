@@ -3,9 +3,12 @@
 // lanes, (B, R) and (G, A), so that every channel computes as in the scalar
 // form; the results are joined back into bytes.
 
+#include <algorithm>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "imaging/blend_kernels_hwy.cpp"
 #include <hwy/foreach_target.h>
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "imaging/blend_rows.h"
@@ -86,7 +89,6 @@ HWY_INLINE VI BlendHalf(VI s, VI d, VI a, VI k) {
   }
   if constexpr (K == bmLighten) return Mix(hn::Max(s, d), d, k);
   if constexpr (K == bmDarken) return Mix(hn::Min(s, d), d, k);
-  if constexpr (K == bmAdd) return hn::Min(hn::Add(MulShift8(s, a), d), hn::Set(di, 255));
   return s;
 }
 
@@ -94,6 +96,12 @@ template <int32_t K>
 HWY_INLINE V32 BlendVector(VI sLo, VI sHi, V32 dst) {
   if constexpr (K == bmCopy) return JoinChannels(sLo, sHi);
   const VI a = AlphaPairs(sHi);
+  if constexpr (K == bmAdd) {
+    // Min(255, weighted + d) is a saturating byte add.
+    const hn::Repartition<uint8_t, D32> d8;
+    const V32 weighted = JoinChannels(MulShift8(sLo, a), MulShift8(sHi, a));
+    return hn::BitCast(D32(), hn::SaturatedAdd(hn::BitCast(d8, weighted), hn::BitCast(d8, dst)));
+  }
   const VI k = hn::ShiftRight<1>(hn::Sub(hn::Set(DI16(), 255), a));
   return JoinChannels(BlendHalf<K, false>(sLo, LowChannels(dst), a, k),
                       BlendHalf<K, true>(sHi, HighChannels(dst), a, k));
@@ -113,6 +121,10 @@ void BlendRow(const TSourceStage& stage, const uint32_t* src, uint32_t* dst, int
   const size_t lanes = hn::Lanes(d32);
   size_t i = 0;
   for (; i + lanes <= n; i += lanes) {
+    // Asking for both rows 1 KiB ahead keeps the loads flowing while the kernel computes.
+    const size_t ahead = std::min(i + 256, n);
+    hwy::Prefetch(src + ahead);
+    hwy::Prefetch(dst + ahead);
     const V32 s = hn::LoadU(d32, src + i);
     // Pairs whose two source alphas are 0 keep the destination.
     const auto skip = hn::Eq(hn::And(hn::BitCast(d64, s), pairAlpha), hn::Zero(d64));
