@@ -83,6 +83,23 @@ void BM_FillRectBlend(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRectBlend)->ArgName("mode")->DenseRange(vel::bmCopy, vel::bmAdd);
 
+// The threshold draw, the two-picture mix and the average, over the same pictures.
+void BM_MaskMixAverage(benchmark::State& state) {
+  Pictures& p = Shared();
+  int32_t which = int32_t(state.range(0));
+  for (auto _ : state) {
+    if (which == 0) p.source.DrawMasked(&p.destination, 0, 0, 0, 0, kWidth, kHeight, 0, 0xFFFFFF, 128, 1, 0, kHeight);
+    if (which == 1) p.source.DrawDirect(&p.destination, &p.original, 0, 0, 0, 0, kWidth, kHeight, 100);
+    if (which == 2) p.source.AverageInto(&p.destination, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    std::memcpy(p.destination.Store()->pixels.data(), p.original.Store()->pixels.data(), size_t(kPixels) * 4);
+    state.ResumeTiming();
+  }
+  Finish(state);
+}
+BENCHMARK(BM_MaskMixAverage)->ArgName("masked_direct_average")->DenseRange(0, 2);
+
 void BM_PixmanComposite(benchmark::State& state) {
   Pictures& p = Shared();
   auto op = pixman_op_t(state.range(0));

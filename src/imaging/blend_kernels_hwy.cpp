@@ -1,4 +1,4 @@
-// Vector forms of the blend and fill row loops, compiled once per instruction
+// Vector forms of the blend, fill, mask, mix and average row loops, compiled once per instruction
 // set and chosen at run time. Each pixel is split into two vectors of 16-bit
 // lanes, (B, R) and (G, A), so that every channel computes as in the scalar
 // form; the results are joined back into bytes.
@@ -29,6 +29,16 @@ void BlendPairsRow(int32_t kernel, const TSourceStage& stage, const uint32_t* sr
 void FillPairsRow(int32_t kernel, uint32_t colour, const uint32_t* in, uint32_t* out, int32_t pairs) {
   FillPairsScalar(kernel, colour, in, out, pairs);
 }
+
+void MaskRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t threshold) {
+  MaskPixelsScalar(a, b, out, pixels, threshold);
+}
+
+void DirectRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t w) {
+  DirectPixelsScalar(a, b, out, pixels, w);
+}
+
+void AverageRow(const uint32_t* s, uint32_t* d, int32_t pixels) { AveragePixelsScalar(s, d, pixels); }
 
 #else
 
@@ -194,6 +204,49 @@ void FillPairsRow(int32_t kernel, uint32_t colour, const uint32_t* in, uint32_t*
   }
 }
 
+// The threshold mix: the weight toward b comes from a's alpha.
+void MaskRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t threshold) {
+  const D32 d32;
+  const DI16 di;
+  const VI t = hn::Set(di, int16_t(threshold));
+  const VI zero = hn::Zero(di), max = hn::Set(di, 255);
+  const size_t n = size_t(pixels), lanes = hn::Lanes(d32);
+  size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    const V32 va = hn::LoadU(d32, a + i), vb = hn::LoadU(d32, b + i);
+    const VI aHi = HighChannels(va);
+    // (alpha - threshold) * 8 lies within -2040 .. 2296.
+    const VI w = hn::ShiftRight<1>(hn::Min(hn::Max(hn::ShiftLeft<3>(hn::Sub(AlphaPairs(aHi), t)), zero), max));
+    hn::StoreU(JoinChannels(Mix(LowChannels(va), LowChannels(vb), w), Mix(aHi, HighChannels(vb), w)), d32, out + i);
+  }
+  MaskPixelsScalar(a + i, b + i, out + i, int32_t(n - i), threshold);
+}
+
+void DirectRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t w) {
+  const D32 d32;
+  const VI vw = hn::Set(DI16(), int16_t(w));
+  const size_t n = size_t(pixels), lanes = hn::Lanes(d32);
+  size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    const V32 va = hn::LoadU(d32, a + i), vb = hn::LoadU(d32, b + i);
+    hn::StoreU(JoinChannels(Mix(LowChannels(va), LowChannels(vb), vw), Mix(HighChannels(va), HighChannels(vb), vw)),
+               d32, out + i);
+  }
+  DirectPixelsScalar(a + i, b + i, out + i, int32_t(n - i), w);
+}
+
+void AverageRow(const uint32_t* s, uint32_t* d, int32_t pixels) {
+  const D32 d32;
+  const V32 low7 = hn::Set(d32, 0x7F7F7F7Fu);
+  const size_t n = size_t(pixels), lanes = hn::Lanes(d32);
+  size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    const V32 half = hn::And(hn::ShiftRight<1>(hn::LoadU(d32, s + i)), low7);
+    hn::StoreU(hn::Add(half, hn::And(hn::ShiftRight<1>(hn::LoadU(d32, d + i)), low7)), d32, d + i);
+  }
+  AveragePixelsScalar(s + i, d + i, int32_t(n - i));
+}
+
 #endif
 
 const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
@@ -207,6 +260,9 @@ namespace vel {
 
 HWY_EXPORT(BlendPairsRow);
 HWY_EXPORT(FillPairsRow);
+HWY_EXPORT(MaskRow);
+HWY_EXPORT(DirectRow);
+HWY_EXPORT(AverageRow);
 HWY_EXPORT(TargetName);
 
 void BlendPairs(int32_t kernel, const TSourceStage& stage, const uint32_t* src, uint32_t* dst, int32_t pairs) {
@@ -216,6 +272,16 @@ void BlendPairs(int32_t kernel, const TSourceStage& stage, const uint32_t* src, 
 void FillPairs(int32_t kernel, uint32_t colour, const uint32_t* in, uint32_t* out, int32_t pairs) {
   HWY_DYNAMIC_DISPATCH(FillPairsRow)(kernel, colour, in, out, pairs);
 }
+
+void MaskPixels(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t threshold) {
+  HWY_DYNAMIC_DISPATCH(MaskRow)(a, b, out, pixels, threshold);
+}
+
+void DirectPixels(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t w) {
+  HWY_DYNAMIC_DISPATCH(DirectRow)(a, b, out, pixels, w);
+}
+
+void AveragePixels(const uint32_t* s, uint32_t* d, int32_t pixels) { HWY_DYNAMIC_DISPATCH(AverageRow)(s, d, pixels); }
 
 const char* PixelKernelTarget() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
 

@@ -61,6 +61,32 @@ TEST(BlendVector, RowsMatchTheScalarForm) {
   });
 }
 
+TEST(BlendVector, MaskMixAndAverageRowsMatchTheScalarForm) {
+  ForEachTarget([](const char* target) {
+    std::mt19937 rng(4321);
+    for (int32_t pixels = 0; pixels <= 66; pixels += 2) {
+      size_t offset = rng() % 5;
+      std::vector<uint32_t> a = RandomPixels(rng, pixels + offset), b = RandomPixels(rng, pixels + offset);
+      for (int32_t threshold : {-32, -31, 0, int32_t(rng() % 288) - 32, 255}) {
+        std::vector<uint32_t> scalar(pixels + offset), vector(pixels + offset);
+        MaskPixelsScalar(a.data() + offset, b.data() + offset, scalar.data() + offset, pixels, threshold);
+        MaskPixels(a.data() + offset, b.data() + offset, vector.data() + offset, pixels, threshold);
+        ASSERT_EQ(vector, scalar) << target << " mask " << threshold << " pixels " << pixels;
+      }
+      for (int32_t w : {0, 63, int32_t(rng() % 128), 127}) {
+        std::vector<uint32_t> scalar(pixels + offset), vector(pixels + offset);
+        DirectPixelsScalar(a.data() + offset, b.data() + offset, scalar.data() + offset, pixels, w);
+        DirectPixels(a.data() + offset, b.data() + offset, vector.data() + offset, pixels, w);
+        ASSERT_EQ(vector, scalar) << target << " mix " << w << " pixels " << pixels;
+      }
+      std::vector<uint32_t> scalar = b, vector = b;
+      AveragePixelsScalar(a.data() + offset, scalar.data() + offset, pixels);
+      AveragePixels(a.data() + offset, vector.data() + offset, pixels);
+      ASSERT_EQ(vector, scalar) << target << " average pixels " << pixels;
+    }
+  });
+}
+
 // Whole draws with random rectangles and positions: the scalar target of the
 // dispatcher runs the scalar forms and gives the reference picture.
 TEST(BlendVector, DrawsMatchTheScalarForm) {
@@ -80,6 +106,11 @@ TEST(BlendVector, DrawsMatchTheScalarForm) {
         src.DrawBlend(&dst, x, y, l, t, r, b, add, mul, opacity, mode, 0, 23);
         src.DrawStretch(&dst, x, y, coord(67), coord(23), l, t, r, b, add, mul, opacity, mode, 0, 23);
         dst.FillRectBlend(x, y, coord(67), coord(23), rng(), mode, 0, 23);
+        src.DrawMasked(&dst, x, y, l, t, r, b, add, mul, opacity, mode, 0, 23);
+        src.DrawDirect(&dst, &src, x, y, l, t, r, b, int32_t(rng() % 256));
+        src.DrawMaskedDirect(&dst, &dst, x, y, l, t, r, b, int32_t(rng() % 256));
+        src.AverageInto(&dst, x, y, l, t, r, b);
+        dst.FillRectMode(&dst, x, y, coord(67), coord(23), rng(), mode);
       }
     }
     return dst.Store()->pixels;
