@@ -150,7 +150,12 @@ void BlendRow(const TSourceStage& stage, const uint32_t* src, uint32_t* dst, int
     }
     const V32 d = hn::LoadU(d32, dst + i);
     const V32 r = BlendVector<K>(lo, hi, d);
-    hn::StoreU(hn::BitCast(d32, hn::IfThenElse(skip, hn::BitCast(d64, d), hn::BitCast(d64, r))), d32, dst + i);
+    if constexpr (K == bmScreen || K == bmAdd) {
+      // A source alpha of 0 weights the source to 0: these kernels then give d by themselves.
+      hn::StoreU(r, d32, dst + i);
+    } else {
+      hn::StoreU(hn::BitCast(d32, hn::IfThenElse(skip, hn::BitCast(d64, d), hn::BitCast(d64, r))), d32, dst + i);
+    }
   }
   BlendPairsScalar(K, stage, src + i, dst + i, int32_t((n - i) / 2));
 }
