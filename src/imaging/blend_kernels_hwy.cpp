@@ -1,7 +1,8 @@
-// Vector forms of the blend, fill, mask, mix and average row loops, compiled once per instruction
-// set and chosen at run time. Each pixel is split into two vectors of 16-bit
-// lanes, (B, R) and (G, A), so that every channel computes as in the scalar
-// form; the results are joined back into bytes.
+// Vector forms of the blend, fill, mask, mix and average row loops, compiled
+// once per instruction set and chosen at run time. Each pixel is split into two
+// vectors of 16-bit lanes, (B, R) and (G, A), so that every channel computes as
+// in the scalar form; the results are joined back into bytes. Tails shorter
+// than a vector run the scalar forms.
 
 #include <algorithm>
 
