@@ -231,16 +231,33 @@ bool TVelReader::ValidLabel() const {
 }
 
 bool TVelReader::JumpTo(std::string_view fileName, std::string_view label) {
-  if (!IsSelf(fileName) && !LoadScript(fileName, true)) return false;
-  return JumpToLabel(label, 1, 0);
+  if (IsSelf(fileName)) return JumpToLabel(label, 1, 0);
+  // The script in hand stays until the other one is read and holds the label,
+  // so a failed jump leaves the script, its position and its labels as they were.
+  std::optional<std::vector<std::string>> lines = std::move(lines_);
+  std::vector<TLabelData> labels = std::move(labels_);
+  auto labelIndex = std::move(labelIndex_);
+  const int32_t currentLabel = currentLabel_;
+  std::string loadedName = fileName_;
+  if (LoadScript(fileName, true) && JumpToLabel(label, 1, 0)) return true;
+  lines_ = std::move(lines);
+  labels_ = std::move(labels);
+  labelIndex_ = std::move(labelIndex);
+  currentLabel_ = currentLabel;
+  fileName_ = std::move(loadedName);
+  ForgetRecentLabels();
+  return false;
 }
 
 bool TVelReader::JumpToLabel(std::string_view label, int32_t lineOffset, int32_t column) {
   const int index = FindLabel(label);
   if (index < 0) return false;
+  const int64_t line = static_cast<int64_t>(labels_[index].lineIndex) + lineOffset;
+  // A line outside the script is refused before anything moves.
+  if (!lines_ || line < 0 || line >= static_cast<int64_t>(lines_->size())) return false;
   currentLabel_ = index;
   lineOffset_ = lineOffset;
-  return GoToLine(static_cast<int64_t>(labels_[index].lineIndex) + lineOffset, column);
+  return GoToLine(line, column);
 }
 
 bool TVelReader::GoToLine(int64_t index, int32_t column) {

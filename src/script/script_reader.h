@@ -62,9 +62,11 @@ public:
   // not read again. Problems go to the error log; false when the file is missing.
   bool LoadScript(std::string_view fileName, bool force);
   // Loads `fileName` (unless it is "self") and moves to the line after `label`.
+  // False when the file cannot be read or lacks the label, or that line does
+  // not exist: the script in hand, its position and its labels then stay.
   bool JumpTo(std::string_view fileName, std::string_view label);
   // Moves to the line `lineOffset` lines after the label's line, at `column`;
-  // false (position unchanged) when the label does not exist.
+  // false (position unchanged) when the label or that line does not exist.
   bool JumpToLabel(std::string_view label, int32_t lineOffset, int32_t column);
   // Index of the first label of that name (without regard to case), or -1.
   int FindLabel(std::string_view name) const;
