@@ -68,6 +68,11 @@ public:
   // Moves to the line `lineOffset` lines after the label's line, at `column`;
   // false (position unchanged) when the label or that line does not exist.
   bool JumpToLabel(std::string_view label, int32_t lineOffset, int32_t column);
+  // LoadScript(fileName, true) with nothing reported: for reading a script
+  // only to look at it.
+  bool LoadScriptSilently(std::string_view fileName);
+  // Whether the label exists and has a line `lineOffset` lines after it.
+  bool HasLine(std::string_view label, int32_t lineOffset) const;
   // Index of the first label of that name (without regard to case), or -1.
   int FindLabel(std::string_view name) const;
   // The next command, trimmed; empty for an empty line and past the last line.
@@ -103,6 +108,16 @@ public:
   void SetEmptyLinePrefix(std::string_view prefix);
   const std::string& TextLinePrefix() const { return textLinePrefix_; }
   const std::string& EmptyLinePrefix() const { return emptyLinePrefix_; }
+
+  // Where a saved reader stands: the fields SaveToStream writes first.
+  struct TSavedPosition {
+    std::string fileName;
+    std::string label;
+    int32_t lineOffset = 0;
+    int32_t column = 0;
+  };
+  // Reads those fields of a saved reader; false when the stream ends early.
+  static bool ReadSavedPosition(TStream& stream, TSavedPosition& position);
 
   void SaveToStream(TStream& stream) const;
   // Reads what SaveToStream wrote, reloads the file and moves to the saved

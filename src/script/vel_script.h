@@ -354,8 +354,10 @@ public:
   // Writes the system data file and its copy, then the save file "SaveData\" + name.
   bool SaveGame(std::string_view name, bool compress);
   // Writes the system data file, reads the save file, resets and restores the
-  // game state. A file that cannot be read shows a message and changes
-  // nothing; a game state that does not read back whole leaves the script reset.
+  // game state. A file that cannot be read, one whose place in the scripts is
+  // gone (the file, label or line it resumes at, or a routine returns to), and
+  // one whose game state does not read back whole show a message and leave
+  // the running game as it was.
   bool LoadGame(std::string_view name);
   bool SaveSystemData(std::string_view fileName);
   bool LoadSystemData(std::string_view fileName);
@@ -467,8 +469,25 @@ private:
   void PushRoutine(const TScriptBlock& returnPosition);
   void TrimLocals(int routineCountBefore);
 
+  // What a reset clears that the game state does not hold.
+  struct TFrameFields {
+    int32_t pauseLines = 0;
+    int32_t skipFrameTime = 0;
+    int32_t extraTime = 0;
+    int32_t autoAdvance = 0;
+    int32_t useHost = 0;
+    TRunToPosition runTo;
+    uint8_t skipInProgress = 0;
+  };
+  TFrameFields TakeFrameFields() const;
+  void PutFrameFields(const TFrameFields& fields);
+  // Reset, with or without resetting the input state.
+  void ResetScript(bool resetInput);
   bool WriteGameState(TStream& stream);
   bool ReadGameState(TStream& stream);
+  // Whether the reader position and the routines' return positions of a game
+  // state exist in the scripts as they are now.
+  static bool SavedPositionsExist(TStream& state);
   bool SystemDataAllowed() const;
 
   void RunLines();
