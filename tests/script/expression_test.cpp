@@ -298,6 +298,28 @@ TEST_F(Expression, PathologicalNestingFailsInsteadOfExhaustingTheStack) {
   }
 }
 
+TEST_F(Expression, IncrementsInsideNestedIndicesStayInTheirOwnWorkspace) {
+  // The inner increment starts an evaluation two levels deeper than any before it.
+  struct Case {
+    const char* expression;
+    int32_t value;
+    const char* x;
+  };
+  const Case cases[] = {
+      {"a[a[x--]++,x--]", 0, "1"},
+      {"[[x--]++,x--]", 0, "2"},
+  };
+  for (const Case& c : cases) {
+    TVelCalculation calc;
+    ASSERT_TRUE(calc.DeclareVariableOfType("x", "int", VariableSpace::Game, 0));
+    ASSERT_TRUE(calc.DeclareVariableOfType("a[2,3]", "int", VariableSpace::Game, 0));
+    calc.GetGameSpace().SetInt("x", 0, false, 5);
+    calc.SetErrorReport(false);
+    EXPECT_EQ(calc.Calculate(c.expression, 0).integer, c.value) << c.expression;
+    EXPECT_EQ(calc.Calculate("x", 0).text, c.x) << c.expression;
+  }
+}
+
 TEST_F(Expression, RunawayConcatenationFailsAtTheTextCap) {
   calc_.GetGameSpace().SetStr("s", 0, false, "x");
   int doublings = 0;
