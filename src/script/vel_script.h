@@ -37,6 +37,14 @@ constexpr int32_t CommandCodeOf(std::string_view word) {
   return static_cast<int32_t>(code);
 }
 
+// A value held within the int32 range. Script times may be as large as an
+// int32 holds, so their sums and differences saturate instead of overflowing.
+constexpr int32_t SaturateToInt32(int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+constexpr int32_t SaturatingAdd(int32_t a, int32_t b) { return SaturateToInt32(int64_t{a} + b); }
+constexpr int32_t SaturatingSub(int32_t a, int32_t b) { return SaturateToInt32(int64_t{a} - b); }
+
 // The action of a click, a hot key, a system button or a menu entry.
 enum class SystemAction : uint8_t {
   None = 0,
@@ -447,7 +455,7 @@ public:
   void SetUseHost(int32_t flag) { useHost_ = flag; }
   int32_t TotalClock() const { return totalClock_; }
   int32_t ExtraTime() const { return extraTime_; }
-  void AddExtraTime(int32_t ms) { extraTime_ += ms; }
+  void AddExtraTime(int32_t ms) { extraTime_ = SaturatingAdd(extraTime_, ms); }
   ScriptWaitState PreviousWaitState() const { return previousWaitState_; }
   bool ClickHandled() const { return clickHandled_; }
   // Lines run by the last Update.

@@ -95,7 +95,7 @@ void TVelScript::Update(int32_t elapsedMs, bool runLines) {
   totalClock_ = static_cast<int32_t>(std::min<int64_t>(int64_t{totalClock_} + elapsedMs, kTotalClockCap));
   if (pauseLinesCountdown_ > 0) --pauseLinesCountdown_;
   if (skipFrameTimeCountdown_ > 0) --skipFrameTimeCountdown_;
-  const int32_t frameTime = (skipFrameTimeCountdown_ > 0 ? 0 : elapsedMs) + extraTime_;
+  const int32_t frameTime = SaturatingAdd(skipFrameTimeCountdown_ > 0 ? 0 : elapsedMs, extraTime_);
   extraTime_ = 0;
   CountDownCounters(frameTime);
 
@@ -110,7 +110,7 @@ void TVelScript::Update(int32_t elapsedMs, bool runLines) {
     graphic_->Update(frameTime);
   }
 
-  AutoAdvanceTimer() = std::max(0, AutoAdvanceTimer() - frameTime);
+  AutoAdvanceTimer() = std::max(0, SaturatingSub(AutoAdvanceTimer(), frameTime));
   previousWaitState_ = CurrentRoutine().WaitState;
   linesRun_ = 0;
   if (linesMayRun) RunLines();
@@ -148,8 +148,8 @@ void TVelScript::RunInputMode() {
 void TVelScript::CountDownCounters(int32_t frameTime) {
   TScriptRoutine& routine = CurrentRoutine();
   if (routine.Counter <= 0 || !CounterIsDuration(routine.WaitState)) return;
-  routine.Counter = std::max(0, routine.Counter - frameTime);
-  routine.Counter2 = std::max(0, routine.Counter2 - frameTime);
+  routine.Counter = std::max(0, SaturatingSub(routine.Counter, frameTime));
+  routine.Counter2 = std::max(0, SaturatingSub(routine.Counter2, frameTime));
 }
 
 void TVelScript::RunLines() {
@@ -265,7 +265,7 @@ void TVelScript::StopEnded() {
   TScriptRoutine& routine = CurrentRoutine();
   SetIntVariable("ResultStopInt", 0, routine.Counter);
   routine.Counter = 0;
-  extraTime_ += routine.Counter2;
+  extraTime_ = SaturatingAdd(extraTime_, routine.Counter2);
   routine.Counter2 = 0;
   routine.WaitState = W::Run;
 }
@@ -299,7 +299,7 @@ void TVelScript::HandleClick(int32_t x, int32_t y, bool fromMode) {
     if (fastForward) routine.WaitState = W::Run;
     break;
   case W::ClickWait:
-    if (routine.Counter2 > 0) extraTime_ += routine.Counter2;
+    if (routine.Counter2 > 0) extraTime_ = SaturatingAdd(extraTime_, routine.Counter2);
     SetIntVariable("ResultClkInt", 0, routine.Counter);
     routine.Counter = 0;
     routine.Counter2 = 0;

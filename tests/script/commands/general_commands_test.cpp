@@ -195,6 +195,30 @@ TEST_F(GeneralCommands, ClickWaitWithoutTimeLastsTheAutoAdvanceTimeInAutoMode) {
   SystemConfig.AutoPlayClickTime = savedClickTime;
 }
 
+TEST_F(GeneralCommands, TheLargestTimesSaturateInsteadOfOverflowing) {
+  const int32_t savedClickTime = SystemConfig.AutoPlayClickTime;
+  SystemConfig.AutoPlayClickTime = 96;
+  constexpr int32_t kMax = 2147483647;
+  {
+    // The click hands the frame all the time the wait had left: the frame
+    // counts the most time there is, which empties the auto-advance timer.
+    THeadlessHost& host = Host("\\clk,0,2147483647\n\\wait,100\n\\clk\n");
+    host.ClickAt(1, 10, 10);
+    host.Run(2, 16);
+    EXPECT_EQ(host.Script().CurrentRoutine().WaitState, ScriptWaitState::Wait);
+    EXPECT_EQ(host.Script().CurrentRoutine().Counter, 100);
+    EXPECT_EQ(TVelScript::AutoAdvanceTimer(), 0);
+  }
+  {
+    THeadlessHost& host = Host("\\scp,sys\n\\ap,2147483647\n\\clk\n");
+    host.Run(1, 16);
+    EXPECT_EQ(TVelScript::AutoAdvanceTimer(), kMax);
+    Run({"\\?ap"});
+    EXPECT_EQ(Value("ResultInt[0]"), std::to_string(kMax));
+  }
+  SystemConfig.AutoPlayClickTime = savedClickTime;
+}
+
 TEST_F(GeneralCommands, StopWithoutLabelAfterPlayReArmsTheStop) {
   THeadlessHost& host = Host(
       "\\gvar,int,n,after\n\\stop,@@event,0\n\\cal,after = 1\n\\clk\n"
