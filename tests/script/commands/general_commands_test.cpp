@@ -251,7 +251,9 @@ TEST_F(GeneralCommands, TextFunctionsAnswerInTheResults) {
       {"\\copy,\"あいうえ\",2,2", "ResultStr[0]", "いう"},
       {"\\cpy,\"abc\",0,2", "ResultStr[0]", "ab"},
       {"\\copy,\"abc\",5,2", "ResultStr[0]", ""},
-      {"\\hcpy,\"aあい\",2,3", "ResultStr[0]", "あ"},
+      {"\\hcpy,\"aあい\",2,2", "ResultStr[0]", "あ"},
+      {"\\hcpy,\"aあい\",0,3", "ResultStr[0]", "aあ"},
+      {"\\hcpy,\"aあい\",6,3", "ResultStr[0]", ""},
       {"\\hcpy,\"abcd\",2,2", "ResultStr[0]", "bc"},
       {"\\rep,\"a-b-c\",\"-\",\"+=\"", "ResultStr[0]", "a+=b+=c"},
       {"\\trim,\"  x y  \"", "ResultStr[0]", "x y"},
@@ -267,6 +269,11 @@ TEST_F(GeneralCommands, TextFunctionsAnswerInTheResults) {
     Run({c.line});
     EXPECT_EQ(Value(c.result), Sjis(c.value)) << c.line;
   }
+  // hcpy counts bytes, and so may cut a two-byte character.
+  Run({"\\hcpy,\"あいう\",1,3"});
+  EXPECT_EQ(Value("ResultStr[0]"), Sjis("あいう").substr(0, 3));
+  Run({"\\hcpy,\"aあb\",2,1"});
+  EXPECT_EQ(Value("ResultStr[0]"), Sjis("あ").substr(0, 1));
   EXPECT_EQ(NewErrors(), Strings{});
 }
 
@@ -349,7 +356,7 @@ TEST_F(GeneralCommands, SystemScriptReachesItsHost) {
   EXPECT_EQ(NewErrors(), Strings{});
 }
 
-TEST_F(GeneralCommands, SystemVariablesExistFromTheStart) {
+TEST_F(GeneralCommands, SystemVariablesExistFromTheStartAndAgainAfterAReset) {
   Host();
   struct Case {
     std::string expression, value;
@@ -359,9 +366,11 @@ TEST_F(GeneralCommands, SystemVariablesExistFromTheStart) {
       {"llog", "llog"},
       {"snd[15]", "snd,15"},
       {"dsnd[14]", "dsnd,14"},
+      {"_lkMenu", "512"},
       {"_lkMinimize", "2048"},
       {"_stSE", "2"},
       {"_QuickSaveFilename", "QuickSaveData.svd"},
+      {"_SelectSaveFilename", "SelectSaveData.svd"},
       {"NULL", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
@@ -369,10 +378,18 @@ TEST_F(GeneralCommands, SystemVariablesExistFromTheStart) {
   ASSERT_NE(objects.Find("llog"), nullptr);
   EXPECT_EQ(objects.Find("llog")->Kind(), ObjectKind::SkipLog);
   EXPECT_EQ(objects.Find("snd,3")->Kind(), ObjectKind::Sound);
-  // A reset declares again without doubling anything.
+
+  // A script changes them; a reset declares them again, with their values,
+  // without doubling anything.
+  Run({"\\cal,_lkMenu=0,_stSE=7,_QuickSaveFilename=\"x.svd\",_SelectSaveFilename=\"\",snd[15]=sys,NULL=sys,sys=NIL"});
+  ASSERT_EQ(Value("_lkMenu"), "0");
+  ASSERT_EQ(Value("snd[15]"), "sys");
+  ASSERT_EQ(Value("NULL"), "sys");
   const int count = objects.Count();
   host_->Script().Reset();
+  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
   EXPECT_EQ(objects.Count(), count);
+  EXPECT_EQ(NewErrors(), Strings{});
 }
 
 } // namespace
