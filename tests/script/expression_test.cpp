@@ -93,6 +93,19 @@ TEST_F(Expression, IntegerOperatorsFollowSevenLevelsLeftToRight) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+TEST_F(Expression, AGroupIsTheTextInsideItsMatchingParentheses) {
+  // What follows a group within its operand is not part of the group.
+  const IntegerCase cases[] = {
+      {"(1)x+2", 3},
+      {"(2)(3)*2", 4},
+      {"((1)+2)x*2", 6},
+      {"(a[1,(2)])y+1", 1},
+      {"(\")\"+1)+0", 1},
+  };
+  for (const IntegerCase& c : cases) EXPECT_EQ(Int(c.expression), c.expected) << c.expression;
+  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{});
+}
+
 TEST_F(Expression, DivisionByZeroAndTheOverflowingQuotientGiveDefinedResults) {
   const IntegerCase cases[] = {
       {"7/0", 0},
