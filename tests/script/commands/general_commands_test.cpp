@@ -219,6 +219,35 @@ TEST_F(GeneralCommands, TheLargestTimesSaturateInsteadOfOverflowing) {
   SystemConfig.AutoPlayClickTime = savedClickTime;
 }
 
+TEST_F(GeneralCommands, WaitsEndedEarlyLeaveNoTimeThatStallsAutoMode) {
+  struct Case {
+    std::string wait;
+    int firstAdvance;  // the frame of the first page turn of the auto mode
+  };
+  const Case cases[] = {
+      // 400 ms of the button wait, 16 ms less by the click in frame 2, are
+      // left; frames count them down, so auto mode turns pages from frame 26.
+      {"\\btn,400", 26},
+      // The time wait holds a clock reading, not time left: nothing stays.
+      {"\\time,100000,,@@next\n@@next", 4},
+  };
+  for (const Case& c : cases) {
+    THeadlessHost& host = Host("\\scp,sys\n\\lk,0\n" + c.wait + "\n\\p,2\n\\msg\n");
+    host.AddButton(ObjectKind::Button, "yes", 100, 100, 200, 150);
+    auto face = std::make_unique<test::THostButtonFace>(0, 0, 10, 10);
+    const test::THostButtonFace& window = *face;
+    host.Script().Objects().Add(std::make_unique<TVelObjectDataMessage>("window", std::move(face)));
+    host.Widgets().messageStatus["window"] = 2;
+    host.ClickAt(2, 120, 120);
+    const auto frames = host.Run(c.firstAdvance, 16);
+    EXPECT_EQ(frames[2].waitState, ScriptWaitState::MessageWait) << c.wait;
+    EXPECT_EQ(window.advances, 0) << c.wait;
+    host.Run(4, 16);
+    EXPECT_EQ(window.advances, 4) << c.wait;
+    EXPECT_EQ(host.Script().InputMode(), ScriptInputMode::Auto) << c.wait;
+  }
+}
+
 TEST_F(GeneralCommands, StopWithoutLabelAfterPlayReArmsTheStop) {
   THeadlessHost& host = Host(
       "\\gvar,int,n,after\n\\stop,@@event,0\n\\cal,after = 1\n\\clk\n"
