@@ -24,13 +24,19 @@ constexpr int32_t kMaxSpareElements = 64;
 } // namespace
 
 void TValue::Append(TValueData variable) {
-  keys_.push_back(LookupKey(variable.nameHash, variable.depth));
+  if (!variables_.empty() && variable.depth < variables_.back().depth) depthOrdered_ = false;
+  index_.emplace(LookupKey(variable.nameHash, variable.depth), Count());
   variables_.push_back(std::move(variable));
 }
 
-void TValue::RebuildKeys() {
-  keys_.clear();
-  for (const auto& variable : variables_) keys_.push_back(LookupKey(variable.nameHash, variable.depth));
+void TValue::RebuildIndex() {
+  index_.clear();
+  depthOrdered_ = true;
+  for (size_t i = 0; i < variables_.size(); ++i) {
+    const TValueData& variable = variables_[i];
+    if (i > 0 && variable.depth < variables_[i - 1].depth) depthOrdered_ = false;
+    index_.emplace(LookupKey(variable.nameHash, variable.depth), static_cast<int>(i));
+  }
 }
 
 bool TValue::Report(std::string_view utf8Message, std::string_view subject) const {
@@ -51,13 +57,13 @@ bool TValue::Declare(const TNameKey& key, std::string_view name, std::string_vie
   const auto count = elements->SetExtents(extents);
   if (!count) return Report("配列の要素数が不正です:", name);
   elements->SetLength(*count);
-  TValueData& variable = variables_.emplace_back();
+  TValueData variable;
   variable.depth = depth;
   variable.permissions = permissions;
   variable.nameHash = key.hash;
   variable.lowerName = key.lower;
   variable.elements = std::move(elements);
-  keys_.push_back(LookupKey(key.hash, depth));
+  Append(std::move(variable));
   return true;
 }
 
@@ -69,12 +75,15 @@ TNameKey TValue::MakeKey(std::string_view name) {
 }
 
 int TValue::IndexOf(const TNameKey& key, int depth) const {
-  const uint64_t wanted = LookupKey(key.hash, depth);
-  const size_t count = keys_.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (keys_[i] == wanted && variables_[i].lowerName == key.lower) return static_cast<int>(i);
+  // The first in declaration order among those of that name (a loaded space
+  // may hold a name twice at one depth).
+  int found = -1;
+  const auto [first, last] = index_.equal_range(LookupKey(key.hash, depth));
+  for (auto it = first; it != last; ++it) {
+    if ((found < 0 || it->second < found) && variables_[static_cast<size_t>(it->second)].lowerName == key.lower)
+      found = it->second;
   }
-  return -1;
+  return found;
 }
 
 TReturnValue TValue::GetValue(int index, const TElementIndex& element, bool force) {
@@ -158,8 +167,18 @@ bool TValue::Delete(std::string_view name, int depth, bool force) {
   auto it = variables_.begin() + index;
   if (!force && !(it->permissions & kMayDelete)) return false;
   Free(*it);
+  const auto [first, last] = index_.equal_range(LookupKey(it->nameHash, it->depth));
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second == index) {
+      index_.erase(entry);
+      break;
+    }
+  }
   variables_.erase(it);
-  keys_.erase(keys_.begin() + index);
+  // The variables after it move up one place.
+  for (auto& entry : index_) {
+    if (entry.second > index) --entry.second;
+  }
   return true;
 }
 
@@ -173,19 +192,41 @@ bool TValue::ResetVariable(std::string_view name, int depth, bool force) {
   return true;
 }
 
+void TValue::RemoveTail(size_t first) {
+  for (size_t i = first; i < variables_.size(); ++i) Free(variables_[i]);
+  for (size_t i = first; i < variables_.size(); ++i) {
+    const auto [from, to] = index_.equal_range(LookupKey(variables_[i].nameHash, variables_[i].depth));
+    for (auto entry = from; entry != to; ++entry) {
+      if (entry->second == static_cast<int>(i)) {
+        index_.erase(entry);
+        break;
+      }
+    }
+  }
+  variables_.erase(variables_.begin() + static_cast<std::ptrdiff_t>(first), variables_.end());
+}
+
 void TValue::DeleteDeeperThan(int depth) {
+  if (depthOrdered_) {
+    // The deeper variables are the last ones: the cost is theirs alone.
+    size_t first = variables_.size();
+    while (first > 0 && variables_[first - 1].depth > depth) --first;
+    RemoveTail(first);
+    return;
+  }
   const auto erased = std::erase_if(variables_, [&](TValueData& variable) {
     if (variable.depth <= depth) return false;
     Free(variable);
     return true;
   });
-  if (erased > 0) RebuildKeys();
+  if (erased > 0) RebuildIndex();
 }
 
 void TValue::Clear() {
   for (auto& variable : variables_) Free(variable);
   variables_.clear();
-  keys_.clear();
+  index_.clear();
+  depthOrdered_ = true;
 }
 
 bool TValue::SaveToStream(TStream& stream) const {

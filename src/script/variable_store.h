@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -106,12 +107,20 @@ private:
                                               bool reference, int depth);
   bool LoadVariable(TStream& stream);
   void Append(TValueData variable);
-  void RebuildKeys();
+  // Frees and removes the variables from `first` on, in declaration order.
+  void RemoveTail(size_t first);
+  void RebuildIndex();
 
   TObjectCallbacks callbacks_;  // referred to by the object arrays
   bool errorReport_ = true;
   std::vector<TValueData> variables_;
-  std::vector<uint64_t> keys_;  // per variable: name hash in the high half, depth in the low half
+  // Variable indices by name hash (high half) and depth (low half), so that a
+  // lookup costs the same however many variables (of however many routine
+  // depths) the space holds.
+  std::unordered_multimap<uint64_t, int> index_;
+  // No variable was declared after one of greater depth: those deeper than a
+  // depth are then the last ones.
+  bool depthOrdered_ = true;
   // Emptied integer and text arrays of small variables, so that the locals a
   // call declares and its return frees need no new storage.
   std::vector<std::unique_ptr<TValueArrayCustom>> spareArrays_;

@@ -250,6 +250,9 @@ public:
   static constexpr int32_t kDefaultLineBudget = 2048;
   static constexpr int32_t kFastForwardLineBudget = 10240;
   static constexpr int32_t kTotalClockCap = 0x0FFFFFFF;
+  // The most routines the stack holds: a \sub beyond them is refused and
+  // reported, so that runaway recursion stops instead of growing without end.
+  static constexpr int kMaxRoutines = 10000;
   // A click without a position.
   static constexpr int32_t kNoPosition = static_cast<int32_t>(0xFFFF0000u);
 

@@ -282,6 +282,28 @@ TEST(JumpsToOtherFiles, WithoutTheLabelKeepTheScriptWhereItWas) {
   }
 }
 
+TEST(RoutineDepth, RunawayRecursionIsRefusedAtTheCapAndUnwinds) {
+  THeadlessHost host(Scripts{{"test.s", "@@top\n\\gvar,int,done,depth\n\\sub,@@r\n\\cal,done=1\n\\clk\n"
+                                        "@@r\n\\var,int,mine\n\\cal,depth=depth+1,mine=depth\n\\sub,@@r\n"
+                                        "\\if,mine!=depth\\cal,done=-1\\fi\n\\cal,depth=depth-1\n\\ret"}});
+  ASSERT_TRUE(host.Start("test.s", "@@top"));
+  host.Watch("done");
+  int most = 0;
+  std::vector<test::THostFrame> frames;
+  for (int frame = 0; frame < 100 && host.Value("done") != "1"; ++frame) {
+    const test::THostFrame result = host.Run(1, 16).front();
+    most = std::max(most, host.Script().Thread().Count());
+    frames.push_back(result);
+  }
+  EXPECT_EQ(most, TVelScript::kMaxRoutines);
+  EXPECT_EQ(Errors(frames), (Strings{Error("\\sub：呼び出しが深すぎます：@@r:")}));
+  // Each routine found its own local on the way back.
+  EXPECT_EQ(host.Value("done"), "1");
+  EXPECT_EQ(host.Value("depth"), "0");
+  EXPECT_EQ(host.Script().Thread().Count(), 1);
+  EXPECT_EQ(host.Script().Calculation().GetLocalSpace().Count(), 0);
+}
+
 TEST(SelfFile, FollowsTheFileOfTheCurrentLabel) {
   THeadlessHost host(Scripts{{"test.s", "@@top\n\\jmp,@@start,\"Scene\\Other.s\""},
                       {"scene\\other.s", "@@start\n\\gvar,int,r\n\\cal,r=1\\clk"}});
