@@ -7,6 +7,9 @@
 #include "base/text_codes.h"
 #include "platform/sjis.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vel {
 
 namespace {
@@ -25,18 +28,23 @@ constexpr int32_t kMaxSpareElements = 64;
 
 void TValue::Append(TValueData variable) {
   if (!variables_.empty() && variable.depth < variables_.back().depth) depthOrdered_ = false;
-  index_.emplace(LookupKey(variable.nameHash, variable.depth), Count());
+  keys_.push_back(LookupKey(variable.nameHash, variable.depth));
   variables_.push_back(std::move(variable));
 }
 
-void TValue::RebuildIndex() {
-  index_.clear();
+void TValue::RebuildKeys() {
+  keys_.clear();
   depthOrdered_ = true;
   for (size_t i = 0; i < variables_.size(); ++i) {
-    const TValueData& variable = variables_[i];
-    if (i > 0 && variable.depth < variables_[i - 1].depth) depthOrdered_ = false;
-    index_.emplace(LookupKey(variable.nameHash, variable.depth), static_cast<int>(i));
+    if (i > 0 && variables_[i].depth < variables_[i - 1].depth) depthOrdered_ = false;
+    keys_.push_back(LookupKey(variables_[i].nameHash, variables_[i].depth));
   }
+}
+
+size_t TValue::FirstOfDepth(int depth) const {
+  const auto first = std::partition_point(variables_.begin(), variables_.end(),
+                                          [depth](const TValueData& variable) { return variable.depth < depth; });
+  return static_cast<size_t>(first - variables_.begin());
 }
 
 bool TValue::Report(std::string_view utf8Message, std::string_view subject) const {
@@ -75,15 +83,20 @@ TNameKey TValue::MakeKey(std::string_view name) {
 }
 
 int TValue::IndexOf(const TNameKey& key, int depth) const {
-  // The first in declaration order among those of that name (a loaded space
-  // may hold a name twice at one depth).
-  int found = -1;
-  const auto [first, last] = index_.equal_range(LookupKey(key.hash, depth));
-  for (auto it = first; it != last; ++it) {
-    if ((found < 0 || it->second < found) && variables_[static_cast<size_t>(it->second)].lowerName == key.lower)
-      found = it->second;
+  const uint64_t wanted = LookupKey(key.hash, depth);
+  const size_t count = keys_.size();
+  if (!depthOrdered_) {
+    for (size_t i = 0; i < count; ++i) {
+      if (keys_[i] == wanted && variables_[i].lowerName == key.lower) return static_cast<int>(i);
+    }
+    return -1;
   }
-  return found;
+  // Only the variables of that depth, which stand together.
+  const auto wantedDepth = static_cast<uint32_t>(depth);
+  for (size_t i = FirstOfDepth(depth); i < count && static_cast<uint32_t>(keys_[i]) == wantedDepth; ++i) {
+    if (keys_[i] == wanted && variables_[i].lowerName == key.lower) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 TReturnValue TValue::GetValue(int index, const TElementIndex& element, bool force) {
@@ -167,18 +180,8 @@ bool TValue::Delete(std::string_view name, int depth, bool force) {
   auto it = variables_.begin() + index;
   if (!force && !(it->permissions & kMayDelete)) return false;
   Free(*it);
-  const auto [first, last] = index_.equal_range(LookupKey(it->nameHash, it->depth));
-  for (auto entry = first; entry != last; ++entry) {
-    if (entry->second == index) {
-      index_.erase(entry);
-      break;
-    }
-  }
   variables_.erase(it);
-  // The variables after it move up one place.
-  for (auto& entry : index_) {
-    if (entry.second > index) --entry.second;
-  }
+  keys_.erase(keys_.begin() + index);
   return true;
 }
 
@@ -192,26 +195,15 @@ bool TValue::ResetVariable(std::string_view name, int depth, bool force) {
   return true;
 }
 
-void TValue::RemoveTail(size_t first) {
-  for (size_t i = first; i < variables_.size(); ++i) Free(variables_[i]);
-  for (size_t i = first; i < variables_.size(); ++i) {
-    const auto [from, to] = index_.equal_range(LookupKey(variables_[i].nameHash, variables_[i].depth));
-    for (auto entry = from; entry != to; ++entry) {
-      if (entry->second == static_cast<int>(i)) {
-        index_.erase(entry);
-        break;
-      }
-    }
-  }
-  variables_.erase(variables_.begin() + static_cast<std::ptrdiff_t>(first), variables_.end());
-}
-
 void TValue::DeleteDeeperThan(int depth) {
   if (depthOrdered_) {
-    // The deeper variables are the last ones: the cost is theirs alone.
-    size_t first = variables_.size();
-    while (first > 0 && variables_[first - 1].depth > depth) --first;
-    RemoveTail(first);
+    // The deeper variables are the last ones.
+    const auto deeper = std::partition_point(variables_.begin(), variables_.end(),
+                                             [depth](const TValueData& variable) { return variable.depth <= depth; });
+    const auto first = static_cast<size_t>(deeper - variables_.begin());
+    for (size_t i = first; i < variables_.size(); ++i) Free(variables_[i]);
+    variables_.erase(variables_.begin() + static_cast<std::ptrdiff_t>(first), variables_.end());
+    keys_.resize(first);
     return;
   }
   const auto erased = std::erase_if(variables_, [&](TValueData& variable) {
@@ -219,13 +211,13 @@ void TValue::DeleteDeeperThan(int depth) {
     Free(variable);
     return true;
   });
-  if (erased > 0) RebuildIndex();
+  if (erased > 0) RebuildKeys();
 }
 
 void TValue::Clear() {
   for (auto& variable : variables_) Free(variable);
   variables_.clear();
-  index_.clear();
+  keys_.clear();
   depthOrdered_ = true;
 }
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -107,19 +106,18 @@ private:
                                               bool reference, int depth);
   bool LoadVariable(TStream& stream);
   void Append(TValueData variable);
-  // Frees and removes the variables from `first` on, in declaration order.
-  void RemoveTail(size_t first);
-  void RebuildIndex();
+  void RebuildKeys();
+  // Where the variables of `depth` begin when the space is ordered by depth.
+  size_t FirstOfDepth(int depth) const;
 
   TObjectCallbacks callbacks_;  // referred to by the object arrays
   bool errorReport_ = true;
   std::vector<TValueData> variables_;
-  // Variable indices by name hash (high half) and depth (low half), so that a
-  // lookup costs the same however many variables (of however many routine
-  // depths) the space holds.
-  std::unordered_multimap<uint64_t, int> index_;
-  // No variable was declared after one of greater depth: those deeper than a
-  // depth are then the last ones.
+  std::vector<uint64_t> keys_;  // per variable: name hash in the high half, depth in the low half
+  // No variable was declared after one of greater depth (so it is for the
+  // locals of routines, which go deeper with each call and are freed on the
+  // way back): the variables of one depth then stand together, and lookups
+  // and frees touch only theirs, however deep the calls go.
   bool depthOrdered_ = true;
   // Emptied integer and text arrays of small variables, so that the locals a
   // call declares and its return frees need no new storage.
