@@ -121,7 +121,8 @@ public:
 
   void SaveToStream(TStream& stream) const;
   // Reads what SaveToStream wrote, reloads the file and moves to the saved
-  // position. False, with nothing changed, when the stream ends early.
+  // position. False, with nothing changed, when the stream ends early; false
+  // too when the file, the label or the line is gone.
   bool LoadFromStream(TStream& stream);
 
   bool HasLines() const { return lines_.has_value(); }

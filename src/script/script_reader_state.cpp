@@ -85,9 +85,7 @@ bool TVelReader::LoadFromStream(TStream& stream) {
   emptyLinePrefix_ = std::move(emptyPrefix);
   lineText_ = std::move(lineText);
   if (position.fileName.empty()) return true;
-  LoadScript(position.fileName, true);
-  JumpToLabel(position.label, position.lineOffset, position.column);
-  return true;
+  return LoadScript(position.fileName, true) && JumpToLabel(position.label, position.lineOffset, position.column);
 }
 
 } // namespace vel
