@@ -50,9 +50,16 @@ const TTagRule* FindTagRule(std::string_view name) {
   return nullptr;
 }
 
-bool IsHangingSpace(std::string_view ch) { return ch == " " || ch == Sjis("　"); }
+bool IsHangingSpace(std::string_view ch) {
+  static const std::string& fullWidthSpace = Sjis("　");
+  return ch == " " || ch == fullWidthSpace;
+}
 
-bool IsLineStartBracket(std::string_view ch) { return ch == Sjis("「") || ch == Sjis("（"); }
+bool IsLineStartBracket(std::string_view ch) {
+  static const std::string& corner = Sjis("「");
+  static const std::string& round = Sjis("（");
+  return ch == corner || ch == round;
+}
 
 } // namespace
 
