@@ -160,7 +160,7 @@ bool TMessageLayout::NextToken(std::string_view& token, bool& isTag) const {
   if (pos >= text->size()) {
     text = &v_.pending;
     pos = v_.pendingRead;
-    if (pos >= text->size()) return false;
+    if (pos >= std::min(text->size(), pendingEnd_)) return false;
   }
   TMarkupToken next = NextMarkupToken(*text, pos);
   token = next.text;
@@ -503,14 +503,15 @@ void TMessageLayout::ShowAll() {
 void TMessageLayout::RestorePage(std::string pending, size_t readPosition) {
   Clear();
   v_.pending = std::move(pending);
-  size_t end = std::min(readPosition, v_.pending.size());
+  pendingEnd_ = readPosition;
   bool noWait = v_.noWait;
   v_.noWait = true;
   // Every token takes at most a line break, a scroll and its own step.
   size_t budget = 3 * (v_.pending.size() + kShowAllSteps);
-  for (size_t i = 0; i < budget && (v_.pendingRead < end || v_.insertedRead < v_.inserted.size()); ++i)
-    LayoutStep(true);
+  for (size_t i = 0; i < budget; ++i)
+    if (LayoutStep(true)) break;
   v_.noWait = noWait;
+  pendingEnd_ = std::string::npos;
 }
 
 } // namespace vel

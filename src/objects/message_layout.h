@@ -118,7 +118,8 @@ public:
   // Leaves a page wait: scrolls the text up until the pen fits, then types on.
   void ResumeAfterPageWait();
   // Rebuilds a saved page: clears, then lays out `pending` without waits up to
-  // `readPosition` (bounded by its length); the text stays pending.
+  // `readPosition` (bounded by its length); the text stays pending and the
+  // typing state is left for the caller to restore.
   void RestorePage(std::string pending, size_t readPosition);
 
 private:
@@ -155,6 +156,8 @@ private:
   TARGB8888 surface_;
   TLayoutRect dirty_;
   std::string defaultTags_;
+  // The pending text ends here for the steps of RestorePage.
+  size_t pendingEnd_ = std::string::npos;
 };
 
 } // namespace vel

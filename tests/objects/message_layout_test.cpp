@@ -237,6 +237,16 @@ TEST_F(MessageLayoutTest, RestoredPageMatchesTheOriginalWithoutWaits) {
   EXPECT_EQ(Drawn(), (Positions{{0, 0}, {20, 0}, {0, 20}}));
   EXPECT_EQ(layout_.Values().pendingRead, read);
 
+  // Saved while a wait held back the next character: that character stays hidden.
+  layout_.Clear();
+  layout_.SetText(text);
+  layout_.Update(10);
+  layout_.Update(10);
+  read = layout_.Values().pendingRead;
+  slots_.calls.clear();
+  layout_.RestorePage(text, read);
+  EXPECT_EQ(Drawn(), (Positions{{0, 0}}));
+
   slots_.calls.clear();
   layout_.RestorePage(text, size_t(-1));
   EXPECT_EQ(layout_.Values().pendingRead, text.size());
