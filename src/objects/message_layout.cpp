@@ -210,10 +210,12 @@ void TMessageLayout::SetPitch(int32_t x, int32_t y) {
 TMessageLayout::TStep TMessageLayout::RunTag(std::string_view token) {
   TMarkupTag tag = ParseMarkupTag(token);
   const TTagRule* rule = FindTagRule(tag.name);
+  bool active = rule && !(v_.tagMask & rule->maskBit);
   bool has = rule && tag.args.size() >= rule->needed;
-  if (rule && !(v_.tagMask & rule->maskBit) && rule->name == "rb" && has) return RunRuby(token, tag.args[0], tag.args[1]);
+  // A ruby tag stays unread when its base does not fit yet.
+  if (active && has && rule->name == "rb") return RunRuby(token, tag.args[0], tag.args[1]);
   Consume(token.size());
-  if (!rule || (v_.tagMask & rule->maskBit)) return TStep::Done;
+  if (!active) return TStep::Done;
 
   auto num = [&](size_t i, int32_t fallback) { return StrToIntDef(tag.args[i], fallback); };
   std::string_view name = rule->name;
@@ -390,8 +392,10 @@ void TMessageLayout::GrowDirty(int32_t x, int32_t y, const TTextExtent& extent) 
 }
 
 TMessageLayout::TStep TMessageLayout::DrawCharacter(std::string_view token) {
-  if (AreaEmpty() ||
-      (v_.lineLimit > 0 && 2 * int64_t(v_.lineUsed) + 3 * (int64_t(v_.charW) + v_.pitchX) > 2 * int64_t(v_.lineLimit))) {
+  // Past a line width limit: used + 1.5 * (w + pitch x) > limit, in whole numbers.
+  bool pastLimit =
+      v_.lineLimit > 0 && 2 * int64_t(v_.lineUsed) + 3 * (int64_t(v_.charW) + v_.pitchX) > 2 * int64_t(v_.lineLimit);
+  if (AreaEmpty() || pastLimit) {
     Consume(token.size());
     return TStep::Done;
   }
