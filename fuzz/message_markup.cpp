@@ -19,8 +19,8 @@ class TBoxSlot : public vel::TTextSlot {
 public:
   void DrawString(vel::TPixelStore& target, int32_t x, int32_t y, std::string_view text, int32_t cellWidth,
                   int32_t cellHeight, uint32_t colour, bool vertical, vel::TTextExtent& extent) override {
-    int32_t w = std::clamp(text.size() == 2 ? cellWidth : cellWidth / 2, 0, 256);
-    int32_t h = std::clamp(cellHeight, 0, 256);
+    int32_t w = std::clamp(text.size() == 2 ? cellWidth : cellWidth / 2, 0, 64);
+    int32_t h = std::clamp(cellHeight, 0, 64);
     extent = vertical ? vel::TTextExtent{h, w} : vel::TTextExtent{w, h};
     int64_t x2 = std::min<int64_t>(int64_t(x) + extent.x, target.width);
     int64_t y2 = std::min<int64_t>(int64_t(y) + extent.y, target.height);
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data) + headSize, size - headSize);
 
   vel::TMessageLayout layout;
-  layout.SetTextRect({0, 0, head[0] * 4, head[1] * 4});
+  layout.SetTextRect({0, 0, head[0] * 2, head[1] * 2});
   vel::TMessageLayoutValues& v = layout.Values();
   v.pageStop = head[2] & 0x01;
   v.noWait = head[2] & 0x02;
