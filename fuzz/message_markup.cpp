@@ -1,0 +1,89 @@
+// Lays out arbitrary marked-up text in a message layout: eight leading bytes
+// choose the text area, the flags, the speed, the line start and the tag
+// mask; the rest is the text. Typing runs a bounded number of frame updates
+// (leaving page waits as a click would), then ShowAll, then the page is
+// rebuilt from its saved read position. The pen, the dirty rectangle and the
+// read positions must stay consistent.
+#include "imaging/text_slots.h"
+#include "objects/message_layout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Glyphs as solid boxes: a two-byte character is the cell wide, a single byte half of it.
+class TBoxSlot : public vel::TTextSlot {
+public:
+  void DrawString(vel::TPixelStore& target, int32_t x, int32_t y, std::string_view text, int32_t cellWidth,
+                  int32_t cellHeight, uint32_t colour, bool vertical, vel::TTextExtent& extent) override {
+    int32_t w = std::clamp(text.size() == 2 ? cellWidth : cellWidth / 2, 0, 64);
+    int32_t h = std::clamp(cellHeight, 0, 64);
+    extent = vertical ? vel::TTextExtent{h, w} : vel::TTextExtent{w, h};
+    int64_t x2 = std::min<int64_t>(int64_t(x) + extent.x, target.width);
+    int64_t y2 = std::min<int64_t>(int64_t(y) + extent.y, target.height);
+    for (int64_t py = std::max(y, 0); py < y2; ++py)
+      for (int64_t px = std::max(x, 0); px < x2; ++px) target.Row(int32_t(py))[px] = colour;
+  }
+};
+
+class TBoxSlots : public vel::TTextSlots {
+public:
+  TBoxSlots() { vel::InstallTextSlots(this); }
+  vel::TTextSlot* Slot(int32_t index) override { return index >= 0 && index < 8 ? &slot_ : nullptr; }
+
+private:
+  TBoxSlot slot_;
+};
+
+void Check(const vel::TMessageLayout& layout) {
+  const vel::TMessageLayoutValues& v = layout.Values();
+  if (v.pendingRead > v.pending.size() || v.insertedRead > v.inserted.size()) std::abort();
+  if (v.state < vel::kTypingIdle || v.state > vel::kTypingPageWait) std::abort();
+  if (!layout.DirtyEmpty()) {
+    const vel::TLayoutRect& d = layout.Dirty();
+    if (d.left < 0 || d.top < 0 || d.right > v.area.right - v.area.left || d.bottom > v.area.bottom - v.area.top)
+      std::abort();
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TBoxSlots slots;
+  uint8_t head[8] = {40, 30, 0x01, 0, 0, 0, 0, 0};
+  size_t headSize = std::min<size_t>(size, 8);
+  std::copy(data, data + headSize, head);
+  std::string text(reinterpret_cast<const char*>(data) + headSize, size - headSize);
+
+  vel::TMessageLayout layout;
+  layout.SetTextRect({0, 0, head[0] * 2, head[1] * 2});
+  vel::TMessageLayoutValues& v = layout.Values();
+  v.pageStop = head[2] & 0x01;
+  v.noWait = head[2] & 0x02;
+  v.autoScroll = head[2] & 0x04;
+  v.autoWait = head[2] & 0x08;
+  v.vertical = head[2] & 0x10;
+  v.defaultSpeed = head[3] == 255 ? -1 : head[3];
+  v.lineStart = head[4];
+  v.tagMask = head[5] | head[6] << 8 | head[7] << 16;
+  layout.Clear();
+
+  layout.SetText(text);
+  Check(layout);
+  for (int32_t frame = 0; frame < 64 && v.state != vel::kTypingIdle; ++frame) {
+    layout.Update(16 + frame * 7);
+    if (v.state == vel::kTypingPageWait) layout.ResumeAfterPageWait();
+    Check(layout);
+  }
+  size_t read = v.pendingRead;
+  std::string pending = v.pending;
+  layout.ShowAll();
+  Check(layout);
+  layout.RestorePage(std::move(pending), read);
+  Check(layout);
+  if (v.pendingRead > read) std::abort();
+  return 0;
+}
