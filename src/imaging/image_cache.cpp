@@ -20,6 +20,8 @@ std::shared_ptr<void> TARGB8888Manager::LoadObject(TStream& data, const std::str
     } catch (const std::exception&) {
       return nullptr;
     }
+    // A rejected JPEG loads as an empty image.
+    if (image->Empty()) return nullptr;
   }
   return image;
 }
