@@ -57,7 +57,6 @@ const char* PictureExtension(int32_t format) {
   case 0: return ".bmp";
   case 1: return ".jpg";
   case 2: case 3: return ".png";
-  case 4: return ".m";
   default: return "";
   }
 }
@@ -186,9 +185,9 @@ bool TAnimationBmp::ReadImageBlock(TStream& stream) {
     int32_t n = 0;
     if (!ReadStreamString(&stream, item.label) || !stream.TryReadU8(format) || !ReadCount(stream, n)) return false;
     item.format = format;
-    const int64_t end = stream.Position() + n;
-    if (n > 0 && format != 4) item.LoadPicture(stream, n, format, CacheName(item, PictureExtension(format)));
-    stream.SetPosition(end);
+    // Movies are skipped: this engine has no movie pictures inside animations.
+    if (n > 0 && format != 4) item.LoadPicture(stream, n, CacheName(item, PictureExtension(format)));
+    else stream.Seek(n, TSeekOrigin::Current);
   }
   return true;
 }
@@ -204,8 +203,7 @@ bool TAnimationBmp::ReadSoundBlock(TStream& stream) {
     int32_t n = 0;
     if (!ReadStreamString(&stream, item.label) || !stream.TryReadU8(format) || !ReadCount(stream, n)) return false;
     item.format = format;
-    item.data.resize(size_t(n));
-    stream.ReadBuffer(item.data.data(), size_t(n));
+    item.LoadSound(stream, n, CacheName(item, format == 1 ? ".ogg" : ".wav"));
   }
   return true;
 }
@@ -259,11 +257,7 @@ bool TAnimationBmp::LoadABMP7(TStream& stream, std::string_view fileName) {
   TABMPImageData10& picture = image_.Add();
   picture.format = pictureFormat;
   picture.label = "NoName";
-  if (n > 0) {
-    const int64_t end = stream.Position() + n;
-    picture.LoadPicture(stream, n, pictureFormat, CacheName(picture, PictureExtension(pictureFormat)));
-    stream.SetPosition(end);
-  }
+  if (n > 0) picture.LoadPicture(stream, n, CacheName(picture, PictureExtension(pictureFormat)));
 
   for (int32_t i = 0; i < soundCount; ++i) {
     uint8_t entry[kShortStringSize + 4];
@@ -274,8 +268,7 @@ bool TAnimationBmp::LoadABMP7(TStream& stream, std::string_view fileName) {
     TMemoryStream countField(entry + kShortStringSize, 4);
     const int32_t count = countField.ReadI32();
     if (count < 0 || count > stream.Remaining()) return false;
-    item.data.resize(size_t(count));
-    stream.ReadBuffer(item.data.data(), size_t(count));
+    item.LoadSound(stream, count, CacheName(item, ".ogg"));
   }
   version_ = 7;
   SetMotion(0);
@@ -289,7 +282,8 @@ bool TAnimationBmp::LoadSinglePicture(TStream& stream, std::string_view fileName
   TABMPImageData10& item = image_.Add();
   item.label = std::string(BaseName(fileName));
   const int32_t format = FormatOfExtension(ext);
-  if (format == 4 || !item.LoadPicture(stream, stream.Remaining(), format, cacheName)) return false;
+  item.format = format;
+  if (format == 4 || !item.LoadPicture(stream, stream.Remaining(), cacheName)) return false;
   const TARGB8888* picture = item.GetImage();
   data_.width = picture->GetWidth();
   data_.height = picture->GetHeight();
@@ -313,8 +307,8 @@ bool TAnimationBmp::LoadImageData(int32_t index, TStream* stream, std::string_vi
   if (!stream || index < 0 || index >= int32_t(image_.items.size())) return false;
   TABMPImageData10& item = *image_.items[size_t(index)];
   const std::string ext = SJISLowerCase(Extension(fileName));
-  return item.LoadPicture(*stream, stream->Remaining(), FormatOfExtension(ext),
-                          std::string(WithoutExtension(fileName)) + ext);
+  item.format = FormatOfExtension(ext);
+  return item.LoadPicture(*stream, stream->Remaining(), std::string(WithoutExtension(fileName)) + ext);
 }
 
 std::string TAnimationBmp::CacheName(const TABMPBaseClass& item, std::string_view ext) const {

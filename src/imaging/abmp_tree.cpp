@@ -2,7 +2,9 @@
 
 #include "base/sjis_text.h"
 #include "base/stream.h"
+#include "imaging/abmp_effects.h"
 #include "imaging/argb_image.h"
+#include "imaging/caches.h"
 
 #include <algorithm>
 
@@ -73,47 +75,80 @@ TABMPMotion10& TABMPData10::AddMotion() {
 TABMPImageData10::TABMPImageData10(TABMPBaseClass* owner, std::string name, uint8_t keep)
     : TABMPBaseClass(owner, std::move(name), keep) {}
 
-TABMPImageData10::~TABMPImageData10() = default;
+TABMPImageData10::~TABMPImageData10() { Clear(); }
 
-bool TABMPImageData10::LoadPicture(TStream& stream, int64_t size, int32_t fmt, std::string_view cacheName) {
+bool TABMPImageData10::LoadPicture(TStream& stream, int64_t size, std::string_view cacheName) {
   Clear();
-  format = fmt;
-  if (size <= 0 || size > stream.Remaining()) return false;
-  auto bytes = std::make_unique<TMemoryStream>();
-  bytes->SetSize(size);
-  stream.ReadBuffer(bytes->Memory(), static_cast<size_t>(size));
-  auto image = std::make_unique<TARGB8888>();
-  try {
-    if (!image->LoadFromStream(bytes.get(), cacheName) || image->Empty()) return false;
-  } catch (const EImageError&) {
-    return false;
-  }
-  source_ = std::move(image);
+  const int64_t start = stream.Position();
+  const int64_t end = start + std::clamp<int64_t>(size, 0, stream.Remaining());
   if (Keep()) {
-    bytes->SetPosition(0);
-    raw = std::move(bytes);
+    raw = std::make_unique<TMemoryStream>();
+    raw->CopyFrom(stream, end - start);
+    raw->SetPosition(0);
+    stream.SetPosition(start);
   }
-  return true;
+  if (end == start) {
+    return false;
+  } else if (TARGB8888Manager* cache = ARGB8888Cache()) {
+    source_ = cache->Acquire(stream, end - start, cacheName);
+    cached_ = source_ != nullptr;
+  } else {
+    TMemoryStream bytes;
+    bytes.CopyFrom(stream, end - start);
+    bytes.SetPosition(0);
+    auto image = std::make_unique<TARGB8888>();
+    try {
+      if (image->LoadFromStream(&bytes, cacheName) && !image->Empty()) owned_ = std::move(image);
+    } catch (const EImageError&) {
+    }
+    source_ = owned_.get();
+  }
+  stream.SetPosition(end);
+  ApplyEffect();
+  return source_ != nullptr;
 }
 
 void TABMPImageData10::SetImage(const TARGB8888* image) {
-  source_ = std::make_unique<TARGB8888>();
-  source_->Assign(image);
+  Clear();
+  owned_ = std::make_unique<TARGB8888>();
+  owned_->Assign(image);
+  source_ = owned_.get();
+  ApplyEffect();
 }
 
 void TABMPImageData10::SetBitmap(const TPixelStore* bitmap) {
-  source_ = std::make_unique<TARGB8888>();
-  source_->AssignBitmap(bitmap);
+  Clear();
+  owned_ = std::make_unique<TARGB8888>();
+  owned_->AssignBitmap(bitmap);
+  source_ = owned_.get();
+  ApplyEffect();
 }
 
 void TABMPImageData10::SetEffect(std::string_view text) {
-  if (!SJISSameText(text, effect_)) effect_ = std::string(text);
+  if (SJISSameText(text, effect_)) return;
+  effect_ = std::string(text);
+  ApplyEffect();
 }
 
-const TARGB8888* TABMPImageData10::GetImage() const { return source_ && !source_->Empty() ? source_.get() : nullptr; }
+const TARGB8888* TABMPImageData10::GetImage() const {
+  const TARGB8888* image = effectImage_ ? effectImage_.get() : source_;
+  return image && !image->Empty() ? image : nullptr;
+}
+
+void TABMPImageData10::ApplyEffect() {
+  effectImage_.reset();
+  if (effect_.empty() || !source_) return;
+  effectImage_ = std::make_unique<TARGB8888>();
+  effectImage_->Assign(source_);
+  ApplyEffectString(*effectImage_, effect_);
+}
 
 void TABMPImageData10::Clear() {
-  source_.reset();
+  if (cached_ && ARGB8888Cache()) ARGB8888Cache()->Release(source_);
+  source_ = nullptr;
+  cached_ = false;
+  owned_.reset();
+  effectImage_.reset();
   raw.reset();
 }
 
@@ -127,6 +162,18 @@ TABMPSoundData10& TABMPSound10::Add() {
   items.push_back(
       std::make_unique<TABMPSoundData10>(this, "SndDat" + std::to_string(items.size()), Keep()));
   return *items.back();
+}
+
+TABMPSoundData10::~TABMPSoundData10() {
+  if (pcm_ && WaveDataCache()) WaveDataCache()->Release(pcm_);
+}
+
+void TABMPSoundData10::LoadSound(TStream& stream, int64_t size, std::string_view cacheName) {
+  const int64_t end = stream.Position() + std::clamp<int64_t>(size, 0, stream.Remaining());
+  if (pcm_ && WaveDataCache()) WaveDataCache()->Release(pcm_);
+  pcm_ = nullptr;
+  if (TWaveDataManager* cache = WaveDataCache(); cache && size > 0) pcm_ = cache->Acquire(stream, size, cacheName);
+  stream.SetPosition(end);
 }
 
 } // namespace vel

@@ -90,23 +90,27 @@ public:
   int32_t height = 0;
 };
 
-// One picture of an animation.
+// One picture of an animation. Pictures from files come from the image
+// cache (a private copy when no cache exists); SetImage and SetBitmap make a
+// private copy. An effect string makes a modified copy drawn in their place.
 class TABMPImageData10 : public TABMPBaseClass {
 public:
   TABMPImageData10(TABMPBaseClass* owner, std::string name, uint8_t keep);
   ~TABMPImageData10() override;
 
-  // Loads size bytes of the stream (from its position) as the picture kind of
-  // format (0 bmp, 1 jpg, 2 or 3 png); false when it does not decode.
-  bool LoadPicture(TStream& stream, int64_t size, int32_t format, std::string_view cacheName);
+  // Loads size bytes (> 0) of the stream from its position as the picture
+  // kind of the cache name's extension, and leaves the stream past them;
+  // false when the picture does not decode.
+  bool LoadPicture(TStream& stream, int64_t size, std::string_view cacheName);
   void SetImage(const TARGB8888* image);
   void SetBitmap(const TPixelStore* bitmap);
+  // Stores a different effect string (ignoring case) and rebuilds the effect image.
   void SetEffect(std::string_view text);
   const std::string& Effect() const { return effect_; }
   // The effect image when there is one, else the source picture; nullptr when empty.
   const TARGB8888* GetImage() const;
   int32_t GetDuration() const { return 0; }
-  // Frees the picture, the effect image and the kept bytes.
+  // Gives the picture back to the cache and frees the effect image and the kept bytes.
   void Clear();
 
   int32_t format = 0; // 0 bmp, 1 jpg, 2 or 3 png, 4 movie
@@ -114,7 +118,12 @@ public:
   std::unique_ptr<TMemoryStream> raw; // the file's bytes, kept when the keep flag is set
 
 private:
-  std::unique_ptr<TARGB8888> source_;
+  void ApplyEffect();
+
+  const TARGB8888* source_ = nullptr; // from the image cache, or owned_
+  bool cached_ = false;
+  std::unique_ptr<TARGB8888> owned_;
+  std::unique_ptr<TARGB8888> effectImage_;
   std::string effect_;
 };
 
@@ -125,14 +134,23 @@ public:
   std::vector<std::unique_ptr<TABMPImageData10>> items;
 };
 
-// One sound of an animation: the file's bytes (RIFF WAVE or Ogg Vorbis).
+// One sound of an animation: 44.1 kHz 16-bit stereo PCM held from the
+// sound-data cache (nothing without the cache or when it does not decode).
 class TABMPSoundData10 : public TABMPBaseClass {
 public:
   TABMPSoundData10(TABMPBaseClass* owner, std::string name, uint8_t keep)
       : TABMPBaseClass(owner, std::move(name), keep) {}
+  ~TABMPSoundData10() override;
+  // Loads size bytes (> 0) of the stream by the cache name's extension
+  // (".wav" or ".ogg") and leaves the stream past them.
+  void LoadSound(TStream& stream, int64_t size, std::string_view cacheName);
+  const TMemoryStream* Pcm() const { return pcm_; }
+
   int32_t format = 0; // 0 wav, 1 ogg
   std::string label;
-  std::vector<uint8_t> data;
+
+private:
+  const TMemoryStream* pcm_ = nullptr; // borrowed from the sound-data cache
 };
 
 class TABMPSound10 : public TABMPBaseClass {

@@ -99,8 +99,8 @@ bool TAnimationBmp::VoiceLevelAbove(int32_t threshold) const {
 void TAnimationBmp::PlayKeySound(int32_t index, int32_t volume, bool loop) {
   if (!soundOut_ || index < 0 || index >= int32_t(sound_.items.size())) return;
   const TABMPSoundData10& item = *sound_.items[size_t(index)];
-  if (item.data.empty()) return;
-  soundOut_->LoadEffect(effectChannel_, Name() + item.label, item.data, item.format);
+  if (!item.Pcm()) return;
+  soundOut_->LoadEffect(effectChannel_, Name() + item.label, *item.Pcm());
   soundOut_->SetEffectVolume(effectChannel_, volumeScale_ * volume / 255);
   soundOut_->PlayEffect(effectChannel_, loop);
 }

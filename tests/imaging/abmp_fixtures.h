@@ -2,6 +2,7 @@
 #include "base/stream.h"
 #include "imaging/animation_bmp.h"
 #include "imaging/argb_image.h"
+#include "imaging/caches.h"
 #include "support/abmp_writer.h"
 
 #include <memory>
@@ -46,6 +47,36 @@ inline Bytes BmpBytes(int32_t w, int32_t h, uint32_t colour) {
   image.SaveToStream(&out);
   return out.TakeBytes();
 }
+
+// A RIFF WAVE file of 44.1 kHz 16-bit stereo PCM holding pcmBytes zero bytes.
+inline Bytes WaveBytes(uint32_t pcmBytes) {
+  TMemoryStream s;
+  s.WriteBuffer("RIFF", 4);
+  s.WriteU32(36 + pcmBytes);
+  s.WriteBuffer("WAVEfmt ", 8);
+  s.WriteU32(16);
+  s.WriteU16(1);
+  s.WriteU16(2);
+  s.WriteU32(44100);
+  s.WriteU32(44100 * 4);
+  s.WriteU16(4);
+  s.WriteU16(16);
+  s.WriteBuffer("data", 4);
+  s.WriteU32(pcmBytes);
+  s.SetSize(s.Size() + pcmBytes);
+  return s.TakeBytes();
+}
+
+// The picture and sound-data caches for the life of a test.
+struct CacheScope {
+  CacheScope() { CreateABMPManagers(); }
+  ~CacheScope() {
+    FreeARGB8888Manager();
+    FreeWaveDataManager();
+  }
+  CacheScope(const CacheScope&) = delete;
+  CacheScope& operator=(const CacheScope&) = delete;
+};
 
 inline bool Load(TAnimationBmp& anim, const Bytes& bytes, const std::string& name = "face.b") {
   TMemoryStream stream(bytes);

@@ -14,7 +14,7 @@ TABMPSpec TwoMotions() {
   spec.motions.push_back({"Idle", {Layer({Key(0), Key(500)}, 0), Layer({Key(0, 1)}, 2)}});
   spec.motions.push_back({"Talk", {Layer({Key(0)}, 0, 11)}});
   spec.pictures.push_back({"body", 0, BmpBytes(4, 3, 0xFF00FF00)});
-  spec.sounds.push_back({"voice", 0, Bytes{1, 2, 3}});
+  spec.sounds.push_back({"voice", 0, WaveBytes(8)});
   return spec;
 }
 
@@ -25,7 +25,7 @@ TABMP7Spec SmallABMP7() {
   key.time = 0;
   spec.motions.push_back({"walk", {{"body", {key}}, {"arm", {key}}}});
   spec.picture = BmpBytes(2, 2, 0xFFFF0000);
-  spec.sounds.push_back({"step", 1, Bytes{9, 9}});
+  spec.sounds.push_back({"step", 1, Bytes{9, 9}});  // not Ogg: stays empty
   return spec;
 }
 
@@ -67,7 +67,30 @@ TEST(ABMPLoader, TaggedFileKeepsNamesSizesAndKeys) {
   EXPECT_EQ(layer.keys[1].time, 500);
   EXPECT_EQ(data.motions[0]->layers[1]->mode, 2);
   EXPECT_EQ(anim.Images().items[0]->label, "body");
-  EXPECT_EQ(anim.Sounds().items[0]->data, (Bytes{1, 2, 3}));
+  EXPECT_EQ(anim.Sounds().items[0]->Pcm(), nullptr); // no sound-data cache
+}
+
+TEST(ABMPLoader, PicturesAndSoundsComeThroughTheCachesByFullPath) {
+  CacheScope caches;
+  const Bytes file = WriteABMP(TwoMotions());
+  TAnimationBmp a(nullptr, 0), b(nullptr, 1), other(nullptr, 0);
+  ASSERT_TRUE(Load(a, file, "chara\\face.b"));
+  ASSERT_TRUE(Load(b, file, "CHARA\\FACE.B"));
+  ASSERT_TRUE(Load(other, file, "mob\\face.b"));
+  EXPECT_EQ(a.Images().items[0]->GetImage(), b.Images().items[0]->GetImage());
+  EXPECT_NE(a.Images().items[0]->GetImage(), other.Images().items[0]->GetImage());
+  EXPECT_NE(ARGB8888Cache()->FindEntry("chara\\face_image_imgdat0.bmp"), nullptr);
+  ASSERT_NE(a.Sounds().items[0]->Pcm(), nullptr);
+  EXPECT_EQ(a.Sounds().items[0]->Pcm()->Size(), 8);
+  EXPECT_EQ(a.Sounds().items[0]->Pcm(), b.Sounds().items[0]->Pcm());
+  // Only the animation made with the keep flag keeps the file's bytes.
+  EXPECT_EQ(a.Images().items[0]->raw, nullptr);
+  ASSERT_NE(b.Images().items[0]->raw, nullptr);
+  EXPECT_EQ(b.Images().items[0]->raw->Size(), int64_t(TwoMotions().pictures[0].bytes.size()));
+  const auto* entry = ARGB8888Cache()->FindEntry("chara\\face_image_imgdat0.bmp");
+  EXPECT_EQ(entry->referenceCount, 2);
+  b.Clear();
+  EXPECT_EQ(entry->referenceCount, 1);
 }
 
 TEST(ABMPLoader, DecliningLoaderLeavesTheStreamWhereItWas) {

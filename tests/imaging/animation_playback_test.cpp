@@ -10,8 +10,8 @@ namespace {
 
 class FakeSound : public TAnimationSound {
 public:
-  void LoadEffect(int32_t channel, std::string_view name, const std::vector<uint8_t>& data, int32_t) override {
-    log += "load " + std::to_string(channel) + " " + std::string(name) + " " + std::to_string(data.size()) + ";";
+  void LoadEffect(int32_t channel, std::string_view name, const TMemoryStream& pcm) override {
+    log += "load " + std::to_string(channel) + " " + std::string(name) + " " + std::to_string(pcm.Size()) + ";";
   }
   void SetEffectVolume(int32_t channel, int32_t volume) override {
     log += "volume " + std::to_string(channel) + " " + std::to_string(volume) + ";";
@@ -109,7 +109,8 @@ TEST(AnimationPlayback, LipSyncLoopsOnlyWhileTheVoiceIsLoud) {
 TEST(AnimationPlayback, KeySoundsPlayOnEnteringTheKey) {
   TABMPSpec spec = OneMotion({Layer({ActionKey(0, 8, 0, 0, 1), ActionKey(100, 8, 0, 128), ActionKey(200, 11),
                                      ActionKey(300, 8, 1), Key(400)})});
-  spec.sounds = {{"hey", 0, Bytes(4, 1)}, {"none", 0, {}}};
+  spec.sounds = {{"hey", 0, WaveBytes(4)}, {"none", 0, {}}};
+  CacheScope caches;
   Player p(spec);
   p.anim.SetVolumeScale(200);
   p.anim.Advance(50);
@@ -274,7 +275,8 @@ TEST(AnimationPlayback, GroupAndHitStacksStayBounded) {
 
 TEST(AnimationPlayback, SyncKeysSuppressesEnteringActions) {
   TABMPSpec spec = OneMotion({Layer({ActionKey(0, 8), Key(1000)})});
-  spec.sounds = {{"s", 0, Bytes(2, 0)}};
+  spec.sounds = {{"s", 0, WaveBytes(4)}};
+  CacheScope caches;
   Player p(spec);
   p.anim.SyncKeys();
   p.anim.Advance(50);
