@@ -11,7 +11,11 @@
 namespace vel {
 namespace {
 
-int32_t Round(float v) { return static_cast<int32_t>(std::lround(v)); }
+// Half away from zero, held inside the int32 range.
+int32_t Round(float v) {
+  v = std::clamp(v, -2147483520.0f, 2147483520.0f);
+  return static_cast<int32_t>(v >= 0 ? v + 0.5f : v - 0.5f);
+}
 
 int32_t ClampKey(int32_t i, int32_t n) { return std::clamp(i, 0, n - 1); }
 

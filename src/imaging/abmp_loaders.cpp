@@ -127,6 +127,7 @@ bool ReadMotion(TStream& s, TABMPMotion10& motion) {
 
 void TAnimationBmp::BeginLoad(std::string_view fileName) {
   Clear();
+  hitScanMotion_ = -1;
   SetName(std::string(WithoutExtension(BaseName(fileName))));
   cachePrefix_ = std::string(WithoutExtension(fileName));
 }

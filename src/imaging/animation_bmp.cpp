@@ -38,10 +38,22 @@ const TABMPMotion10* TAnimationBmp::CurrentMotion() const {
   return motion_ >= 0 && motion_ < int32_t(data_.motions.size()) ? data_.motions[size_t(motion_)].get() : nullptr;
 }
 
+bool TAnimationBmp::MotionHasHitAreas() {
+  if (hitScanMotion_ != motion_) {
+    hitScanMotion_ = motion_;
+    motionHasHits_ = false;
+    if (const TABMPMotion10* motion = CurrentMotion())
+      for (const auto& layer : motion->layers)
+        for (int32_t k = 0; k < layer->keyCount; ++k) motionHasHits_ |= layer->keys[size_t(k)].drawType == 6;
+  }
+  return motionHasHits_;
+}
+
 void TAnimationBmp::SetMotion(int32_t index) {
   if (index < 0 || index >= int32_t(data_.motions.size())) return;
   motion_ = index;
   previousMotion_ = -1;
+  hitScanMotion_ = -1;
   const auto& layers = data_.motions[size_t(index)]->layers;
   for (size_t i = 0; i < layers.size() && i < size_t(MaxLayers); ++i) {
     clock_[i] = 0;

@@ -89,6 +89,8 @@ private:
   std::string CacheName(const TABMPBaseClass& item, std::string_view ext) const;
   // Runs one slice for every layer; false ends the slice early (motion switch, reset).
   void Tick(int32_t slice);
+  // Whether the current motion has a hit-area key (scanned once per motion).
+  bool MotionHasHitAreas();
   TABMPMotion10* CurrentMotion();
   const TABMPMotion10* CurrentMotion() const;
 
@@ -101,6 +103,8 @@ private:
   std::string cachePrefix_;
 
   int32_t motion_ = 0;
+  int32_t hitScanMotion_ = -1; // the motion MotionHasHitAreas scanned; -1 after a load or switch
+  bool motionHasHits_ = false;
   int32_t previousMotion_ = 0;
   std::array<int32_t, MaxLayers> clock_{};
   std::array<int32_t, MaxLayers> wait_{};

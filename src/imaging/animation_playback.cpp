@@ -24,7 +24,8 @@ int32_t JumpTime(const TABMPLayer10& layer, int32_t a) {
 void TAnimationBmp::Advance(int32_t ms) {
   for (int32_t remaining = ms; remaining > 0; remaining -= 50) Tick(std::min(50, remaining));
   hits_.Clear();
-  Draw(nullptr, 0, 0, 0, 255, -1, true);
+  // Only hit-area keys fill the hit stack: a motion without them needs no pass.
+  if (MotionHasHitAreas()) Draw(nullptr, 0, 0, 0, 255, -1, true);
 }
 
 void TAnimationBmp::Tick(int32_t slice) {
