@@ -1,0 +1,42 @@
+#include "devices/sound_manager.h"
+
+namespace vel {
+
+TSound::TSound(TKSAX7& device, uint32_t streamBytes)
+    : effects_(std::make_unique<TDSound>(device)), streams_(std::make_unique<TSSound>(device, streamBytes)) {}
+
+TSound::~TSound() {
+  effects_.reset();
+  streams_.reset();
+}
+
+void TSound::SetActive(bool active) {
+  streams_->SetActive(active);
+  effects_->SetActive(active);
+}
+
+void TSound::ClearAll() {
+  streams_->ClearAll();
+  effects_->ClearAll();
+}
+
+void TSound::SetGroupVolume(int group, int32_t volume) {
+  streams_->SetGroupVolume(group, volume);
+  effects_->SetGroupVolume(group, volume);
+}
+
+void TSound::ApplyGroupVolumes() {
+  streams_->ApplyGroupVolumes();
+  effects_->ApplyGroupVolumes();
+}
+
+void TSound::FlushDeferred() {
+  effects_->FlushDeferred();
+  streams_->FlushDeferred();
+}
+
+bool TSound::SaveToStream(TStream* stream) { return effects_->SaveToStream(stream) && streams_->SaveToStream(stream); }
+
+bool TSound::LoadFromStream(TStream& stream) { return effects_->LoadFromStream(stream) && streams_->LoadFromStream(stream); }
+
+} // namespace vel
