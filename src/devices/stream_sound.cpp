@@ -33,7 +33,7 @@ TSSound::TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount)
   wave_->WriteData(0, silence_.data(), bufferBytes_);
   wave_->SetOnRefill([this](const TKSAXRefillRequest& request) { Refill(request); });
   player_ = std::make_unique<TOggPlayer>(bufferBytes_, channelCount);
-  for (int ch = 0; ch < ChannelCount(); ++ch) {
+  for (int ch = 0; ch < static_cast<int>(records_.size()); ++ch) {
     streams_.push_back(std::make_unique<TOggData>(bufferBytes_));
     player_->SetSlot(ch, streams_.back().get());
   }
