@@ -7,6 +7,16 @@
 
 namespace vel {
 
+void MixFrames(uint8_t* dest, std::span<const uint8_t* const> sources, uint32_t bytes, int32_t masterVolume) {
+  const uint32_t samples = bytes / 4 * 2;
+  for (uint32_t i = 0; i < samples; ++i) {
+    int32_t sum = 0;
+    for (const uint8_t* source : sources) sum += ReadPcm16(source + i * 2);
+    sum = sum * masterVolume / 255;
+    WritePcm16(dest + i * 2, std::clamp(sum, -32767, 32767));
+  }
+}
+
 TOggPlayer::TOggPlayer(uint32_t bufferBytes, int slotCount)
     : slots_(static_cast<size_t>(std::max(slotCount, 0)), nullptr), buffer_(bufferBytes, 0) {
   sources_.reserve(slots_.size());
@@ -35,14 +45,7 @@ void TOggPlayer::Mix(uint8_t* dest, uint32_t bytes) {
   sources_.clear();
   for (TOggData* data : slots_)
     if (data && data->DecodeNextHalf() > 0) sources_.push_back(data->GetReadPointer());
-  const int32_t master = masterVolume_;
-  const uint32_t samples = bytes / 4 * 2;
-  for (uint32_t i = 0; i < samples; ++i) {
-    int32_t sum = 0;
-    for (const uint8_t* source : sources_) sum += ReadPcm16(source + i * 2);
-    sum = sum * master / 255;
-    WritePcm16(dest + i * 2, std::clamp(sum, -32767, 32767));
-  }
+  MixFrames(dest, sources_, bytes, masterVolume_);
 }
 
 void TOggPlayer::MixNextHalf() {

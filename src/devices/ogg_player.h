@@ -5,9 +5,15 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace vel {
+
+// Sums the 16-bit stereo frames of `sources` in 32 bits, scales each sum by
+// masterVolume / 255 (truncating) and stores it clamped to -32767 .. 32767:
+// `bytes` div 4 frames into `dest`.
+void MixFrames(uint8_t* dest, std::span<const uint8_t* const> sources, uint32_t bytes, int32_t masterVolume);
 
 // Mixes the streams in its slots into one buffer of 44.1 kHz 16-bit stereo,
 // half by half, on the sound refill thread. The slots are changed on the main
