@@ -1,9 +1,12 @@
 #include "devices/sound_manager.h"
 
+#include <algorithm>
+
 namespace vel {
 
-TSound::TSound(TKSAX7& device, uint32_t streamBytes)
-    : effects_(std::make_unique<TDSound>(device)), streams_(std::make_unique<TSSound>(device, streamBytes)) {}
+TSound::TSound(TKSAX7& device, int32_t streamLength)
+    : effects_(std::make_unique<TDSound>(device)),
+      streams_(std::make_unique<TSSound>(device, static_cast<uint32_t>(std::max(streamLength, 0)))) {}
 
 TSound::~TSound() {
   effects_.reset();

@@ -16,7 +16,8 @@ class TStream;
 // whose refill thread stops before their mixer goes.
 class TSound {
 public:
-  TSound(TKSAX7& device, uint32_t streamBytes);
+  // `streamLength`: the StreamLength setting (held to the streams' range).
+  TSound(TKSAX7& device, int32_t streamLength);
   ~TSound();
   TSound(const TSound&) = delete;
   TSound& operator=(const TSound&) = delete;

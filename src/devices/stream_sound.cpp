@@ -14,6 +14,9 @@ bool SoundRequestsDeferred() { return SystemConfig.RefreshAfterFastForward != 0;
 namespace {
 
 constexpr uint32_t kMinStreamBytes = 16384;
+// Every channel rings a buffer of this size: a setting far beyond any latency
+// worth having must not exhaust memory.
+constexpr uint32_t kMaxStreamBytes = 1u << 20;
 constexpr int32_t kLoadFadeMs = 2000;
 
 int32_t ClampVolume(int32_t volume) { return std::clamp(volume, 0, 255); }
@@ -22,7 +25,7 @@ int32_t ClampVolume(int32_t volume) { return std::clamp(volume, 0, 255); }
 
 TSSound::TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount)
     // Each half holds whole 4-byte frames.
-    : device_(device), bufferBytes_(std::max(bufferBytes, kMinStreamBytes) & ~7u),
+    : device_(device), bufferBytes_(std::clamp(bufferBytes, kMinStreamBytes, kMaxStreamBytes) & ~7u),
       deferred_(static_cast<size_t>(std::max(channelCount, 0))), records_(deferred_.size()),
       silence_(bufferBytes_, 0) {
   groupVolumes_.fill(255);

@@ -38,7 +38,7 @@ bool SoundRequestsDeferred();
 // for the refill of the streaming wave.
 class TSSound {
 public:
-  // `bufferBytes` (at least 16384) is rounded down to whole frames in each half.
+  // `bufferBytes` (held to 16384 .. 1 MB) is rounded down to whole frames in each half.
   TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount = 16);
   // Stops the refill thread before the mixer and the streams go.
   ~TSSound();

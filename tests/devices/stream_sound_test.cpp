@@ -44,7 +44,7 @@ TEST_F(StreamSoundTest, BufferHoldsWholeFramesInEachHalf) {
   struct Case {
     uint32_t asked, got;
   };
-  for (const Case& c : {Case{100, 16384}, Case{20004, 20000}, Case{131073, 131072}}) {
+  for (const Case& c : {Case{100, 16384}, Case{20004, 20000}, Case{131073, 131072}, Case{0xFFFFFFF0u, 1u << 20}}) {
     TSSound streams(rig.Device(), c.asked);
     EXPECT_EQ(streams.BufferBytes(), c.got) << c.asked;
   }
