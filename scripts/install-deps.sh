@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   libgtk-3-dev libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-dev libpcre2-dev libvorbis-dev
+  libhwy-dev
+  libpixman-1-dev
 )
 
 missing=()
