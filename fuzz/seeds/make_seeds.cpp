@@ -12,7 +12,9 @@
 #include "base/name_value_list.h"
 #include "base/pack_writer.h"
 #include "base/settings_files.h"
+#include "base/data_access.h"
 #include "imaging/argb_image.h"
+#include "objects/image_lib.h"
 #include "platform/sjis.h"
 #include "script/expression.h"
 #include "script/label_log.h"
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -407,6 +410,57 @@ void AbmpSeeds() {
   Write("abmp", "old7.b", vel::test::WriteABMP7(old));
 }
 
+// Image objects' save records: an animation with a kept screen capture as its
+// second layer, moving and fading, and a filled rectangle.
+void ImageObjectSeeds() {
+  vel::TARGB8888 picture;
+  picture.SetSize(6, 4);
+  for (uint32_t& p : picture.Store()->pixels) p = 0xFF20A040;
+  vel::TMemoryStream bmp;
+  picture.SaveToStream(&bmp);
+  vel::test::TABMPSpec spec;
+  spec.width = 6;
+  spec.height = 4;
+  vel::ABMPKeyRecord key;
+  key.drawType = 2;
+  vel::ABMPKeyRecord hit = key;
+  hit.time = 200;
+  hit.drawType = 6;
+  hit.rect = {0, 0, 6, 4};
+  spec.motions.push_back({"main", {{"body", 12, 0, {key, hit}}}});
+  spec.motions.push_back({"*OnMouse", {{"body", 12, 0, {key}}}});
+  spec.pictures.push_back({"pic", 0, bmp.Bytes()});
+  const std::map<std::string, Bytes> files{{"$$$gamethreadimage,0.bmp", bmp.Bytes()},
+                                           {"$$$systemthreadimage,0.bmp", vel::test::WriteABMP(spec, 11)}};
+  vel::SetExistsHook([&](const std::string& path) { return files.contains(path); });
+  vel::SetOpenHook([&](const std::string& path) { return std::make_unique<vel::TMemoryStream>(files.at(path)); });
+
+  vel::TImageLib image;
+  image.LoadFile("$$$systemthreadimage,0.bmp", "$$$gamethreadimage,0.bmp");
+  image.Appear();
+  image.SetMoveType(6);
+  image.MoveTo(40, 30, 2, 500);
+  image.FadeTo(100, 300);
+  image.SetAnchor(1, 2);
+  image.SetClipRect(0, 0, 4, 4);
+  image.SetEffect(0, "mono");
+  image.SetUserInts({1, 2, 3});
+  image.SetUserTexts({"a", "b"});
+  image.Update(1, 120);
+  vel::TMemoryStream animated;
+  image.SaveToStream(animated);
+  Write("image_object", "animation_with_capture", animated.Bytes());
+
+  vel::TImageLib rect;
+  rect.LoadFile("rect,1,2,30,40,$80ff0000");
+  rect.Show();
+  vel::TMemoryStream filled;
+  rect.SaveToStream(filled);
+  Write("image_object", "filled_rect", filled.Bytes());
+  vel::SetExistsHook(nullptr);
+  vel::SetOpenHook(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -424,6 +478,7 @@ int main(int argc, char** argv) {
     NameValueSeeds();
     RegexSeeds();
     AbmpSeeds();
+    ImageObjectSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
     SaveDataSeeds(GameStateSeed());

@@ -8,6 +8,7 @@
 #include "imaging/draw_list.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -16,7 +17,18 @@ namespace vel {
 
 namespace {
 
-int32_t RoundToInt(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+// Positions come from scripts and save records unchecked, so their sums are
+// taken in 64 bits and held to the 32-bit range.
+int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t RoundToInt(float value) {
+  const double rounded = std::nearbyint(double(value));
+  if (!(rounded > double(INT32_MIN))) return INT32_MIN;
+  if (!(rounded < double(INT32_MAX))) return INT32_MAX;
+  return static_cast<int32_t>(rounded);
+}
 
 // The clock of a move or fade in 1024ths; 1024 when the duration is none.
 int32_t Progress(int32_t remaining, int32_t duration) {
@@ -132,6 +144,9 @@ void TImageLib::ClearState() {
   isRect_ = false;
   rect_ = {};
   effects_ = {};
+  temp_ = 0;
+  userInts_.clear();
+  userTexts_.clear();
   rememberedNames_ = {};
   rememberedVisible_ = false;
   rememberedMotion_.clear();
@@ -264,16 +279,20 @@ int32_t TImageLib::ShareX(int32_t anchor) const { return Share(GetWidth(), ancho
 
 int32_t TImageLib::ShareY(int32_t anchor) const { return Share(GetHeight(), anchor); }
 
-int32_t TImageLib::GetAnchoredX(int32_t which) const { return toX_ - ShareX(anchorX_) + ShareX(which); }
+int32_t TImageLib::GetAnchoredX(int32_t which) const {
+  return Saturate(int64_t(toX_) - ShareX(anchorX_) + ShareX(which));
+}
 
-int32_t TImageLib::GetAnchoredY(int32_t which) const { return toY_ - ShareY(anchorY_) + ShareY(which); }
+int32_t TImageLib::GetAnchoredY(int32_t which) const {
+  return Saturate(int64_t(toY_) - ShareY(anchorY_) + ShareY(which));
+}
 
 bool TImageLib::HitTest(int32_t x, int32_t y) const {
-  const int32_t px = x - (x_ - ShareX(anchorX_));
-  const int32_t py = y - (y_ - ShareY(anchorY_));
-  const bool inOwn = hit_.c > 0 && hit_.d > 0 && hit_.a <= px && px < hit_.a + hit_.c && hit_.b <= py &&
-                     py < hit_.b + hit_.d;
-  return inOwn || animation_->Hits().HitTest(px, py);
+  const int64_t px = int64_t(x) - (int64_t(x_) - ShareX(anchorX_));
+  const int64_t py = int64_t(y) - (int64_t(y_) - ShareY(anchorY_));
+  const bool inOwn = hit_.c > 0 && hit_.d > 0 && hit_.a <= px && px < int64_t(hit_.a) + hit_.c && hit_.b <= py &&
+                     py < int64_t(hit_.b) + hit_.d;
+  return inOwn || animation_->Hits().HitTest(Saturate(px), Saturate(py));
 }
 
 void TImageLib::MouseMove(int32_t code, int32_t x, int32_t y) {
@@ -295,22 +314,34 @@ void TImageLib::MouseMove(int32_t code, int32_t x, int32_t y) {
 
 void TImageLib::Draw(TARGB8888CellDraw* target, int32_t pass, int32_t offsetY, int32_t offsetX) {
   if (!target || (drawMask_ & pass) == 0 || !active_ || names_[0].empty() || alpha_ == 0) return;
-  const int32_t anchoredX = x_ - ShareX(anchorX_);
-  const int32_t anchoredY = y_ - ShareY(anchorY_);
+  const int64_t anchoredX = int64_t(x_) - ShareX(anchorX_);
+  const int64_t anchoredY = int64_t(y_) - ShareY(anchorY_);
   if (clip_.a != clip_.c && clip_.b != clip_.d) {
-    const int32_t mx = mouseX_ - anchoredX;
-    const int32_t my = mouseY_ - anchoredY;
+    const int64_t mx = mouseX_ - anchoredX;
+    const int64_t my = mouseY_ - anchoredY;
     if (!(clip_.a <= mx && mx < clip_.c && clip_.b <= my && my < clip_.d)) return;
   }
-  const int32_t ox = anchoredX + offsetX;
-  const int32_t oy = anchoredY + offsetY;
+  const int32_t ox = Saturate(anchoredX + offsetX);
+  const int32_t oy = Saturate(anchoredY + offsetY);
   if (isRect_) {
     const uint32_t a = ((rect_.colour >> 24) * uint32_t(alpha_) / 255) << 24;
-    target->AddFill(ox + rect_.x, oy + rect_.y, ox + rect_.x + rect_.w, oy + rect_.y + rect_.h, z_, 0,
+    const int64_t left = int64_t(ox) + rect_.x;
+    const int64_t top = int64_t(oy) + rect_.y;
+    target->AddFill(Saturate(left), Saturate(top), Saturate(left + rect_.w), Saturate(top + rect_.h), z_, 0,
                     a | (rect_.colour & 0xFFFFFF), 0);
     return;
   }
   animation_->DrawTo(*target, ox, oy, z_, alpha_);
+}
+
+void TImageLib::SetUserInts(std::vector<int32_t> values) {
+  values.resize(std::min(values.size(), MaxUserValues));
+  userInts_ = std::move(values);
+}
+
+void TImageLib::SetUserTexts(std::vector<std::string> texts) {
+  texts.resize(std::min(texts.size(), MaxUserValues));
+  userTexts_ = std::move(texts);
 }
 
 void TImageLib::SetEffect(int index, std::string_view text) { effects_[size_t(index & 15)] = std::string(text); }

@@ -133,6 +133,16 @@ public:
   const std::string& Effect(int index) const { return effects_[size_t(index & 15)]; }
   void ApplyEffects();
 
+  // Values the script keeps on the image: one byte and lists of user
+  // integers and texts (at most MaxUserValues each).
+  static constexpr size_t MaxUserValues = 16;
+  void SetTempValue(uint8_t value) { temp_ = value; }
+  uint8_t TempValue() const { return temp_; }
+  void SetUserInts(std::vector<int32_t> values);
+  void SetUserTexts(std::vector<std::string> texts);
+  const std::vector<int32_t>& UserInts() const { return userInts_; }
+  const std::vector<std::string>& UserTexts() const { return userTexts_; }
+
   TAnimationBmp& Animation() { return *animation_; }
 
   std::function<void()> OnCellChanged;
@@ -195,6 +205,9 @@ private:
   TFillRect rect_;
   std::array<TKeptLayer, KeptLayerCount> kept_;
   std::array<std::string, EffectCount> effects_;
+  uint8_t temp_ = 0;
+  std::vector<int32_t> userInts_;
+  std::vector<std::string> userTexts_;
   std::array<std::string, NameCount> rememberedNames_;
   bool rememberedVisible_ = false;
   std::string rememberedMotion_;

@@ -1,5 +1,6 @@
 // The image object's save record: the state block, the sixteen effect
-// strings, then the kept layers whose present-flags the block sets.
+// strings, the user integers and texts, then the kept layers whose
+// present-flags the block sets.
 #include "base/stream.h"
 #include "base/stream_string.h"
 #include "imaging/animation_bmp.h"
@@ -56,6 +57,7 @@ std::vector<uint8_t> TImageLib::WriteBlock() const {
   w.U8(scriptFlag_);
   for (int32_t v : {soundChannel_, lipSyncChannel_, soundVolume_}) w.I32(v);
   w.U8(paused_);
+  w.U8(temp_);
   w.U8(isRect_);
   for (int32_t v : {rect_.x, rect_.y, rect_.w, rect_.h, int32_t(rect_.colour)}) w.I32(v);
   for (const TKeptLayer& layer : kept_) w.U8(!layer.name.empty());
@@ -74,6 +76,10 @@ bool TImageLib::SaveToStream(TStream& stream) {
   const std::vector<uint8_t> block = WriteBlock();
   stream.WriteBuffer(block.data(), block.size());
   for (const std::string& effect : effects_) WriteStreamString(&stream, effect);
+  stream.WriteI32(int32_t(userInts_.size()));
+  for (int32_t v : userInts_) stream.WriteI32(v);
+  stream.WriteI32(int32_t(userTexts_.size()));
+  for (const std::string& text : userTexts_) WriteStreamString(&stream, text);
   // Kept layers are written as they are held, so an unchanged capture keeps
   // its exact bytes save after save.
   for (const TKeptLayer& layer : kept_) {
@@ -103,6 +109,7 @@ bool TImageLib::ReadBlock(TStream& stream, std::array<bool, KeptLayerCount>& pre
   scriptFlag_ = r.U8();
   for (int32_t* v : {&soundChannel_, &lipSyncChannel_, &soundVolume_}) *v = r.I32();
   paused_ = r.Flag();
+  temp_ = r.U8();
   isRect_ = r.Flag();
   for (int32_t* v : {&rect_.x, &rect_.y, &rect_.w, &rect_.h}) *v = r.I32();
   rect_.colour = uint32_t(r.I32());
@@ -131,6 +138,15 @@ bool TImageLib::LoadFromStream(TStream& stream) {
   if (!ReadBlock(stream, present, clocks, waits)) return false;
   for (std::string& effect : effects_)
     if (!ReadStreamString(&stream, effect)) return false;
+  int32_t count = 0;
+  if (!stream.TryReadI32(count) || count < 0 || size_t(count) > MaxUserValues) return false;
+  userInts_.resize(size_t(count));
+  for (int32_t& v : userInts_)
+    if (!stream.TryReadI32(v)) return false;
+  if (!stream.TryReadI32(count) || count < 0 || size_t(count) > MaxUserValues) return false;
+  userTexts_.resize(size_t(count));
+  for (std::string& text : userTexts_)
+    if (!ReadStreamString(&stream, text)) return false;
   for (size_t i = 0; i < present.size(); ++i) {
     if (!present[i]) continue;
     TKeptLayer& layer = kept_[i];

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 namespace vel::test {
@@ -265,6 +266,22 @@ TEST_F(ImageLibTest, MissingFileClearsTheImageAndRectanglesNeedNoFile) {
   EXPECT_EQ(Commands(image), 1);
 }
 
+TEST_F(ImageLibTest, ExtremePositionsSaturateInsteadOfWrapping) {
+  TImageLib image;
+  ASSERT_TRUE(image.LoadFile("rect,0,0,100,100,$ffffffff"));
+  image.Show();
+  image.SetAnchor(2, 0);
+  image.MoveTo(INT32_MIN + 10, INT32_MAX, 0, 0);
+  image.SetHitSize(100, 100);
+  EXPECT_EQ(image.GetAnchoredX(0), INT32_MIN);
+  EXPECT_EQ(image.GetAnchoredY(2), INT32_MAX);
+  EXPECT_FALSE(image.HitTest(0, 0));
+  image.SetMoveType(1);
+  image.MoveTo(INT32_MAX, INT32_MIN, 0, 100);
+  image.Update(0, 50);
+  EXPECT_EQ(Commands(image), 1);
+}
+
 TEST_F(ImageLibTest, SaveRecordRestoresTheImageAndKeepsCapturesByteForByte) {
   files["$$$gamethreadimage,0.bmp"] = BmpBytes(4, 4, 0xFF123456);
   files["hover.b"] = Animation({"main", "*OnMouse"});
@@ -277,6 +294,9 @@ TEST_F(ImageLibTest, SaveRecordRestoresTheImageAndKeepsCapturesByteForByte) {
   image.SetHitRect(1, 2, 3, 4);
   image.SetEffect(15, "mono");
   image.SetMotion(1);
+  image.SetTempValue(7);
+  image.SetUserInts({1, -2});
+  image.SetUserTexts({"a", "", "c"});
   TMemoryStream first;
   ASSERT_TRUE(image.SaveToStream(first));
 
@@ -290,6 +310,9 @@ TEST_F(ImageLibTest, SaveRecordRestoresTheImageAndKeepsCapturesByteForByte) {
   EXPECT_EQ(restored.TargetX(), 10);
   EXPECT_EQ(restored.AnchorY(), 2);
   EXPECT_EQ(restored.Effect(15), "mono");
+  EXPECT_EQ(restored.TempValue(), 7);
+  EXPECT_EQ(restored.UserInts(), (std::vector<int32_t>{1, -2}));
+  EXPECT_EQ(restored.UserTexts(), (std::vector<std::string>{"a", "", "c"}));
   EXPECT_EQ(restored.GetMotionName(), "*OnMouse");
   EXPECT_TRUE(restored.Visible());
   EXPECT_EQ(restored.FileName(1), image.FileName(1));

@@ -5,6 +5,7 @@
 
 namespace vel {
 
+class TImageLib;
 class TVelObjectDataCustom;
 
 // The groups of general commands; each reports whether it took the command.
@@ -24,6 +25,12 @@ bool DoPathCommand(TVelScript& script, int32_t code, TArgumentList& arguments, T
 bool DoReplaceCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoFileLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoEffectCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// The image commands on any image object; the "img" and "simg" kinds reach
+// their object's image, "csr" and "scsr" the script's two cursor images.
+bool DoImageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageLib& image);
+bool DoImgCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoCsrCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoScsrCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
 } // namespace vel

@@ -29,6 +29,10 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::SkipLog, DoSkipLogCommand);
   SetKind(commands, ObjectKind::FileLog, DoFileLogCommand);
   SetKind(commands, ObjectKind::Effect, DoEffectCommand);
+  SetKind(commands, ObjectKind::Image, DoImgCommand);
+  SetKind(commands, ObjectKind::SysImage, DoImgCommand);
+  SetKind(commands, ObjectKind::Cursor, DoCsrCommand);
+  SetKind(commands, ObjectKind::SysCursor, DoScsrCommand);
   commands.InitSystemVariables = InitSystemVariables;
   commands.CreateObjectByKind = [factories = std::move(factories)](TVelScript& script, std::string_view kindWord,
                                                                      std::string_view name) {

@@ -19,7 +19,8 @@ struct TObjectFactories {
   TSoundChannels* StreamChannels = nullptr;
   TSoundChannels* EffectChannels = nullptr;
   // The presentation object of a drawable kind: image, message window,
-  // button, scroll bar, system image or system button.
+  // button, scroll bar, system image or system button. Images left without
+  // one get an image object of their own.
   std::function<std::unique_ptr<TPresentationObject>(TVelScript& script, ObjectKind kind)> Presentation;
   // The name=value file of a "file" object.
   std::function<std::unique_ptr<TNameValueFile>(TVelScript& script)> NameValueFile;

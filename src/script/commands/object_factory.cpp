@@ -1,5 +1,6 @@
 #include "base/sjis_text.h"
 #include "devices/input_state.h"
+#include "objects/image_lib.h"
 #include "objects/object_data.h"
 #include "script/commands/install_commands.h"
 
@@ -16,6 +17,9 @@ std::unique_ptr<TVelObjectDataCustom> Drawable(TVelScript& script, const TObject
                                                ObjectKind kind, std::string_view name) {
   std::unique_ptr<TPresentationObject> presentation =
       factories.Presentation ? factories.Presentation(script, kind) : nullptr;
+  // Images need nothing from the host beyond what their own object supplies.
+  if (!presentation && (kind == ObjectKind::Image || kind == ObjectKind::SysImage))
+    presentation = std::make_unique<TImageLib>();
   if (!presentation) return nullptr;
   std::string objectName(name);
   switch (kind) {

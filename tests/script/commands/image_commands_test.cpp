@@ -1,0 +1,196 @@
+#include "base/error_log.h"
+#include "imaging/animation_bmp.h"
+#include "imaging/argb_image.h"
+#include "objects/image_lib.h"
+#include "platform/sjis.h"
+#include "script/commands/install_commands.h"
+#include "script/commands/script_image.h"
+#include "support/abmp_writer.h"
+#include "support/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vel {
+namespace {
+
+using test::THeadlessHost;
+using Strings = std::vector<std::string>;
+
+std::string BmpFile(int32_t w, int32_t h) {
+  TARGB8888 image;
+  image.SetSize(w, h);
+  TMemoryStream out;
+  image.SaveToStream(&out);
+  return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+// The standard commands on a headless host, an image object "pic" selected.
+class ImageCommands : public testing::Test {
+protected:
+  void SetUp() override { Start({}); }
+
+  void Start(TObjectFactories factories) {
+    host_.reset();
+    TScriptCommandSet commands;
+    InstallStandardCommands(commands, std::move(factories));
+    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n\\clk\n"}},
+                                            std::move(commands));
+    ASSERT_TRUE(host_->Start("test.s", "@@top"));
+    Write("face.bmp", BmpFile(9, 4));
+    Run("\\var,img,pic");
+    Run("\\scp,pic");
+    ResetErrorLog();
+  }
+  void TearDown() override { host_.reset(); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(host_->GameFolder() / name, std::ios::binary) << bytes;
+  }
+  void Run(const std::string& line) {
+    host_->Script().ExecuteCommand(Sjis(line));
+    ErrorRaised = false;
+  }
+  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
+  Strings Results(const std::string& array, int count) {
+    Strings values;
+    for (int i = 0; i < count; ++i) values.push_back(Value(array + "[" + std::to_string(i) + "]"));
+    return values;
+  }
+  Strings Errors() {
+    Strings errors;
+    for (const std::string& line : ErrorLogLines())
+      if (line.rfind("[ERROR]", 0) == 0) errors.push_back(line);
+    ResetErrorLog();
+    return errors;
+  }
+  TImageLib& Image() {
+    auto* object = dynamic_cast<TVelObjectDataDrawable*>(host_->Script().Objects().Find("0_pic,0"));
+    EXPECT_NE(object, nullptr);
+    return dynamic_cast<TImageLib&>(object->Presentation());
+  }
+
+  std::unique_ptr<THeadlessHost> host_;
+};
+
+TEST_F(ImageCommands, LoadsFilesAndReportsFailures) {
+  Run("\\l,\"face.bmp\"");
+  EXPECT_EQ(Errors(), Strings{});
+  Run("\\?l");
+  EXPECT_EQ(Results("ResultStr", 2), (Strings{"face.bmp", ""}));
+  Run("\\?wh");
+  EXPECT_EQ(Results("ResultInt", 2), (Strings{"9", "4"}));
+
+  Run("\\l,\"gone.bmp\",\"face.bmp\"");
+  const Strings errors = Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(Sjis("\\l：画像にロードに失敗：gone.bmp:face.bmp")), std::string::npos) << errors[0];
+
+  Run("\\fr,1,2,30,40,$ff00ff00");
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "rect,1,2,30,40,$ff00ff00");
+}
+
+TEST_F(ImageCommands, SettersAndTheirQueries) {
+  struct Case {
+    const char* set;
+    const char* query;
+    Strings ints;
+  };
+  const Case cases[] = {
+      {"\\alg,1,2", "\\?alg", {"1", "2"}},
+      {"\\mm,0", "\\?mm", {"0"}},
+      {"\\sp,3,-4", "\\?sp", {"3", "-4"}},
+      {"\\tmp,300", "\\?tmp", {"44"}},
+      {"\\sc,5", "\\?sc", {"5"}},
+      {"\\dc,7", "\\?dc", {"7"}},
+      {"\\in,6", "\\?in", {"6"}},
+      {"\\in", "\\?in", {"255"}},
+      {"\\out,2", "\\?out", {"2"}},
+      {"\\out,", "\\?out", {"255"}},
+      {"\\a,80,0", "\\?a", {"80"}},
+      {"\\e", "\\?e", {"1"}},
+      {"\\d", "\\?e", {"0"}},
+      {"\\ui,4,5,6", "\\?ui", {"4", "5", "6"}},
+      {"\\lst,3,70", "\\?lst,3", {"70"}},
+      {"\\lst,-1,9", "\\?lst,300", {"9"}},
+      {"\\lsk,0,120", "\\?lsk,-5", {"120"}},
+  };
+  for (const Case& c : cases) {
+    Run(c.set);
+    Run(c.query);
+    EXPECT_EQ(Results("ResultInt", int(c.ints.size())), c.ints) << c.set;
+  }
+  Run("\\us,\"a\",\"b\"");
+  Run("\\?us");
+  EXPECT_EQ(Results("ResultStr", 3), (Strings{"a", "b", ""}));
+  Run("\\flt,15,\"mono\"");
+  Run("\\flt,16,\"lost\"");
+  Run("\\?flt,15");
+  EXPECT_EQ(Value("ResultStr[0]"), "mono");
+  EXPECT_EQ(Errors(), Strings{});
+  Run("\\ds,1,2,3,4");
+  Run("\\ss,5,6,7,8");
+  Run("\\sc,16");
+  Run("\\dc,-1");
+  EXPECT_EQ(Errors().size(), 2u);
+  Run("\\?sc");
+  EXPECT_EQ(Value("ResultInt[0]"), "5"); // unchanged by the refused channel
+}
+
+TEST_F(ImageCommands, PositionQueryReportsTheAnchoredPoint) {
+  Run("\\l,\"face.bmp\"");
+  Run("\\alg,1,2");
+  Run("\\p,100,50,7,0");
+  Run("\\?p");
+  EXPECT_EQ(Results("ResultInt", 3), (Strings{"96", "46", "7"}));
+  EXPECT_EQ(Image().X(), 100);
+}
+
+TEST_F(ImageCommands, MotionsByIndexOrName) {
+  test::TABMPSpec spec;
+  spec.width = 4;
+  spec.height = 4;
+  for (const char* name : {"main", "walk", "*Enable"}) spec.motions.push_back({name, {}});
+  const test::Bytes bytes = test::WriteABMP(spec);
+  Write("walker.b", std::string(bytes.begin(), bytes.end()));
+  Run("\\l,\"walker.b\"");
+  Run("\\m,\"WALK\"");
+  Run("\\?m");
+  EXPECT_EQ(Value("ResultInt[0]"), "1");
+  EXPECT_EQ(Value("ResultStr[0]"), "walk");
+  Run("\\m,2");
+  Run("\\?m");
+  EXPECT_EQ(Value("ResultStr[0]"), "*Enable");
+  Run("\\i");
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "");
+}
+
+TEST_F(ImageCommands, CursorsReachTheScriptsImages) {
+  auto cursor = std::make_unique<TScriptImageLib>();
+  TImageLib& image = cursor->Image();
+  host_->Script().SetCursorImages(std::move(cursor), nullptr);
+  Run("\\scp,csr");
+  Run("\\p,10,20,3,0");
+  EXPECT_EQ(image.X(), 10);
+  EXPECT_EQ(Errors(), Strings{});
+  // The system cursor keeps its stand-in: a logged error, no crash.
+  Run("\\scp,scsr");
+  Run("\\p,1,2,3,0");
+  EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(ImageCommands, ObjectOfAnotherPresentationIsLoggedNotCast) {
+  TObjectFactories factories;
+  factories.Presentation = [](TVelScript&, ObjectKind) {
+    return std::make_unique<test::THostButtonFace>(0, 0, 1, 1);
+  };
+  Start(std::move(factories));
+  Run("\\p,1,2,3,0");
+  EXPECT_EQ(Errors().size(), 1u);
+}
+
+} // namespace
+} // namespace vel
