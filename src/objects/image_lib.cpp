@@ -84,11 +84,18 @@ std::string WithRandomSuffix(std::string_view name) {
   std::snprintf(suffix, sizeof suffix, "_%x", unsigned(generator() % 0x1000000u));
   const size_t dot = name.rfind('.');
   const size_t slash = name.find_last_of("\\/");
-  const size_t at = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash) ? dot : name.size();
+  const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+  const size_t at = hasExtension ? dot : name.size();
   return std::string(name.substr(0, at)) + suffix + std::string(name.substr(at));
 }
 
+int32_t animationDrawOption = 0;
+
 } // namespace
+
+void SetAnimationDrawOption(int32_t value) { animationDrawOption = value; }
+
+int32_t AnimationDrawOption() { return animationDrawOption; }
 
 int32_t InterpolateEasing(int32_t from, int32_t to, int32_t type, int32_t t) {
   if (t < 0) return from;

@@ -28,6 +28,11 @@ struct TImageOwner {
 // fading shake. t below 0 gives from, above 1023 gives to.
 int32_t InterpolateEasing(int32_t from, int32_t to, int32_t type, int32_t t);
 
+// The drawing option of the animations on image objects: a configuration
+// value the script engine sets for the animation drawer (0 at start).
+void SetAnimationDrawOption(int32_t value);
+int32_t AnimationDrawOption();
+
 // A drawable picture or animation placed by a script: position, alpha,
 // anchors, hit and clip rectangles, timed moves and fades, and motions that
 // react to the mouse.

@@ -46,8 +46,8 @@ std::vector<uint8_t> TImageLib::WriteBlock() const {
   TBlockWriter w;
   w.U8(active_);
   w.U8(visible_);
-  for (int32_t v : {alpha_, animation_->GetMotion(), x_, y_, z_, fromX_, fromY_, fromZ_, toX_, toY_, toZ_, moveRemaining_,
-                    moveDuration_})
+  for (int32_t v : {alpha_, animation_->GetMotion(), x_, y_, z_, fromX_, fromY_, fromZ_, toX_, toY_, toZ_,
+                    moveRemaining_, moveDuration_})
     w.I32(v);
   w.U8(easing_);
   for (int32_t v : {fromAlpha_, toAlpha_, fadeRemaining_, fadeDuration_, hit_.a, hit_.b, hit_.c, hit_.d, clip_.a,

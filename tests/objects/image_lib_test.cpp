@@ -117,7 +117,8 @@ TEST_F(ImageLibTest, AnchorsShiftByTheShareOfTheSize) {
   struct Case {
     int32_t anchor, which, x, y;
   };
-  const Case cases[] = {{0, 0, 100, 50}, {0, 1, 103, 52}, {0, 2, 107, 55}, {1, 0, 97, 48}, {2, 0, 93, 45}, {2, 2, 100, 50}};
+  const Case cases[] = {{0, 0, 100, 50}, {0, 1, 103, 52}, {0, 2, 107, 55},
+                        {1, 0, 97, 48},  {2, 0, 93, 45},  {2, 2, 100, 50}};
   for (const Case& c : cases) {
     image.SetAnchor(c.anchor, c.anchor);
     EXPECT_EQ(image.GetAnchoredX(c.which), c.x) << c.anchor << "/" << c.which;
@@ -164,7 +165,8 @@ TEST_F(ImageLibTest, ClipRectangleShowsTheImageOnlyUnderThePointer) {
   struct Case {
     int32_t x, y, commands;
   };
-  for (const Case& c : {Case{102, 102, 1}, Case{105, 103, 1}, Case{106, 103, 0}, Case{101, 102, 0}, Case{103, 104, 0}}) {
+  const Case cases[] = {{102, 102, 1}, {105, 103, 1}, {106, 103, 0}, {101, 102, 0}, {103, 104, 0}};
+  for (const Case& c : cases) {
     image.MouseMove(0, c.x, c.y);
     EXPECT_EQ(Commands(image), c.commands) << c.x << "," << c.y;
   }

@@ -85,7 +85,8 @@ TEST_F(ImageCommands, LoadsFilesAndReportsFailures) {
   Run("\\l,\"gone.bmp\",\"face.bmp\"");
   const Strings errors = Errors();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find(Sjis("\\l：画像にロードに失敗：gone.bmp:face.bmp")), std::string::npos) << errors[0];
+  const std::string expected = Sjis("\\l：画像にロードに失敗：gone.bmp:face.bmp");
+  EXPECT_NE(errors[0].find(expected), std::string::npos) << errors[0];
 
   Run("\\fr,1,2,30,40,$ff00ff00");
   Run("\\?l");
