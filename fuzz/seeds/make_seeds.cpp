@@ -27,6 +27,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -410,33 +411,22 @@ void AbmpSeeds() {
   Write("abmp", "old7.b", vel::test::WriteABMP7(old));
 }
 
-// Image objects' save records: an animation with a kept screen capture as its
-// second layer, moving and fading, and a filled rectangle.
+// Image objects' save records: two kept screen captures as the picture and
+// its second layer, moving and fading, and a filled rectangle.
 void ImageObjectSeeds() {
   vel::TARGB8888 picture;
   picture.SetSize(6, 4);
   for (uint32_t& p : picture.Store()->pixels) p = 0xFF20A040;
   vel::TMemoryStream bmp;
   picture.SaveToStream(&bmp);
-  vel::test::TABMPSpec spec;
-  spec.width = 6;
-  spec.height = 4;
-  vel::ABMPKeyRecord key;
-  key.drawType = 2;
-  vel::ABMPKeyRecord hit = key;
-  hit.time = 200;
-  hit.drawType = 6;
-  hit.rect = {0, 0, 6, 4};
-  spec.motions.push_back({"main", {{"body", 12, 0, {key, hit}}}});
-  spec.motions.push_back({"*OnMouse", {{"body", 12, 0, {key}}}});
-  spec.pictures.push_back({"pic", 0, bmp.Bytes()});
   const std::map<std::string, Bytes> files{{"$$$gamethreadimage,0.bmp", bmp.Bytes()},
-                                           {"$$$systemthreadimage,0.bmp", vel::test::WriteABMP(spec, 11)}};
+                                           {"$$$systemthreadimage,0.bmp", bmp.Bytes()}};
   vel::SetExistsHook([&](const std::string& path) { return files.contains(path); });
   vel::SetOpenHook([&](const std::string& path) { return std::make_unique<vel::TMemoryStream>(files.at(path)); });
 
   vel::TImageLib image;
-  image.LoadFile("$$$systemthreadimage,0.bmp", "$$$gamethreadimage,0.bmp");
+  if (!image.LoadFile("$$$systemthreadimage,0.bmp", "$$$gamethreadimage,0.bmp"))
+    throw std::runtime_error("image seed: the captures did not load");
   image.Appear();
   image.SetMoveType(6);
   image.MoveTo(40, 30, 2, 500);

@@ -161,6 +161,9 @@ private:
   struct TKeptLayer {
     std::string name;
     std::vector<uint8_t> bytes;
+    // The JPEG form save records hold, made once: a layer that does not
+    // change is written with the same bytes at every save.
+    std::vector<uint8_t> jpeg;
   };
   struct TFillRect {
     int32_t x = 0, y = 0, w = 800, h = 600;
@@ -176,6 +179,9 @@ private:
   int32_t ShareY(int32_t anchor) const;
   // The fixed-size state block of the save record.
   std::vector<uint8_t> WriteBlock() const;
+  // Gives each kept layer its JPEG form; a layer that does not decode gets none.
+  void EncodeKeptLayers();
+  bool ReadKeptLayer(TStream& stream, TKeptLayer& layer);
   using TLayerTable = std::array<int32_t, 256>;
   bool ReadBlock(TStream& stream, std::array<bool, KeptLayerCount>& present, TLayerTable& clocks,
                  TLayerTable& waits);

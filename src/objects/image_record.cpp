@@ -1,9 +1,12 @@
 // The image object's save record: the state block, the sixteen effect
 // strings, the user integers and texts, then the kept layers whose
-// present-flags the block sets.
+// present-flags the block sets, as JPEG pictures.
+#include "base/hash_file_pack.h"
 #include "base/stream.h"
 #include "base/stream_string.h"
 #include "imaging/animation_bmp.h"
+#include "imaging/argb_image.h"
+#include "imaging/image_codecs.h"
 #include "objects/image_lib.h"
 
 #include <cstring>
@@ -60,7 +63,7 @@ std::vector<uint8_t> TImageLib::WriteBlock() const {
   w.U8(temp_);
   w.U8(isRect_);
   for (int32_t v : {rect_.x, rect_.y, rect_.w, rect_.h, int32_t(rect_.colour)}) w.I32(v);
-  for (const TKeptLayer& layer : kept_) w.U8(!layer.name.empty());
+  for (const TKeptLayer& layer : kept_) w.U8(!layer.name.empty() && !layer.jpeg.empty());
   for (const std::string& name : names_) w.Name(name);
   for (const std::string& name : rememberedNames_) w.Name(name);
   w.U8(rememberedVisible_);
@@ -72,7 +75,24 @@ std::vector<uint8_t> TImageLib::WriteBlock() const {
   return block;
 }
 
+void TImageLib::EncodeKeptLayers() {
+  for (TKeptLayer& layer : kept_) {
+    if (layer.name.empty() || !layer.jpeg.empty()) continue;
+    try {
+      TMemoryStream in(layer.bytes);
+      const std::unique_ptr<TPixelStore> picture = DecodeImageStream(in, layer.name);
+      if (!picture) continue;
+      TMemoryStream out;
+      EncodeJpegStream(*picture, out, 90);
+      layer.jpeg = out.TakeBytes();
+    } catch (const std::exception&) {
+      layer.jpeg.clear();
+    }
+  }
+}
+
 bool TImageLib::SaveToStream(TStream& stream) {
+  EncodeKeptLayers();
   const std::vector<uint8_t> block = WriteBlock();
   stream.WriteBuffer(block.data(), block.size());
   for (const std::string& effect : effects_) WriteStreamString(&stream, effect);
@@ -80,13 +100,11 @@ bool TImageLib::SaveToStream(TStream& stream) {
   for (int32_t v : userInts_) stream.WriteI32(v);
   stream.WriteI32(int32_t(userTexts_.size()));
   for (const std::string& text : userTexts_) WriteStreamString(&stream, text);
-  // Kept layers are written as they are held, so an unchanged capture keeps
-  // its exact bytes save after save.
   for (const TKeptLayer& layer : kept_) {
-    if (layer.name.empty()) continue;
-    WriteStreamString(&stream, layer.name);
-    stream.WriteI32(int32_t(layer.bytes.size()));
-    stream.WriteBuffer(layer.bytes.data(), layer.bytes.size());
+    if (layer.name.empty() || layer.jpeg.empty()) continue;
+    WriteStreamString(&stream, ChangeFileExt(layer.name, ".jpg"));
+    stream.WriteI32(int32_t(layer.jpeg.size()));
+    stream.WriteBuffer(layer.jpeg.data(), layer.jpeg.size());
   }
   return true;
 }
@@ -129,6 +147,27 @@ bool TImageLib::ReadBlock(TStream& stream, std::array<bool, KeptLayerCount>& pre
   return true;
 }
 
+// A kept layer as saved: name, size and JPEG bytes; it is kept as a BMP under
+// the name with ".bmp", and its JPEG bytes are kept for the next save.
+bool TImageLib::ReadKeptLayer(TStream& stream, TKeptLayer& layer) {
+  std::string name;
+  int32_t size = 0;
+  if (!ReadStreamString(&stream, name) || !stream.TryReadI32(size)) return false;
+  if (size <= 0 || size > MaxKeptLayerBytes || size > stream.Remaining()) return false;
+  layer.jpeg.resize(size_t(size));
+  stream.ReadBuffer(layer.jpeg.data(), layer.jpeg.size());
+  TMemoryStream jpeg(layer.jpeg);
+  const std::unique_ptr<TPixelStore> picture = DecodeJpgStream(jpeg);
+  if (!picture) return false;
+  TARGB8888 image;
+  image.AssignBitmap(picture.get());
+  TMemoryStream bmp;
+  if (!image.SaveToStream(&bmp)) return false;
+  layer.name = ChangeFileExt(name, ".bmp");
+  layer.bytes = bmp.TakeBytes();
+  return true;
+}
+
 bool TImageLib::LoadFromStream(TStream& stream) {
   animation_->Clear();
   ClearState();
@@ -147,15 +186,8 @@ bool TImageLib::LoadFromStream(TStream& stream) {
   userTexts_.resize(size_t(count));
   for (std::string& text : userTexts_)
     if (!ReadStreamString(&stream, text)) return false;
-  for (size_t i = 0; i < present.size(); ++i) {
-    if (!present[i]) continue;
-    TKeptLayer& layer = kept_[i];
-    int32_t size = 0;
-    if (!ReadStreamString(&stream, layer.name) || !stream.TryReadI32(size)) return false;
-    if (size < 0 || size > MaxKeptLayerBytes || size > stream.Remaining()) return false;
-    layer.bytes.resize(size_t(size));
-    stream.ReadBuffer(layer.bytes.data(), layer.bytes.size());
-  }
+  for (size_t i = 0; i < present.size(); ++i)
+    if (present[i] && !ReadKeptLayer(stream, kept_[i])) return false;
   const int32_t cell = cell_;
   if (!isRect_ && !names_[0].empty() && !LoadNames(names_, true)) return false;
   SetSoundVolume(soundVolume_);

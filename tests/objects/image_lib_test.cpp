@@ -337,8 +337,11 @@ TEST_F(ImageLibTest, DamagedSaveRecordsAreRefused) {
   TMemoryStream saved;
   ASSERT_TRUE(image.SaveToStream(saved));
   const Bytes whole = saved.Bytes();
-  // The layer's size field sits 4 bytes before its data, at the very end.
-  const size_t sizeAt = whole.size() - BmpBytes(4, 4, ~0u).size() - 4;
+  // The layer's size field follows its name, which ends in ".jpg".
+  const std::string text(whole.begin(), whole.end());
+  const size_t nameEnd = text.rfind(".jpg");
+  ASSERT_NE(nameEnd, std::string::npos);
+  const size_t sizeAt = nameEnd + 4;
   struct Case {
     const char* what;
     Bytes bytes;
@@ -347,10 +350,13 @@ TEST_F(ImageLibTest, DamagedSaveRecordsAreRefused) {
   huge[sizeAt + 3] = 0x7F;
   Bytes negative = whole;
   negative[sizeAt + 3] = 0xFF;
+  Bytes flipped = whole;
+  flipped[sizeAt + 4] ^= 0xFF; // the JPEG's first byte
   const Case cases[] = {{"short block", Bytes(whole.begin(), whole.begin() + 100)},
                         {"cut layer", Bytes(whole.begin(), whole.end() - 1)},
                         {"huge layer", huge},
-                        {"negative layer", negative}};
+                        {"negative layer", negative},
+                        {"not a JPEG", flipped}};
   for (const Case& c : cases) {
     TMemoryStream stream(c.bytes);
     TImageLib target;
