@@ -108,12 +108,13 @@ class TScriptTextDialog : public TScriptStatePart {};
 // Channel states a sound manager reports.
 constexpr int32_t kChannelStopped = 0;
 constexpr int32_t kChannelPlaying = 2;
-constexpr int32_t kChannelPaused = 3;
+constexpr int32_t kChannelPlayingLooped = 3;
 
 // The sound manager (not owned).
 class TScriptSound : public TScriptStatePart {
 public:
-  // kChannelStopped, kChannelPlaying, kChannelPaused or another state below 2.
+  // kChannelStopped, kChannelPlaying, kChannelPlayingLooped or another state below 2
+  // (1: loaded and stopped).
   virtual int32_t ChannelStatus(int32_t channel) const = 0;
   // Seconds played on a stream channel.
   virtual double PlayedSeconds(int32_t channel) const = 0;

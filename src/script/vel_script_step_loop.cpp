@@ -226,7 +226,7 @@ bool TVelScript::SoundWaitDone() {
 
 bool TVelScript::WaveWaitDone() {
   const int32_t status = sound_->ChannelStatus(CurrentRoutine().SoundChannel);
-  return status != kChannelPlaying && status != kChannelPaused;
+  return status != kChannelPlaying && status != kChannelPlayingLooped;
 }
 
 bool TVelScript::ButtonWaitDone() {

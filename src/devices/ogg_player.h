@@ -1,0 +1,73 @@
+#pragma once
+#include "devices/ogg_data.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace vel {
+
+// Sums the 16-bit stereo frames of `sources` in 32 bits, scales each sum by
+// masterVolume / 255 (truncating) and stores it clamped to -32767 .. 32767:
+// `bytes` div 4 frames into `dest`.
+void MixFrames(uint8_t* dest, std::span<const uint8_t* const> sources, uint32_t bytes, int32_t masterVolume);
+
+// Mixes the streams in its slots into one buffer of 44.1 kHz 16-bit stereo,
+// half by half, on the sound refill thread. The slots are changed on the main
+// thread only, under `mutex_`, which the mix holds throughout; the main
+// thread's own reads of a slot need no lock. The streams are not owned.
+class TOggPlayer {
+public:
+  TOggPlayer(uint32_t bufferBytes, int slotCount);
+  TOggPlayer(const TOggPlayer&) = delete;
+  TOggPlayer& operator=(const TOggPlayer&) = delete;
+
+  int SlotCount() const { return static_cast<int>(slots_.size()); }
+  // Puts `data` (nullptr: none) into the slot, taking it out of any other slot first.
+  void SetSlot(int slot, TOggData* data);
+  void SwapSlots(int a, int b);
+  TOggData* Slot(int slot) const;
+
+  // 0 .. 255; scales the sum of every mixed frame.
+  void SetMasterVolume(int32_t volume) { masterVolume_ = volume; }
+  // Mixes `bytes` (whole frames) of every slot that decodes sound into `dest`.
+  void Mix(uint8_t* dest, uint32_t bytes);
+  // Mixes the half after the one mixed last.
+  void MixNextHalf();
+  // The start of the half mixed last.
+  const uint8_t* GetMixPointer() const { return buffer_.data() + half_; }
+
+  // Per-slot forwarding; an empty slot does nothing or answers the neutral value.
+  void Play(int slot, bool loop);
+  void Stop(int slot);
+  void ClearPlayFlags(int slot);
+  void Seek(int slot, double seconds);
+  void FadeTo(int slot, double seconds, double volume);
+  double GetVolume(int slot) const;
+  double GetTime(int slot) const;
+  int GetStatus(int slot) const;
+  int GetPlayState(int slot) const;
+  double GetElapsed(int slot) const;
+  float GetLevel(int slot, int channel, int64_t playCursor) const;
+  void SkipSilence(int slot, int threshold);
+  float GetBandGain(int slot, int band) const;
+  void SetBandGain(int slot, int band, float gain);
+  void SetEQCurve3(int slot, float p0, float p1, float p2, float p3, float seconds);
+  void SetEQCurve7(int slot, const std::array<float, 8>& points, float seconds);
+  void SetGroupLevel(int slot, double level);
+  // Every slot's master level.
+  void SetMasterLevel(double level);
+
+private:
+  std::mutex mutex_;
+  std::vector<TOggData*> slots_;          // written under mutex_ (main thread); the mix reads under it
+  std::vector<uint8_t> buffer_;           // the mixing thread's own
+  std::vector<const uint8_t*> sources_;   // the mixing thread's own
+  uint32_t half_ = 0;                     // the mixing thread's own
+  std::atomic<int32_t> masterVolume_{255};
+};
+
+} // namespace vel

@@ -1,0 +1,45 @@
+#include "devices/sound_manager.h"
+
+#include <algorithm>
+
+namespace vel {
+
+TSound::TSound(TKSAX7& device, int32_t streamLength)
+    : effects_(std::make_unique<TDSound>(device)),
+      streams_(std::make_unique<TSSound>(device, static_cast<uint32_t>(std::max(streamLength, 0)))) {}
+
+TSound::~TSound() {
+  effects_.reset();
+  streams_.reset();
+}
+
+void TSound::SetActive(bool active) {
+  streams_->SetActive(active);
+  effects_->SetActive(active);
+}
+
+void TSound::ClearAll() {
+  streams_->ClearAll();
+  effects_->ClearAll();
+}
+
+void TSound::SetGroupVolume(int group, int32_t volume) {
+  streams_->SetGroupVolume(group, volume);
+  effects_->SetGroupVolume(group, volume);
+}
+
+void TSound::ApplyGroupVolumes() {
+  streams_->ApplyGroupVolumes();
+  effects_->ApplyGroupVolumes();
+}
+
+void TSound::FlushDeferred() {
+  effects_->FlushDeferred();
+  streams_->FlushDeferred();
+}
+
+bool TSound::SaveToStream(TStream* stream) { return effects_->SaveToStream(stream) && streams_->SaveToStream(stream); }
+
+bool TSound::LoadFromStream(TStream& stream) { return effects_->LoadFromStream(stream) && streams_->LoadFromStream(stream); }
+
+} // namespace vel

@@ -1,0 +1,113 @@
+#pragma once
+#include "devices/ksax7.h"
+#include "devices/ogg_data.h"
+#include "devices/ogg_player.h"
+#include "devices/sound_records.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+class TStream;
+
+// What a channel was asked to do while requests were held back.
+enum class TDeferredKind : uint8_t { None = 0, Stop = 1, PlayOnce = 2, PlayLooped = 3 };
+
+// The last request of a channel while requests are held back.
+struct TDeferredRequest {
+  std::string fileName;
+  TDeferredKind kind = TDeferredKind::None;
+  int32_t group = 0;
+  int32_t tag = 0;
+  int32_t volume = 255;
+  int32_t agcLevel = 0;
+};
+
+// While the run to a position holds sound back, channels only record requests.
+bool SoundRequestsDeferred();
+
+// The stream channels (music and voices): one Ogg stream per channel, mixed
+// by a TOggPlayer into the streaming wave on the device's last channel.
+// Channel numbers outside 0 .. count - 1 are ignored. Main thread only, except
+// for the refill of the streaming wave.
+class TSSound {
+public:
+  // `bufferBytes` (held to 16384 .. 1 MB) is rounded down to whole frames in each half.
+  TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount = 16);
+  // Stops the refill thread before the mixer and the streams go.
+  ~TSSound();
+  TSSound(const TSSound&) = delete;
+  TSSound& operator=(const TSSound&) = delete;
+
+  int ChannelCount() const { return static_cast<int>(streams_.size()); }
+  uint32_t BufferBytes() const { return bufferBytes_; }
+  bool ValidChannel(int ch) const { return ch >= 0 && ch < ChannelCount(); }
+  const TSSoundChannelRecord& Record(int ch) const { return records_[static_cast<size_t>(ch)]; }
+
+  void Clear(int ch);
+  void ClearAll();
+  // Opens the file on the channel; without `reload`, a channel already holding
+  // it goes on as it is. False when the file is missing or not Ogg Vorbis.
+  bool LoadFromFile(int ch, std::string_view name, int32_t group, bool reload, int32_t tag);
+  void Play(int ch, bool loop);
+  void Stop(int ch);
+  // Volume 0 .. 255 reached over `fadeMs`.
+  void SetVolume(int ch, int32_t volume, int32_t fadeMs);
+  // The current volume 0 .. 255; 255 for a bad channel.
+  int32_t GetVolume(int ch) const;
+  // kSoundClosed .. kSoundPlayingLooped.
+  int GetStatus(int ch) const;
+  int GetPlayState(int ch) const;
+  double GetElapsed(int ch) const;
+  double GetLength(int ch) const;
+  float GetLevel(int ch, int channel) const;
+  void Seek(int ch, int32_t ms);
+  void SetSkipSilence(int ch, int32_t threshold);
+  // Groups outside 0 .. 255 are ignored.
+  void SetGroup(int ch, int32_t group);
+  void SetAGCLevel(int ch, int32_t level);
+  // Equaliser curves through 4 or 8 control points given as 0 .. 255 (255 = flat).
+  void SetEQ3(int ch, const std::array<int32_t, 4>& gains, int32_t timeMs);
+  void SetEQ7(int ch, const std::array<int32_t, 8>& gains, int32_t timeMs);
+  void ClearPlayFlags(int ch);
+  void SwapChannels(int a, int b);
+
+  void SetGroupVolume(int group, int32_t volume);
+  void ApplyGroupVolumes();
+  void SetMasterVolume(int32_t volume);
+  void SetActive(bool active);
+  bool Active() const { return active_; }
+
+  bool SaveToStream(TStream* stream);
+  // False, with the channels as they were, at a short read or a bad record.
+  bool LoadFromStream(TStream& stream);
+  void FlushDeferred();
+
+private:
+  bool OpenNow(int ch, std::string_view name, int32_t group, bool reload, int32_t tag);
+  void PlayNow(int ch, bool loop);
+  void SetVolumeNow(int ch, int32_t volume, int32_t fadeMs);
+  void SetAGCLevelNow(int ch, int32_t level);
+  void ApplyGroupLevel(int ch);
+  void Refill(const TKSAXRefillRequest& request);
+
+  TKSAX7& device_;
+  TKSAXChannel* channel_ = nullptr; // the device's last channel
+  uint32_t bufferBytes_;
+  std::vector<TDeferredRequest> deferred_;
+  std::unique_ptr<TKSAXWaveData> wave_;
+  std::vector<std::unique_ptr<TOggData>> streams_; // stream ch sits in player slot ch
+  std::unique_ptr<TOggPlayer> player_;
+  std::vector<TSSoundChannelRecord> records_;
+  std::array<int32_t, kSoundGroupCount> groupVolumes_;
+  std::atomic<bool> active_{false}; // read by the refill thread
+  std::vector<uint8_t> silence_;   // the refill thread's own
+};
+
+} // namespace vel

@@ -1,0 +1,196 @@
+#include "devices/stream_sound.h"
+#include "support/sound_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace vel {
+namespace {
+
+class StreamSoundTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::TOggSpec spec;
+    spec.frames = 44100 * 4;
+    rig.AddFile("bgm.ogg", test::MakeOgg(spec));
+    spec.frames = 44100;
+    rig.AddFile("voice.ogg", test::MakeOgg(spec));
+    rig.AddFile("broken.ogg", "not a sound");
+    sound = std::make_unique<TSSound>(rig.Device(), 32768);
+  }
+  void TearDown() override {
+    sound.reset();
+    SystemConfig.RefreshAfterFastForward = 0;
+  }
+  std::string Saved() {
+    TMemoryStream stream;
+    EXPECT_TRUE(sound->SaveToStream(&stream));
+    return std::string(stream.Bytes().begin(), stream.Bytes().end());
+  }
+  bool Load(const std::string& bytes) {
+    TMemoryStream stream(bytes.data(), bytes.size());
+    return sound->LoadFromStream(stream);
+  }
+
+  test::TSoundRig rig;
+  std::unique_ptr<TSSound> sound;
+};
+
+TEST_F(StreamSoundTest, BufferHoldsWholeFramesInEachHalf) {
+  struct Case {
+    uint32_t asked, got;
+  };
+  for (const Case& c : {Case{100, 16384}, Case{20004, 20000}, Case{131073, 131072}, Case{0xFFFFFFF0u, 1u << 20}}) {
+    TSSound streams(rig.Device(), c.asked);
+    EXPECT_EQ(streams.BufferBytes(), c.got) << c.asked;
+  }
+}
+
+TEST_F(StreamSoundTest, LoadingTheFilePlayingAgainGoesOnUnlessReloaded) {
+  ASSERT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, false, 7));
+  sound->Play(0, true);
+  rig.Run(500);
+  const double before = sound->GetElapsed(0);
+  ASSERT_GT(before, 0.2);
+  EXPECT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, false, 0));
+  EXPECT_EQ(sound->GetStatus(0), kSoundPlayingLooped);
+  EXPECT_GE(sound->GetElapsed(0), before);
+  EXPECT_EQ(sound->Record(0).tag, 7);
+
+  EXPECT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, true, 0));
+  EXPECT_EQ(sound->GetStatus(0), kSoundStopped);
+}
+
+TEST_F(StreamSoundTest, MissingAndBrokenFilesLeaveNothingClaimed) {
+  EXPECT_FALSE(sound->LoadFromFile(1, "nosuch.ogg", 0, false, 0));
+  EXPECT_EQ(sound->Record(1).fileName, "nosuch.ogg");
+  EXPECT_EQ(sound->GetStatus(1), kSoundClosed);
+  EXPECT_FALSE(sound->LoadFromFile(1, "broken.ogg", 0, false, 0));
+  EXPECT_EQ(sound->Record(1).fileName, "");
+  // Out-of-range channels are ignored and answer the neutral values.
+  EXPECT_FALSE(sound->LoadFromFile(16, "bgm.ogg", 0, false, 0));
+  EXPECT_EQ(sound->GetVolume(-1), 255);
+  EXPECT_EQ(sound->GetStatus(16), 0);
+}
+
+TEST_F(StreamSoundTest, SavedLoopRestartsAtItsPositionWithAFadeIn) {
+  ASSERT_TRUE(sound->LoadFromFile(2, "bgm.ogg", 0, false, 0));
+  sound->SetVolume(2, 200, 0);
+  sound->SetGroup(2, 0);
+  sound->Play(2, true);
+  rig.Run(1500);
+  const double position = sound->GetElapsed(2);
+  const std::string saved = Saved();
+  ASSERT_EQ(saved.size(), 16 * TSSoundChannelRecord::kBytes);
+
+  sound->ClearAll();
+  ASSERT_TRUE(Load(saved));
+  EXPECT_EQ(sound->GetStatus(2), kSoundPlayingLooped);
+  EXPECT_EQ(sound->GetVolume(2), 0);
+  EXPECT_NEAR(sound->GetElapsed(2), position, 0.2);
+  rig.Run(1000);
+  EXPECT_GT(sound->GetVolume(2), 60);
+  EXPECT_LT(sound->GetVolume(2), 140);
+  rig.Run(1200);
+  EXPECT_EQ(sound->GetVolume(2), 200);
+  EXPECT_EQ(sound->Record(2).volume, 200);
+}
+
+TEST_F(StreamSoundTest, RecordLayoutKeepsBothPositions) {
+  ASSERT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, false, 0));
+  sound->Seek(0, 1250);
+  sound->SetGroup(0, 3);
+  sound->SetAGCLevel(0, 99);
+  sound->Play(0, false);
+  const std::string saved = Saved();
+  const auto i32 = [&](size_t at) {
+    int32_t v;
+    std::memcpy(&v, saved.data() + at, 4);
+    return v;
+  };
+  const auto f32 = [&](size_t at) {
+    float v;
+    std::memcpy(&v, saved.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(saved[0], 7);
+  EXPECT_EQ(saved.substr(1, 7), "bgm.ogg");
+  EXPECT_EQ(i32(128), 255);
+  EXPECT_EQ(i32(140), 1250);
+  EXPECT_EQ(saved[144], kSoundPlayingOnce);
+  EXPECT_EQ(f32(145), 1.0f);
+  EXPECT_EQ(f32(145 + 255 * 4), 1.0f);
+  EXPECT_EQ(i32(1169), 3);
+  EXPECT_EQ(i32(1177), 99);
+  EXPECT_NEAR(f32(1181), 1.25, 0.2); // less what the ring buffer holds
+  EXPECT_EQ(saved.substr(1185, 128), std::string(128, '\0'));
+}
+
+TEST_F(StreamSoundTest, BadRecordsFailTheLoadAndKeepWhatPlays) {
+  ASSERT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, false, 0));
+  sound->Play(0, true);
+  const std::string good = Saved();
+  const auto setI32 = [](std::string& s, size_t at, int32_t v) { std::memcpy(s.data() + at, &v, 4); };
+  const auto setF32 = [](std::string& s, size_t at, float v) { std::memcpy(s.data() + at, &v, 4); };
+  const size_t rec = 5 * TSSoundChannelRecord::kBytes;
+  const std::function<void(std::string&)> corruptions[] = {
+      [&](std::string& s) { s[rec] = static_cast<char>(128); },
+      [&](std::string& s) { setI32(s, rec + 1169, 256); },
+      [&](std::string& s) { setI32(s, rec + 1169, -1); },
+      [&](std::string& s) { s[rec + 144] = 4; },
+      [&](std::string& s) { setF32(s, rec + 145 + 40, std::numeric_limits<float>::quiet_NaN()); },
+      [&](std::string& s) { setF32(s, rec + 1181, std::numeric_limits<float>::infinity()); },
+      [&](std::string& s) { setF32(s, rec + 1181, -1.0f); },
+      [&](std::string& s) { s.resize(s.size() - 1); },
+  };
+  for (size_t i = 0; i < std::size(corruptions); ++i) {
+    std::string bad = good;
+    corruptions[i](bad);
+    EXPECT_FALSE(Load(bad)) << i;
+    EXPECT_EQ(sound->GetStatus(0), kSoundPlayingLooped) << i;
+  }
+}
+
+TEST_F(StreamSoundTest, DeferredRequestsPlayMusicButOnlyLoadVoices) {
+  SystemConfig.RefreshAfterFastForward = 1;
+  EXPECT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, false, 0));
+  sound->Play(0, true);
+  sound->SetVolume(0, 128, 0);
+  EXPECT_TRUE(sound->LoadFromFile(1, "voice.ogg", 1, false, 0));
+  sound->Play(1, false);
+  EXPECT_EQ(sound->GetStatus(0), kSoundClosed);
+  EXPECT_EQ(sound->GetStatus(1), kSoundClosed);
+
+  SystemConfig.RefreshAfterFastForward = 0;
+  sound->FlushDeferred();
+  EXPECT_EQ(sound->GetStatus(0), kSoundPlayingLooped);
+  EXPECT_EQ(sound->GetVolume(0), 128);
+  EXPECT_EQ(sound->GetStatus(1), kSoundStopped);
+  EXPECT_EQ(sound->Record(1).group, 1);
+}
+
+TEST_F(StreamSoundTest, MixedStreamsReachTheDeviceAndStopWhenInactive) {
+  ASSERT_TRUE(sound->LoadFromFile(0, "voice.ogg", 0, false, 0));
+  sound->Play(0, false);
+  rig.Run(300);
+  sound->SetActive(false);
+  rig.Run(300);
+  sound.reset();
+  rig.CloseDevice();
+  const auto samples = test::ReadWavSamples(rig.WavPath());
+  ASSERT_GE(samples.size(), 2u * 44100 * 55 / 100);
+  const auto peak = [&](size_t from, size_t to) {
+    int p = 0;
+    for (size_t i = from; i < to; ++i) p = std::max(p, std::abs(int{samples[i]}));
+    return p;
+  };
+  EXPECT_GT(peak(2 * 44100 / 10, 2 * 44100 / 4), 1000);
+  EXPECT_EQ(peak(2 * 44100 * 45 / 100, 2 * 44100 * 55 / 100), 0);
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,159 @@
+#include "base/error_log.h"
+#include "platform/sjis.h"
+#include "script/commands/install_commands.h"
+#include "script/commands/script_sound.h"
+#include "support/headless_host.h"
+#include "support/sound_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vel {
+namespace {
+
+using test::THeadlessHost;
+using Strings = std::vector<std::string>;
+
+// The standard commands and the sound commands over a headless sound manager,
+// with a script waiting at its first line.
+class SoundCommands : public testing::Test {
+protected:
+  void SetUp() override {
+    sound_ = std::make_unique<TSound>(rig_.Device(), 32768);
+    manager_ = std::make_unique<TScriptSoundManager>(*sound_);
+    TScriptCommandSet commands;
+    TObjectFactories factories;
+    factories.StreamChannels = &manager_->StreamChannels();
+    factories.EffectChannels = &manager_->EffectChannels();
+    InstallStandardCommands(commands, std::move(factories));
+    InstallSoundCommands(commands, *sound_);
+    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n\\clk\n"}},
+                                            std::move(commands));
+    ASSERT_TRUE(host_->Start("test.s", "@@top"));
+    test::TOggSpec spec;
+    spec.frames = 44100 * 4;
+    Write("bgm.ogg", test::MakeOgg(spec));
+    Write("se.ogg", test::ConstantOgg(0.2f, 22050));
+    ResetErrorLog();
+  }
+  void TearDown() override {
+    host_.reset();
+    manager_.reset();
+    sound_.reset();
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(host_->GameFolder() / name, std::ios::binary) << bytes;
+  }
+  void Run(const std::string& line) {
+    host_->Script().ExecuteCommand(Sjis(line));
+    ErrorRaised = false;
+  }
+  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
+  Strings Ints(int count) {
+    Strings values;
+    for (int i = 0; i < count; ++i) values.push_back(Value("ResultInt[" + std::to_string(i) + "]"));
+    return values;
+  }
+  Strings Errors() {
+    Strings errors;
+    for (const std::string& line : ErrorLogLines())
+      if (line.rfind("[ERROR]", 0) == 0) errors.push_back(line);
+    ResetErrorLog();
+    return errors;
+  }
+  bool FlatEqualizer(int ch) {
+    TMemoryStream stream;
+    sound_->Streams().SaveToStream(&stream);
+    const auto& gains = sound_->Streams().Record(ch).bandGains;
+    return std::all_of(gains.begin(), gains.end(), [](float g) { return g == 1.0f; });
+  }
+
+  test::TSoundRig rig_;
+  std::unique_ptr<TSound> sound_;
+  std::unique_ptr<TScriptSoundManager> manager_;
+  std::unique_ptr<THeadlessHost> host_;
+};
+
+TEST_F(SoundCommands, StreamChannelCommandsAndQueries) {
+  Run("\\scp,snd[3]");
+  Run("\\l,\"bgm.ogg\"");
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "bgm.ogg");
+  Run("\\t,_stVOICE");
+  Run("\\?t");
+  EXPECT_EQ(Value("ResultInt[0]"), "1");
+  Run("\\v,100,0");
+  Run("\\?v");
+  EXPECT_EQ(Value("ResultInt[0]"), "100");
+  Run("\\p,1");
+  Run("\\?p");
+  EXPECT_EQ(Ints(4), (Strings{"3", "3", "0", "4000"}));
+  Run("\\tt");
+  EXPECT_EQ(Value("ResultInt[0]"), "4000");
+  EXPECT_EQ(Value("ResultStr[0]"), "4000");
+  Run("\\sk,1000");
+  Run("\\?sk");
+  // Heard so far: at most the decoder's position, less what the ring buffer holds (186 ms).
+  const int played = std::stoi(Value("ResultInt[0]"));
+  EXPECT_GE(played, 1000 - 186);
+  EXPECT_LE(played, 1000);
+  Run("\\agc,50");
+  Run("\\?agc");
+  EXPECT_EQ(Value("ResultInt[0]"), "50");
+  Run("\\sv,10");
+  EXPECT_EQ(sound_->Streams().Record(3).skipSilence, 10);
+  Run("\\eq,255,128,64");
+  EXPECT_FALSE(FlatEqualizer(3));
+  Run("\\eq,255,255,255,255,255,255,255");
+  EXPECT_TRUE(FlatEqualizer(3));
+  Run("\\eq,255,255,255,255,255,255,0");
+  EXPECT_FALSE(FlatEqualizer(3));
+  EXPECT_TRUE(manager_->AnyMarkedChannelPlaying() == false); // looped voices do not hold auto mode
+  Run("\\s");
+  Run("\\?p");
+  EXPECT_EQ(Value("ResultInt[0]"), "1");
+  Run("\\p");
+  EXPECT_TRUE(manager_->AnyMarkedChannelPlaying());
+  EXPECT_EQ(manager_->ChannelStatus(3), kChannelPlaying);
+  EXPECT_EQ(host_->Script().Objects().Find(Sjis("snd,3"))->GetStatusText(), "file(bgm.ogg)state(2)vol(100)type(1)");
+  Run("\\i");
+  EXPECT_TRUE(FlatEqualizer(3));
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "");
+  EXPECT_EQ(Errors(), Strings{});
+}
+
+TEST_F(SoundCommands, EffectChannelCommandsAndQueries) {
+  Run("\\scp,dsnd[2]");
+  Run("\\l,\"se.ogg\"");
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "se.ogg");
+  Run("\\v,128");
+  Run("\\?v");
+  EXPECT_EQ(Value("ResultInt[0]"), "128");
+  Run("\\p");
+  Run("\\?p");
+  EXPECT_EQ(Ints(4), (Strings{"2", "128", "2", "0"}));
+  EXPECT_EQ(rig_.Device().GetChannel(2)->Volume(), -1524);
+  Run("\\s");
+  Run("\\?p");
+  EXPECT_EQ(Value("ResultInt[0]"), "1");
+  Run("\\i");
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "");
+  EXPECT_EQ(Errors(), Strings{});
+}
+
+TEST_F(SoundCommands, FailedLoadsNameTheFile) {
+  Run("\\scp,snd[0]");
+  Run("\\l,\"nosuch.ogg\"");
+  Run("\\scp,dsnd[0]");
+  Run("\\l,\"nosuch.ogg\"");
+  EXPECT_EQ(Errors(), (Strings{"[ERROR]:" + Sjis("\\l：サウンドデータのロードに失敗：nosuch.ogg"),
+                               "[ERROR]:" + Sjis("\\l:サウンドデータのロードに失敗：nosuch.ogg")}));
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,2 @@
+pkg_check_modules(VELMUSIC_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+target_link_libraries(velmusic PRIVATE PkgConfig::VELMUSIC_VORBISENC)
