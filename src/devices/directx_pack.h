@@ -17,6 +17,7 @@ public:
   // Always True.
   bool ApplyScreenMode();
   void ToggleFullScreen();
+  TKSGX7& Display() { return display_; }
 
   // False while a mode is being applied.
   bool Applied() const { return applied_; }

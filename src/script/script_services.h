@@ -34,8 +34,9 @@ public:
 class TScriptGraphic : public TScriptStatePart {
 public:
   virtual void Reset() = 0;
-  // 0xAARRGGBB of the screen behind everything.
+  // 0xAARRGGBB of the screen behind everything; setting it makes the alpha 255.
   virtual uint32_t BackgroundColor() const = 0;
+  virtual void SetBackgroundColor(uint32_t colour) = 0;
   virtual void Update(int32_t elapsedMs) = 0;
   // Where the script objects queue their drawing; null while there is none.
   virtual TARGB8888CellDraw* DrawTarget() = 0;
@@ -152,13 +153,17 @@ public:
   bool SaveToStream(TStream&) override { return true; }
   bool LoadFromStream(TStream&) override { return true; }
   void Reset() override {}
-  uint32_t BackgroundColor() const override { return 0xFF000000; }
+  uint32_t BackgroundColor() const override { return backgroundColor_; }
+  void SetBackgroundColor(uint32_t colour) override { backgroundColor_ = colour | 0xFF000000; }
   void Update(int32_t) override {}
   TARGB8888CellDraw* DrawTarget() override { return nullptr; }
   void DrawFrame(int32_t, int32_t) override {}
   void MarkRedraw(int32_t, int32_t, int32_t, int32_t) override {}
   void Refresh() override {}
   TThumbnailBitmap MakeThumbnail(int32_t, int32_t) override { return {}; }
+
+private:
+  uint32_t backgroundColor_ = 0xFF000000;
 };
 
 class TNullScriptBacklog final : public TScriptBacklog {

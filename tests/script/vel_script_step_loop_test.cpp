@@ -248,6 +248,7 @@ public:
   bool LoadFromStream(TStream&) override { return true; }
   void Reset() override {}
   uint32_t BackgroundColor() const override { return 0xFF112233; }
+  void SetBackgroundColor(uint32_t) override {}
   void Update(int32_t) override {}
   TARGB8888CellDraw* DrawTarget() override { return nullptr; }
   void DrawFrame(int32_t argument, int32_t parameter) override {

@@ -28,6 +28,7 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::Path, DoPathCommand);
   SetKind(commands, ObjectKind::SkipLog, DoSkipLogCommand);
   SetKind(commands, ObjectKind::FileLog, DoFileLogCommand);
+  SetKind(commands, ObjectKind::Effect, DoEffectCommand);
   commands.InitSystemVariables = InitSystemVariables;
   commands.CreateObjectByKind = [factories = std::move(factories)](TVelScript& script, std::string_view kindWord,
                                                                      std::string_view name) {

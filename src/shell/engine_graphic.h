@@ -1,0 +1,35 @@
+#pragma once
+#include "objects/vel_graphic.h"
+#include "script/script_services.h"
+
+namespace vel {
+
+// The screen of a script as the interpreter sees it, over the graphic object.
+class TEngineGraphic final : public TScriptGraphic {
+public:
+  TVelGraphic& Graphic() { return graphic_; }
+
+  // No screen state is saved until transitions exist to need it.
+  bool SaveToStream(TStream&) override { return true; }
+  bool LoadFromStream(TStream&) override { return true; }
+  void Reset() override { graphic_.Reset(); }
+  uint32_t BackgroundColor() const override { return graphic_.BackColor(); }
+  void SetBackgroundColor(uint32_t colour) override { graphic_.SetBackColor(colour); }
+  // Nothing on the screen moves by itself while no transition runs.
+  void Update(int32_t) override {}
+  TARGB8888CellDraw* DrawTarget() override { return &graphic_.DrawList(); }
+  // frameArgument 1 draws interlaced; frameParameter is the priority limit.
+  void DrawFrame(int32_t frameArgument, int32_t frameParameter) override {
+    graphic_.DrawFrame(frameArgument == 1, frameParameter);
+  }
+  void MarkRedraw(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    graphic_.InvalidateRect(left, top, right, bottom);
+  }
+  void Refresh() override { graphic_.InvalidateAll(); }
+  TThumbnailBitmap MakeThumbnail(int32_t width, int32_t height) override;
+
+private:
+  TVelGraphic graphic_;
+};
+
+} // namespace vel

@@ -1,0 +1,82 @@
+#pragma once
+#include "script/script_services.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vel {
+
+// The system screens and the movie player the engine object drives. Each is
+// reached through one of these interfaces; the stand-ins in
+// engine_stand_ins.h close at once when opened, so the mode machine stays
+// whole until the real screens exist.
+
+// The system menu.
+class TEngineMenu {
+public:
+  virtual ~TEngineMenu() = default;
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  // The action chosen this frame (low 7 bits): 0 still open, 1 close, 2 load
+  // screen, 3 save screen, 4 backlog, 7 skip, 8 auto, 9 read-skip, 10 full
+  // screen, 11 configuration, 12 exit, 13 reset, 14 quick save, 15 quick
+  // load, 16 selection load, 17 scene return.
+  virtual int32_t Update(int32_t elapsedMs) = 0;
+  virtual void Draw() = 0;
+};
+
+// The backlog screen.
+class TEngineBacklogScreen {
+public:
+  virtual ~TEngineBacklogScreen() = default;
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  // True once the player has left the screen.
+  virtual bool Update(int32_t elapsedMs) = 0;
+  virtual void Draw() = 0;
+};
+
+// The save/load screen.
+class TEngineFileSelect {
+public:
+  static constexpr int32_t kSaveForm = 0;
+  static constexpr int32_t kLoadForm = 1;
+  static constexpr int32_t kCancelled = -1;
+  static constexpr int32_t kOpen = 0;
+  static constexpr int32_t kChosen = 1;
+
+  virtual ~TEngineFileSelect() = default;
+  virtual void Open(int32_t form) = 0;
+  virtual void Close() = 0;
+  // kCancelled, kOpen or kChosen.
+  virtual int32_t Update(int32_t elapsedMs) = 0;
+  virtual void Draw() = 0;
+  // The save file chosen.
+  virtual std::string ChosenFile() const = 0;
+};
+
+// The configuration dialog.
+class TEngineConfig {
+public:
+  virtual ~TEngineConfig() = default;
+  // The apply routines run once at set-up: fonts, volumes, message opacity,
+  // cache sizes, checksum mode, in this order.
+  virtual void ApplyAtSetup() = 0;
+  // Screen mode, volumes, fonts, opacity, caches and checksum mode.
+  virtual void ApplyConfig() = 0;
+  // Shows the dialog modally at a tab (-1: the tab shown last).
+  virtual void ShowModal(int32_t tab) = 0;
+};
+
+// Movie player states.
+constexpr int32_t kMovieStopped = 0;
+constexpr int32_t kMoviePlaying = 2;
+
+// The movie player the scripts share.
+class TEngineMovie : public TScriptMovie {
+public:
+  virtual void Reset() = 0;
+  virtual int32_t State() const = 0;
+};
+
+} // namespace vel

@@ -1,0 +1,321 @@
+#include "shell/vel_system.h"
+
+#include "base/data_access.h"
+#include "base/error_log.h"
+#include "base/font_settings.h"
+#include "base/message_dialog.h"
+#include "base/message_table.h"
+#include "base/settings_files.h"
+#include "base/system_data.h"
+#include "base/table_math.h"
+#include "devices/directx_pack.h"
+#include "devices/input_state.h"
+#include "devices/ksgx7.h"
+#include "imaging/interlace.h"
+#include "platform/clock.h"
+#include "script/commands/install_commands.h"
+#include "script/vel_script.h"
+#include "shell/engine_graphic.h"
+#include "shell/engine_stand_ins.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace vel {
+
+namespace {
+
+constexpr int32_t kMinFpsLimit = 10;
+constexpr int32_t kMaxWaitMs = 100;
+constexpr int32_t kSleepThresholdMs = 5;
+constexpr int32_t kSleepMarginMs = 3;
+constexpr int64_t kMaxElapsedMs = 500;
+constexpr int32_t kCaptionPeriodMs = 1000;
+
+template <class T, class StandIn>
+void KeepOrStandIn(std::unique_ptr<T>& part) {
+  if (!part) part = std::make_unique<StandIn>();
+}
+
+// Every data table that is present, read into the settings and the random table.
+void ReadSetupTables() {
+  if (auto stream = OpenDataStreamLogged("system\\etc\\RandomTable.dat")) LoadRandomTable(stream.get());
+  if (auto stream = OpenDataStreamLogged("system\\voice\\voicedata.dat")) ReadVoiceData(SystemConfig, stream.get());
+  if (auto stream = OpenDataStreamLogged("system\\font\\fontdata.dat")) ReadFontData(SystemConfig, stream.get());
+}
+
+constexpr std::string_view kGoToTop = "\\go,\"@@top\",\"StartUp.s\"";
+
+// The frame time the caption's load figure divides by: never 0.
+int32_t CaptionFrameTimeMs() { return std::max(1000 / std::max(SystemConfig.FPSLimit, kMinFpsLimit), 1); }
+
+} // namespace
+
+TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(window), screens_(std::move(screens)) {
+  KeepOrStandIn<TEngineMenu, TStandInMenu>(screens_.Menu);
+  KeepOrStandIn<TEngineBacklogScreen, TStandInBacklogScreen>(screens_.Backlog);
+  KeepOrStandIn<TEngineFileSelect, TStandInFileSelect>(screens_.FileSelect);
+  KeepOrStandIn<TEngineConfig, TStandInConfig>(screens_.Config);
+  KeepOrStandIn<TEngineMovie, TStandInMovie>(screens_.Movie);
+}
+
+TVelSystem::~TVelSystem() {
+  // The system script refers to the game script as its host: it goes first.
+  systemScript_.reset();
+  gameScript_.reset();
+}
+
+bool TVelSystem::Setup(TDirectXPack& pack) {
+  pack_ = &pack;
+  display_ = &pack.Display();
+  ReadSetupTables();
+
+  input_ = std::make_unique<TInput>(display_->Device());
+  readFileLog_ = std::make_unique<TLabelLog>();
+  readLineLog_ = std::make_unique<TLabelLog>();
+
+  TScriptEnvironment environment;
+  environment.MainForm = &window_;
+  environment.Sound = &sound_;
+  environment.Movie = screens_.Movie.get();
+  environment.ReadFileLog = readFileLog_.get();
+  environment.ReadLineLog = readLineLog_.get();
+  environment.Input = input_.get();
+
+  const auto makeScript = [&](TEngineGraphic*& graphicSlot) {
+    auto script = std::make_unique<TVelScript>();
+    InstallStandardCommands(script->Commands());
+    auto graphic = std::make_unique<TEngineGraphic>();
+    graphic->Graphic().SetScreenSize(SystemConfig.ScreenWidth, SystemConfig.ScreenHeight);
+    graphicSlot = graphic.get();
+    script->SetGraphic(std::move(graphic));
+    return script;
+  };
+  gameScript_ = makeScript(gameGraphic_);
+  if (!gameScript_->Initialize(environment)) return false;
+  gameScript_->OnEngineReset = [this] { Reset(); };
+
+  systemScript_ = makeScript(systemGraphic_);
+  environment.Host = gameScript_.get();
+  if (!systemScript_->Initialize(environment)) return false;
+
+  screens_.Config->ApplyAtSetup();
+
+  SetMode(TEngineMode::Idle, 0);
+  active_ = true;
+  captionTime_ = 0;
+  frameCost_ = 0;
+  // The first frame measures its time from now, not from the clock's origin.
+  lastFrameTime_ = static_cast<int64_t>(NowMs());
+  setUp_ = true;
+  return true;
+}
+
+void TVelSystem::Start() {
+  screens_.Config->ApplyConfig();
+  input_->SetCursorHideTime(0);
+  Reset();
+  WatchResetSection();
+}
+
+void TVelSystem::Reset() {
+  SetActive(true);
+  ResetErrorLog();
+  StopWatchingResetSection();
+  systemScript_->Reset();
+  gameScript_->Reset();
+  screens_.Menu->Close();
+  screens_.FileSelect->Close();
+  screens_.Backlog->Close();
+  screens_.Movie->Reset();
+  SetMode(TEngineMode::GameScript, 0);
+  gameScript_->ExecuteCommandString("\\go,\"@@reset\",\"StartUp.s\"");
+  overlay_ = TOverlayState::None;
+}
+
+void TVelSystem::WatchResetSection() {
+  TVelReader& reader = gameScript_->Reader();
+  const int32_t label = reader.CurrentLabel();
+  if (label < 0 || label >= static_cast<int32_t>(reader.Labels().size())) {
+    // No "@@reset" to run: straight to the top.
+    gameScript_->ExecuteCommandString(kGoToTop);
+    return;
+  }
+  // The section ends at the first label line after its own.
+  const int32_t start = reader.Labels()[static_cast<size_t>(label)].lineIndex;
+  int32_t end = static_cast<int32_t>(reader.Lines().size());
+  for (const TLabelData& other : reader.Labels()) {
+    if (other.lineIndex > start) end = std::min(end, other.lineIndex);
+  }
+  if (reader.CurrentLine() >= end) {
+    // An empty section: nothing to run before the top.
+    gameScript_->ExecuteCommandString(kGoToTop);
+    return;
+  }
+  topPending_ = true;
+  resetSectionLeft_ = false;
+  readerLineEvent_ = reader.OnLine;
+  reader.OnLine = [this, &reader, label, start, end](const std::string& key, int32_t lineOffset) {
+    if (readerLineEvent_) readerLineEvent_(key, lineOffset);
+    if (resetSectionLeft_) return;
+    // Called as a line becomes current, before it runs: a line of another
+    // label (a jump) or the next label's own line ends the section, and the
+    // script stops stepping there for this frame.
+    if (reader.CurrentLabel() != label || start + lineOffset >= end) {
+      resetSectionLeft_ = true;
+      gameScript_->PauseLines();
+    }
+  };
+}
+
+void TVelSystem::StopWatchingResetSection() {
+  if (!topPending_) return;
+  gameScript_->Reader().OnLine = std::move(readerLineEvent_);
+  readerLineEvent_ = nullptr;
+  topPending_ = false;
+  resetSectionLeft_ = false;
+}
+
+void TVelSystem::GoToTopAfterResetSection() {
+  if (!topPending_ || !resetSectionLeft_) return;
+  StopWatchingResetSection();
+  gameScript_->ExecuteCommandString(kGoToTop);
+}
+
+void TVelSystem::SetMode(TEngineMode mode, int32_t parameter) {
+  mode_ = mode;
+  modeParam_ = parameter;
+  framesInMode_ = 0;
+}
+
+TVelScript& TVelSystem::CurrentScript() {
+  return mode_ == TEngineMode::SystemScript ? *systemScript_ : *gameScript_;
+}
+
+TEngineGraphic& TVelSystem::CurrentGraphic() {
+  return mode_ == TEngineMode::SystemScript ? *systemGraphic_ : *gameGraphic_;
+}
+
+bool TVelSystem::CallSystemLabel(std::string_view label) {
+  if (label.empty()) return false;
+  CurrentScript().ClearInputMode();
+  SetMode(TEngineMode::SystemScript, 0);
+  systemScript_->Reset();
+  systemScript_->ExecuteCommandString("\\go,\"" + std::string(label) + "\",\"SysStartUp.s\"");
+  systemGraphic_->Graphic().InvalidateAll();
+  return true;
+}
+
+void TVelSystem::SetActive(bool active) { active_ = active; }
+
+void TVelSystem::Minimize() {
+  if (display_ && display_->FullScreen()) pack_->ToggleFullScreen();
+  window_.MinimizeWindow();
+}
+
+int32_t TVelSystem::FrameTimeMs() const {
+  if (SystemConfig.SkipInProgress || SystemConfig.FastForward) return 0;
+  return 1000 / std::max(SystemConfig.FPSLimit, kMinFpsLimit);
+}
+
+TEngineMode TVelSystem::RunFrame() {
+  if (!setUp_) return TEngineMode::Idle;
+  const int64_t now = static_cast<int64_t>(NowMs());
+  int64_t wait = FrameTimeMs() + lastFrameTime_ - now;
+  if (wait >= 0) {
+    wait = std::min<int64_t>(wait, kMaxWaitMs);
+    if (wait >= kSleepThresholdMs) SleepMs(static_cast<uint32_t>(wait - kSleepMarginMs));
+    return TEngineMode::Idle;
+  }
+  const auto elapsed = static_cast<int32_t>(std::clamp<int64_t>(now - lastFrameTime_, 1, kMaxElapsedMs));
+  lastFrameTime_ = now;
+  const int64_t frameStart = now;
+
+  if (ErrorRaised) overlay_ = TOverlayState::ScriptError;
+  const bool windowActive = window_.IsActiveWindow();
+  if ((mode_ == TEngineMode::Config || overlay_ != TOverlayState::None) && !windowActive) return TEngineMode::Idle;
+  if (!active_) return TEngineMode::Idle;
+
+  ToggleInterlacePhase();
+  try {
+    RunFrameBody(elapsed);
+  } catch (const std::exception& error) {
+    // A failed pack read or a broken picture stops the scripts, not the program.
+    LogError(error.what());
+    overlay_ = TOverlayState::ScriptError;
+  }
+
+  const TEngineMode result = mode_;
+  ++framesInMode_;
+  const auto cost = static_cast<int32_t>(static_cast<int64_t>(NowMs()) - frameStart);
+  frameCost_ = (frameCost_ + cost) / 2;
+  UpdateCaption(elapsed, cost);
+  return result;
+}
+
+void TVelSystem::RunFrameBody(int32_t elapsedMs) {
+  RunModeHandler(elapsedMs);
+  DrawOverlay();
+}
+
+void TVelSystem::UpdateCaption(int32_t elapsedMs, int32_t costMs) {
+  captionTime_ += elapsedMs;
+  if (captionTime_ <= kCaptionPeriodMs) return;
+  const int32_t limit = SystemConfig.FPSLimit;
+  const int32_t fps = std::min(limit, 1000 / elapsedMs);
+  const int32_t cpu = std::min(frameCost_ * 100 / CaptionFrameTimeMs(), 100);
+  std::string caption = ReplaceIgnoringCase(SystemConfig.FormCaption, "%%%fps", std::to_string(fps));
+  caption = ReplaceIgnoringCase(caption, "%%%limit", std::to_string(limit));
+  caption = ReplaceIgnoringCase(caption, "%%%cpu", std::to_string(cpu));
+  window_.SetCaption(caption);
+  captionTime_ = 0;
+  frameCost_ = costMs;
+}
+
+void TVelSystem::Render(bool force) {
+  if (!setUp_ || !pack_->Applied() || !display_->Initialized()) return;
+  if (screens_.Movie->State() == kMoviePlaying) return;
+
+  TLockableSurface* backBuffer = display_->BackBuffer();
+  TSurfaceDesc desc;
+  if (backBuffer && backBuffer->Lock(desc)) {
+    backBuffer->Unlock();
+  } else {
+    if (!window_.IsActiveWindow()) return;
+    if (!display_->Reinitialize()) {
+      ShowMessageDialog("", MessageText("BackBufferResetERROR"), MessageText("OK"));
+      window_.Terminate();
+      return;
+    }
+  }
+  // The first present after a screen-mode change shows the whole frame.
+  if (pack_->ModeChanged()) {
+    force = true;
+    pack_->SetModeChanged(false);
+  }
+
+  const int mode = static_cast<int>(mode_);
+  if (mode_ == TEngineMode::GameScript || mode_ == TEngineMode::SystemScript) {
+    TScriptTakeOverHooks& hooks = CurrentScript().TakeOverHooks();
+    if (hooks.Test && hooks.Test()) {
+      CurrentGraphic().Graphic().DrawList().ResetFrame();
+      if (hooks.AfterFrame) hooks.AfterFrame();
+      return;
+    }
+  }
+  if (mode >= static_cast<int>(TEngineMode::Menu) && mode <= static_cast<int>(TEngineMode::LoadScreen)) {
+    PresentCellDraw(force);
+  } else {
+    PresentGraphic(force);
+  }
+}
+
+void TVelSystem::PresentGraphic(bool force) {
+  CurrentGraphic().Graphic().Present(display_, force, SystemConfig.Interlace == 1 && !force);
+}
+
+void TVelSystem::PresentCellDraw(bool force) {
+  CurrentGraphic().Graphic().DrawList().PresentToSurface(display_, force, SystemConfig.Interlace == 1 && !force);
+}
+
+} // namespace vel

@@ -1,0 +1,150 @@
+#pragma once
+#include "script/label_log.h"
+#include "shell/engine_screens.h"
+#include "shell/engine_window.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+class TDirectXPack;
+class TInput;
+class TKSGX7;
+class TVelScript;
+class TEngineGraphic;
+
+// The engine's modes: what each frame runs.
+enum class TEngineMode : uint8_t {
+  Idle = 0,
+  ExitConfirm = 1,
+  Quit = 2,
+  NoHandler = 3,
+  ResetConfirm = 4,
+  GameScript = 5,
+  SystemScript = 6,
+  Menu = 7,
+  Backlog = 8,
+  SaveScreen = 9,
+  LoadScreen = 10,
+  Config = 11,
+};
+
+// The diagnostic overlay drawn over the frame.
+enum class TOverlayState : uint8_t {
+  None = 0,
+  Stopped = 1,
+  SingleStep = 2,
+  ScriptError = 3,
+};
+
+// The system screens the engine drives; null members keep the stand-ins.
+struct TEngineScreens {
+  std::unique_ptr<TEngineMenu> Menu;
+  std::unique_ptr<TEngineBacklogScreen> Backlog;
+  std::unique_ptr<TEngineFileSelect> FileSelect;
+  std::unique_ptr<TEngineConfig> Config;
+  std::unique_ptr<TEngineMovie> Movie;
+};
+
+// The engine object: owns the game and system scripts, the input state and
+// the system screens, paces frames, runs the mode machine, acts on the
+// scripts' requests, draws the stopped and script-error overlays and keeps
+// the window caption. Main thread only.
+class TVelSystem {
+public:
+  explicit TVelSystem(TEngineWindow& window, TEngineScreens screens = {});
+  ~TVelSystem();
+  TVelSystem(const TVelSystem&) = delete;
+  TVelSystem& operator=(const TVelSystem&) = delete;
+
+  // Creates the scripts, the input state and the screens over the display of
+  // the pack; false when a script cannot be initialised.
+  bool Setup(TDirectXPack& pack);
+  // Applies the configuration, resets and runs "@@top" of "StartUp.s".
+  void Start();
+  // Resets both scripts and the screens and runs "@@reset" of "StartUp.s".
+  void Reset();
+  // One idle call: runs a frame when one is due. The mode after the frame;
+  // Idle when no frame ran. The program ends when it answers Quit.
+  TEngineMode RunFrame();
+  void Paint() { Render(true); }
+  // Presents the current frame to the display (every row when forced).
+  void Render(bool force);
+  void SetMode(TEngineMode mode, int32_t parameter);
+  // The system script in mode 6, else the game script.
+  TVelScript& CurrentScript();
+  // Runs a label of "SysStartUp.s" in the system script; false for an empty label.
+  bool CallSystemLabel(std::string_view label);
+  void SetActive(bool active);
+  // Leaves full screen first, then minimises the window.
+  void Minimize();
+
+  bool IsSetUp() const { return setUp_; }
+  bool Active() const { return active_; }
+  TEngineMode Mode() const { return mode_; }
+  int32_t ModeParam() const { return modeParam_; }
+  uint32_t FramesInMode() const { return framesInMode_; }
+  TOverlayState Overlay() const { return overlay_; }
+  TVelScript& GameScript() { return *gameScript_; }
+  TVelScript& SystemScript() { return *systemScript_; }
+  TInput& Input() { return *input_; }
+
+private:
+  void RunFrameBody(int32_t elapsedMs);
+  void DoScriptFrame(int32_t elapsedMs);
+  void ActOnRequest(TVelScript& script);
+  void DoExitConfirm();
+  void DoQuit();
+  void DoResetConfirm();
+  void DoMenu(int32_t elapsedMs);
+  void DoBacklog(int32_t elapsedMs);
+  void DoFileSelect(int32_t elapsedMs, int32_t form);
+  void DoConfig();
+  void RunModeHandler(int32_t elapsedMs);
+  void DrawOverlay();
+  void DrawOverlayTexts(const std::string& title, const std::vector<std::string>& lines, int32_t lineStep);
+  void UpdateCaption(int32_t elapsedMs, int32_t costMs);
+  void WatchResetSection();
+  void StopWatchingResetSection();
+  void GoToTopAfterResetSection();
+  void PresentGraphic(bool force);
+  void PresentCellDraw(bool force);
+  TEngineGraphic& CurrentGraphic();
+  // 1000 div Max(FPSLimit, 10); 0 while skipping or fast-forwarding.
+  int32_t FrameTimeMs() const;
+
+  TEngineWindow& window_;
+  TEngineScreens screens_;
+  bool setUp_ = false;
+  bool active_ = false;
+  TDirectXPack* pack_ = nullptr;
+  TKSGX7* display_ = nullptr;
+  TNullScriptSound sound_;
+  std::unique_ptr<TInput> input_;
+  std::unique_ptr<TLabelLog> readFileLog_;
+  std::unique_ptr<TLabelLog> readLineLog_;
+  std::unique_ptr<TVelScript> gameScript_;
+  std::unique_ptr<TVelScript> systemScript_;
+  TEngineGraphic* gameGraphic_ = nullptr;   // owned by the game script
+  TEngineGraphic* systemGraphic_ = nullptr; // owned by the system script
+  TEngineMode mode_ = TEngineMode::Idle;
+  TOverlayState overlay_ = TOverlayState::None;
+  uint32_t framesInMode_ = 0;
+  int32_t modeParam_ = 0;
+  int64_t lastFrameTime_ = 0;
+  int32_t captionTime_ = 0;
+  int32_t frameCost_ = 0;
+  // A fresh start runs the lines of "@@reset" before going to "@@top": set
+  // while the game script is inside that section, `resetSectionLeft_` once
+  // it has reached the next label or jumped away.
+  bool topPending_ = false;
+  bool resetSectionLeft_ = false;
+  std::function<void(const std::string&, int32_t)> readerLineEvent_;
+};
+
+} // namespace vel

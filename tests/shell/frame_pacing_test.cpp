@@ -1,0 +1,136 @@
+#include "engine_fixture.h"
+
+namespace vel {
+namespace {
+
+using test::EngineTest;
+
+const std::map<std::string, std::string> kIdleGame = {{"StartUp.s", "@@reset\n@@top\n\\clk\n"}};
+
+class FramePacing : public EngineTest {
+protected:
+  void SetUp() override { Boot(kIdleGame); }
+};
+
+TEST_F(FramePacing, AFrameRunsOnceItsFrameTimeHasPassed) {
+  struct Case {
+    int32_t fpsLimit;
+    uint64_t frameMs;
+  };
+  // Limits below 10 count as 10; above 1000 frames run back to back.
+  const Case cases[] = {{5, 100}, {60, 16}, {40, 25}, {0, 100}, {2000, 0}};
+  for (const Case& c : cases) {
+    SystemConfig.FPSLimit = c.fpsLimit;
+    clock_.Advance(1000);
+    ASSERT_NE(engine_->RunFrame(), TEngineMode::Idle) << c.fpsLimit;
+    const uint64_t start = clock_.NowMs();
+    clock_.Advance(c.frameMs);
+    EXPECT_EQ(engine_->RunFrame(), TEngineMode::Idle) << c.fpsLimit;
+    clock_.Set(start + c.frameMs + 1);
+    EXPECT_EQ(engine_->RunFrame(), TEngineMode::GameScript) << c.fpsLimit;
+  }
+}
+
+TEST_F(FramePacing, EarlyCallsSleepUpToThreeMillisecondsShortOfTheFrame) {
+  SystemConfig.FPSLimit = 5;
+  struct Case {
+    uint64_t early;
+    uint64_t slept;
+  };
+  const Case cases[] = {{2, 0}, {4, 0}, {5, 2}, {50, 47}, {100, 97}};
+  for (const Case& c : cases) {
+    clock_.Advance(1000);
+    ASSERT_NE(engine_->RunFrame(), TEngineMode::Idle);
+    clock_.Advance(100 - c.early);
+    const uint64_t before = clock_.NowMs();
+    EXPECT_EQ(engine_->RunFrame(), TEngineMode::Idle) << c.early;
+    EXPECT_EQ(clock_.NowMs() - before, c.slept) << c.early;
+  }
+}
+
+TEST_F(FramePacing, SkippingRunsFramesBackToBack) {
+  SystemConfig.FPSLimit = 5;
+  Frames(1);
+  SystemConfig.FastForward = 1;
+  clock_.Advance(1);
+  EXPECT_NE(engine_->RunFrame(), TEngineMode::Idle);
+  SystemConfig.FastForward = 0;
+  SystemConfig.SkipInProgress = 1;
+  clock_.Advance(1);
+  EXPECT_NE(engine_->RunFrame(), TEngineMode::Idle);
+}
+
+TEST_F(FramePacing, ElapsedTimeIsClampedAfterAStall) {
+  Frames(4);
+  const int32_t before = engine_->GameScript().TotalClock();
+  clock_.Advance(3000);
+  engine_->RunFrame();
+  EXPECT_EQ(engine_->GameScript().TotalClock() - before, 500);
+}
+
+TEST_F(FramePacing, TheFirstFrameCountsFromSetUpNotFromTheClocksOrigin) {
+  clock_.Advance(21);
+  engine_->RunFrame();
+  EXPECT_EQ(engine_->GameScript().TotalClock(), 21);
+}
+
+TEST_F(FramePacing, NoFrameRunsWhileInactiveOrUnfocusedUnderAnOverlayOrTheConfiguration) {
+  Frames(1);
+  const uint32_t frames = engine_->FramesInMode();
+  engine_->SetActive(false);
+  Frames(3);
+  EXPECT_EQ(engine_->FramesInMode(), frames);
+  engine_->SetActive(true);
+
+  window_.active = false;
+  Frames(1);  // an unfocused window still plays the game
+  EXPECT_EQ(engine_->FramesInMode(), frames + 1);
+  engine_->SetMode(TEngineMode::Config, -1);
+  Frames(3);
+  EXPECT_EQ(engine_->FramesInMode(), 0u);
+}
+
+class Caption : public EngineTest {};
+
+TEST_F(Caption, PlaceholdersAreFilledOnceASecondInAnyCase) {
+  struct Case {
+    std::string caption;
+    std::string shown;
+  };
+  // 50 fps paced at 21 ms: 1000 div 21 = 47 frames a second.
+  const Case cases[] = {
+      {"Vel %%%fps/%%%LIMIT fps %%%Cpu%", "Vel 47/50 fps 0%"},
+      {"%%%fps %%%FpS", "47 47"},
+      {"Plain title", "Plain title"},
+  };
+  for (const Case& c : cases) {
+    Boot(kIdleGame);
+    SystemConfig.FormCaption = c.caption;
+    // The 48th frame of 21 ms takes the summed time past one second.
+    for (int i = 0; i < 47; ++i) {
+      clock_.Advance(21);
+      engine_->RunFrame();
+    }
+    EXPECT_TRUE(window_.captions.empty()) << c.caption;
+    clock_.Advance(21);
+    engine_->RunFrame();
+    ASSERT_EQ(window_.captions.size(), 1u) << c.caption;
+    EXPECT_EQ(window_.captions[0], c.shown);
+    window_.captions.clear();
+  }
+}
+
+TEST_F(Caption, LoadFigureIsDefinedForAnyFrameLimit) {
+  for (int32_t limit : {0, 1, 1000, 5000}) {
+    Boot(kIdleGame);
+    SystemConfig.FPSLimit = limit;
+    SystemConfig.FormCaption = "%%%cpu %%%limit";
+    for (int i = 0; i < 1100 && window_.captions.empty(); ++i) Frames(1);
+    ASSERT_EQ(window_.captions.size(), 1u) << limit;
+    EXPECT_EQ(window_.captions[0], "0 " + std::to_string(limit));
+    window_.captions.clear();
+  }
+}
+
+} // namespace
+} // namespace vel

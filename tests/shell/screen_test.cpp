@@ -1,0 +1,82 @@
+#include "engine_fixture.h"
+
+#include "objects/vel_graphic.h"
+
+namespace vel {
+namespace {
+
+using test::EngineTest;
+
+TEST(Graphic, BackgroundColourIsOpaqueAndFillsTheFrame) {
+  TVelGraphic graphic;
+  graphic.SetScreenSize(64, 48);
+  graphic.SetBackColor(0x00336699);
+  EXPECT_EQ(graphic.BackColor(), 0xFF336699u);
+  graphic.DrawFrame(false, 65535);
+  EXPECT_EQ(graphic.CurrentScreen().Store()->Row(47)[63], 0xFF336699u);
+  graphic.Reset();
+  EXPECT_EQ(graphic.BackColor(), 0xFF000000u);
+}
+
+TEST(Graphic, ScreenSizesOutsideThePictureLimitsKeepTheScreen) {
+  TVelGraphic graphic;
+  for (auto [w, h] : {std::pair{0, 600}, {800, -1}, {16385, 10}, {10, 20000}}) {
+    graphic.SetScreenSize(w, h);
+    EXPECT_EQ(graphic.CurrentScreen().GetWidth(), 800) << w << "x" << h;
+    EXPECT_EQ(graphic.CurrentScreen().GetHeight(), 600) << w << "x" << h;
+  }
+}
+
+TEST(Graphic, ThumbnailScalesTheWholeScreen) {
+  TVelGraphic graphic;
+  graphic.SetScreenSize(80, 60);
+  graphic.DrawList().AddFill(0, 0, 40, 60, 100, 0, 0xFFFF0000, 1);
+  graphic.SetBackColor(0x0000FF);
+  graphic.DrawFrame(false, 65535);
+  const TPixelStore thumbnail = graphic.MakeThumbnail(8, 6);
+  ASSERT_EQ(thumbnail.width, 8);
+  ASSERT_EQ(thumbnail.height, 6);
+  EXPECT_EQ(thumbnail.Row(5)[0], 0xFFFF0000u);
+  EXPECT_EQ(thumbnail.Row(0)[7], 0xFF0000FFu);
+  for (auto [w, h] : {std::pair{0, 6}, {8, 0}, {-3, 4}, {20000, 20000}}) {
+    EXPECT_TRUE(graphic.MakeThumbnail(w, h).pixels.empty()) << w << "x" << h;
+  }
+}
+
+class EngineScreen : public EngineTest {
+protected:
+  uint32_t FramePixel(int x, int y) const { return device_.Frame()[static_cast<size_t>(y) * 800 + x]; }
+};
+
+TEST_F(EngineScreen, TheBackgroundCommandSetsTheFrameTheFormAndTheQuery) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,eff\n\\bg,3368601\n\\?bg\n\\clk\n"}});
+  Frames(4);
+  EXPECT_EQ(FramePixel(0, 0), 0xFF336699u);
+  EXPECT_EQ(FramePixel(799, 599), 0xFF336699u);
+  EXPECT_EQ(engine_->GameScript().Evaluate("ResultInt[0]").integer, static_cast<int32_t>(0xFF336699u));
+  EXPECT_EQ(window_.color, 0x02996633u);
+}
+
+TEST_F(EngineScreen, UnchangedFramesUploadNothingButAModeChangeShowsTheWholeFrame) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  Frames(6);
+  const int64_t before = device_.RowsUploaded();
+  Frames(2);
+  EXPECT_EQ(device_.RowsUploaded(), before);
+  pack_.ApplyScreenMode();
+  Frames(1);
+  EXPECT_EQ(device_.RowsUploaded() - before, 600);
+  EXPECT_FALSE(pack_.ModeChanged());
+}
+
+TEST_F(EngineScreen, ALostBackBufferIsRestoredWhileTheWindowIsActive) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  Frames(2);
+  device_.FailNextLock();
+  engine_->Paint();
+  EXPECT_EQ(window_.terminated, 0);
+  EXPECT_EQ(FramePixel(0, 0), 0xFF000000u);
+}
+
+} // namespace
+} // namespace vel
