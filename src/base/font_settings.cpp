@@ -124,7 +124,8 @@ void ApplyFontSettings(TSystemData& config, TFontSlotTarget& slots) {
       systemFont = !slots.HasBitmapFont(i);
     }
     if (systemFont)
-      slots.SetSystemFontStyled(i, name, 0, AntiAliasLevel(font.AA), FontStyleBlock(font.Style, font.StyleColor));
+      slots.SetSystemFontStyled(i, name, 0, AntiAliasLevel(font.AA), FontStyleBlock(font.Style, font.StyleColor),
+                                false);
   }
 }
 

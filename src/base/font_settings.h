@@ -28,8 +28,9 @@ public:
   // Either stream may be absent, not both.
   virtual void LoadBitmapFont(int slot, const std::string& name, std::unique_ptr<TMemoryStream> horizontal,
                               std::unique_ptr<TMemoryStream> vertical) = 0;
+  // centre moves narrow glyphs to the middle of their cell in horizontal text.
   virtual void SetSystemFontStyled(int slot, const std::string& face, uint8_t styleBits, int32_t aaLevel,
-                                   const TFontStyleBlock& block) = 0;
+                                   const TFontStyleBlock& block, bool centre) = 0;
 };
 
 // Fills the font choices of the slots from "system\font\fontdata.dat" (keys

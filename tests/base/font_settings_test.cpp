@@ -92,8 +92,9 @@ public:
     calls[static_cast<size_t>(slot)] = {"bitmap", name, h != nullptr, v != nullptr, 0};
   }
   void SetSystemFontStyled(int slot, const std::string& face, uint8_t styleBits, int32_t aa,
-                           const TFontStyleBlock& block) override {
+                           const TFontStyleBlock& block, bool centre) override {
     EXPECT_EQ(styleBits, 0);
+    EXPECT_FALSE(centre);
     blocks[static_cast<size_t>(slot)] = block;
     calls[static_cast<size_t>(slot)] = {"system", face, false, false, aa};
   }

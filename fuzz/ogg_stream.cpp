@@ -1,0 +1,29 @@
+// Opens arbitrary bytes as an Ogg stream, plays it looped through a few fills
+// with a seek and a level read in between; nothing may crash, hang or write
+// outside the blocks.
+#include "devices/ogg_data.h"
+#include "devices/vorbis_file_dll.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool loaded = vel::LoadVorbisFileDLL("DLL\\wuvorbis.dll");
+  if (!loaded) std::abort();
+  vel::TOggData ogg(8192);
+  if (!ogg.Open(std::make_unique<vel::TMemoryStream>(data, size))) return 0;
+  ogg.Play(true);
+  ogg.SetEQCurve3(1.5f, 0.5f, 1.0f, 0.2f, 0.01f);
+  ogg.SetAGCLevel(0.5);
+  for (int i = 0; i < 6; ++i) {
+    if (ogg.DecodeNextHalf() > 4096) std::abort();
+    ogg.GetLevel(2, i * 1000);
+    if (i == 3) ogg.SeekTime(0.5);
+  }
+  std::vector<uint8_t> block(1001);
+  ogg.Fill(block.data(), static_cast<uint32_t>(block.size()));
+  ogg.GetElapsed();
+  ogg.Stop();
+  return 0;
+}

@@ -1,0 +1,114 @@
+#pragma once
+#include "platform/sound_buffer.h"
+#include "platform/sound_event.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vel {
+
+class TKSAX7;
+class TKSAXChannel;
+class TKSAXGenWave;
+
+// One refill request of a streaming wave: write `length` bytes at `offset`.
+struct TKSAXRefillRequest {
+  TKSAXGenWave& wave;
+  TKSAXChannel* channel; // the channel playing the wave
+  uint32_t offset;
+  uint32_t length;
+};
+using TKSAXWaveEvent = std::function<void(const TKSAXRefillRequest&)>;
+
+// Watches a streaming wave's cursors and asks for the half just played:
+// woken by the buffer's notifications, and every 5 ms in any case.
+class TKSAXNotifyThread {
+public:
+  explicit TKSAXNotifyThread(TKSAXGenWave& wave);
+  // Stops and joins the thread.
+  ~TKSAXNotifyThread();
+  TKSAXNotifyThread(const TKSAXNotifyThread&) = delete;
+  TKSAXNotifyThread& operator=(const TKSAXNotifyThread&) = delete;
+
+  TSoundEvent& Event() { return event_; }
+
+private:
+  void Run();
+  void Examine();
+
+  TKSAXGenWave& wave_;
+  TSoundEvent event_;
+  std::atomic<bool> terminated_{false};
+  int phase_ = 1; // only the thread touches it
+  std::thread thread_;
+};
+
+// A secondary sound buffer of the component: static (whole sounds, shared by
+// channels through duplicates) or streaming (one buffer refilled half by half).
+class TKSAXGenWave {
+public:
+  virtual ~TKSAXGenWave();
+  TKSAXGenWave(const TKSAXGenWave&) = delete;
+  TKSAXGenWave& operator=(const TKSAXGenWave&) = delete;
+
+  // Copies `count` bytes to `offset`, continuing at the start past the end.
+  // Only while the component is initialised; false when nothing was copied.
+  bool WriteData(uint32_t offset, const void* data, uint32_t count);
+  bool IsPlaying() const;
+  // Play and write cursors in bytes; 0 and 0 without a buffer.
+  void GetPosition(uint32_t& playCursor, uint32_t& writeCursor) const;
+
+  const TPcmFormat& Format() const { return format_; }
+  uint32_t TotalBytes() const { return totalBytes_; }
+  uint32_t Half() const { return totalBytes_ / 2; }
+  bool Streaming() const { return streaming_; }
+  bool HasBuffer() const { return buffer_ != nullptr; }
+
+  // The refill receiver, called on the notification thread. Setting a new one
+  // (or none) waits for a refill in progress, so afterwards the old receiver is
+  // never called again.
+  void SetOnRefill(TKSAXWaveEvent handler);
+
+protected:
+  TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t bits, uint32_t rate, bool streaming);
+
+private:
+  friend class TKSAX7;
+  friend class TKSAXChannel;
+  friend class TKSAXNotifyThread;
+
+  // Stops the thread and frees the buffer; the wave no longer sounds.
+  void Release();
+  void Refill(uint32_t offset, uint32_t length);
+
+  TKSAX7* owner_; // main thread only
+  TPcmFormat format_;
+  uint32_t totalBytes_;
+  bool streaming_;
+  std::unique_ptr<TSoundBuffer> buffer_;
+  std::atomic<TKSAXChannel*> channel_{nullptr}; // the channel playing a streaming wave
+  std::mutex refillMutex_;
+  TKSAXWaveEvent onRefill_; // guarded by refillMutex_
+  std::unique_ptr<TKSAXNotifyThread> thread_;
+};
+
+// Sound buffers made from PCM data of the given layout.
+class TKSAXWaveData final : public TKSAXGenWave {
+public:
+  // A static wave; without an initialised component (or when the buffer cannot
+  // be made) a wave with no buffer, which plays nothing.
+  static std::unique_ptr<TKSAXWaveData> Create(TKSAX7& ksax, uint32_t bytes, bool stereo, uint16_t bits,
+                                               uint32_t rate);
+  // A streaming wave with its notifications and refill thread.
+  static std::unique_ptr<TKSAXWaveData> CreateStreaming(TKSAX7& ksax, uint32_t bytes, bool stereo, uint16_t bits,
+                                                        uint32_t rate);
+
+private:
+  using TKSAXGenWave::TKSAXGenWave;
+};
+
+} // namespace vel

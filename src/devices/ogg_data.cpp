@@ -1,0 +1,562 @@
+#include "devices/ogg_data.h"
+
+#include "base/sjis_text.h"
+#include "devices/pcm16.h"
+#include "devices/vorbis_file_dll.h"
+#include "platform/clock.h"
+#include "platform/sjis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vel {
+
+namespace {
+
+constexpr int32_t kVolumePerLevel = 2822400; // kOggUnityVolume / 256
+// Largest whole-file decode: about 25 minutes of sound.
+constexpr int64_t kMaxDecodedBytes = 256 << 20;
+
+
+} // namespace
+
+TOggData::TOggData(uint32_t bufferBytes) : ring_(bufferBytes), agc_(bufferBytes / 2) { agc_.SetParams(0, 800, 0.02f, 1.0f); }
+
+TOggData::~TOggData() {
+  std::lock_guard lock(mutex_);
+  CloseLocked();
+}
+
+size_t TOggData::ReadCallback(void* buffer, size_t size, size_t count, void* self) noexcept {
+  auto* data = static_cast<TOggData*>(self);
+  if (size == 0 || count == 0 || !data->source_) return 0;
+  try {
+    return data->source_->Read(buffer, size * count);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int TOggData::SeekCallback(void* self, ogg_int64_t offset, int whence) noexcept {
+  auto* data = static_cast<TOggData*>(self);
+  if (!data->source_) return -1;
+  const TSeekOrigin origin = whence == SEEK_SET   ? TSeekOrigin::Begin
+                             : whence == SEEK_CUR ? TSeekOrigin::Current
+                                                  : TSeekOrigin::End;
+  try {
+    const int64_t target = (origin == TSeekOrigin::Begin ? 0
+                            : origin == TSeekOrigin::Current ? data->source_->Position()
+                                                             : data->source_->Size()) + offset;
+    if (target < 0 || target > data->source_->Size()) return -1;
+    data->source_->Seek(target, TSeekOrigin::Begin);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int TOggData::CloseCallback(void* self) noexcept {
+  static_cast<TOggData*>(self)->source_.reset();
+  return 0;
+}
+
+long TOggData::TellCallback(void* self) noexcept {
+  auto* data = static_cast<TOggData*>(self);
+  if (!data->source_) return -1;
+  try {
+    return static_cast<long>(data->source_->Position());
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool TOggData::Open(std::unique_ptr<TStream> stream) {
+  std::lock_guard lock(mutex_);
+  CloseLocked();
+  const TVorbisFileDLL* dll = VorbisFileDLL();
+  if (!stream || !dll) return false;
+  source_ = std::move(stream);
+  const ov_callbacks callbacks{&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
+  if (dll->open_callbacks(this, &decoder_, nullptr, 0, callbacks) < 0) {
+    source_.reset();
+    decoder_ = OggVorbis_File{};
+    return false;
+  }
+  ReadStreamInfo();
+  loops_ = ParseLoopTags(CommentLinesLocked("COMMENT"), rate_);
+  opened_ = true;
+  return true;
+}
+
+void TOggData::ReadStreamInfo() {
+  const TVorbisFileDLL& dll = *VorbisFileDLL();
+  const auto toSjis = [](const char* text) {
+    const std::string utf8 = text ? text : "";
+    return Utf8ToSjis(utf8).value_or(utf8);
+  };
+  if (vorbis_comment* comment = dll.comment(&decoder_, -1)) {
+    vendor_ = toSjis(comment->vendor);
+    for (int i = 0; i < comment->comments; ++i) {
+      const char* text = comment->user_comments[i];
+      const int length = comment->comment_lengths ? comment->comment_lengths[i] : 0;
+      comments_.push_back(toSjis(text ? std::string(text, length).c_str() : ""));
+    }
+  }
+  if (vorbis_info* info = dll.info(&decoder_, -1)) {
+    channels_ = info->channels;
+    rate_ = info->rate > 0 ? static_cast<uint32_t>(info->rate) : 0;
+  }
+  pcmFrames_ = std::max<int64_t>(dll.pcm_total(&decoder_, -1), 0);
+  totalSeconds_ = std::max(dll.time_total(&decoder_, -1), 0.0);
+  totalBytes_ = pcmFrames_ * 4;
+}
+
+void TOggData::Close() {
+  std::lock_guard lock(mutex_);
+  CloseLocked();
+}
+
+void TOggData::CloseLocked() {
+  // As Stop, without rewinding a decoder that is about to be cleared.
+  playing_ = looping_ = false;
+  loopCounters_ = {};
+  comments_.clear();
+  vendor_.clear();
+  channels_ = 0;
+  rate_ = 0;
+  pcmFrames_ = 0;
+  totalSeconds_ = 0;
+  totalBytes_ = 0;
+  if (opened_) VorbisFileDLL()->clear(&decoder_);
+  opened_ = false;
+  source_.reset();
+  decoder_ = OggVorbis_File{};
+  std::fill(ring_.begin(), ring_.end(), 0);
+  loops_ = {};
+  agc_.Reset();
+  agc_.SetParams(0, 800, 0.02f, 1.0f);
+}
+
+void TOggData::Play(bool loop) {
+  std::lock_guard lock(mutex_);
+  playing_ = true;
+  looping_ = loop;
+}
+
+void TOggData::ClearPlayFlags() {
+  std::lock_guard lock(mutex_);
+  playing_ = looping_ = false;
+}
+
+void TOggData::Stop() {
+  std::lock_guard lock(mutex_);
+  StopLocked();
+}
+
+void TOggData::StopLocked() {
+  playing_ = looping_ = false;
+  if (opened_) VorbisFileDLL()->time_seek(&decoder_, 0);
+  loopCounters_ = {};
+  std::fill(ring_.begin(), ring_.end(), 0);
+}
+
+int TOggData::StatusLocked() const {
+  if (!opened_) return 0;
+  if (!playing_) return 1;
+  return looping_ ? 3 : 2;
+}
+
+int TOggData::GetStatus() {
+  std::lock_guard lock(mutex_);
+  return StatusLocked();
+}
+
+int TOggData::GetPlayState() {
+  std::lock_guard lock(mutex_);
+  return playing_ ? StatusLocked() : state_;
+}
+
+void TOggData::SeekTime(double seconds) {
+  std::lock_guard lock(mutex_);
+  if (!opened_) return;
+  seconds = std::clamp(seconds, 0.0, totalSeconds_);
+  if (VorbisFileDLL()->seekable(&decoder_)) VorbisFileDLL()->time_seek(&decoder_, seconds);
+}
+
+double TOggData::GetTime() {
+  std::lock_guard lock(mutex_);
+  return opened_ ? static_cast<float>(VorbisFileDLL()->time_tell(&decoder_)) : 0.0;
+}
+
+double TOggData::GetElapsed() {
+  std::lock_guard lock(mutex_);
+  if (!opened_) return 0;
+  const double buffered = static_cast<double>(ring_.size()) / kOggBytesPerSecond;
+  const double sinceFill = std::min(static_cast<double>(NowMs() - lastFillMs_) / 1000.0, buffered);
+  const double elapsed = VorbisFileDLL()->time_tell(&decoder_) - buffered + sinceFill;
+  return std::clamp(elapsed, 0.0, totalSeconds_);
+}
+
+void TOggData::FadeTo(double seconds, double volume) {
+  std::lock_guard lock(mutex_);
+  volume = std::clamp(volume, 0.0, 2.0);
+  targetVolume_ = static_cast<int32_t>(volume * kOggUnityVolume);
+  if (seconds < 0.01) {
+    volume_ = targetVolume_;
+    volumeStep_ = 0;
+    return;
+  }
+  const double difference = static_cast<double>(targetVolume_) - volume_;
+  volumeStep_ = static_cast<int32_t>(std::lround(difference / (seconds * 44100)));
+  // A step too small to count still moves the volume one unit a frame.
+  if (volumeStep_ == 0 && difference != 0) volumeStep_ = difference > 0 ? 1 : -1;
+}
+
+double TOggData::GetVolume() {
+  std::lock_guard lock(mutex_);
+  return static_cast<double>(volume_) / kOggUnityVolume;
+}
+
+double TOggData::GetTargetVolume() {
+  std::lock_guard lock(mutex_);
+  return static_cast<double>(targetVolume_) / kOggUnityVolume;
+}
+
+void TOggData::SetMasterLevel(double level) {
+  std::lock_guard lock(mutex_);
+  masterLevel_ = static_cast<int32_t>(std::lround(std::clamp(level, 0.0, 1.0) * 255));
+}
+
+void TOggData::SetGroupLevel(double level) {
+  std::lock_guard lock(mutex_);
+  groupLevel_ = static_cast<int32_t>(std::lround(std::clamp(level, 0.0, 1.0) * 255));
+}
+
+uint32_t TOggData::DecodeNextHalf() {
+  std::lock_guard lock(mutex_);
+  const uint32_t halfBytes = static_cast<uint32_t>(ring_.size() / 2);
+  lastHalf_ = half_;
+  half_ = half_ == 0 ? halfBytes : 0;
+  const int32_t decoded = FillLocked(ring_.data() + half_, halfBytes);
+  return static_cast<uint32_t>(std::max(decoded, 0));
+}
+
+const uint8_t* TOggData::GetReadPointer() {
+  std::lock_guard lock(mutex_);
+  return ring_.data() + half_;
+}
+
+float TOggData::GetLevel(int channel, int64_t playCursor) {
+  std::lock_guard lock(mutex_);
+  const size_t frames = ring_.size() / 4;
+  if (frames == 0) return 0;
+  size_t frame = playCursor < 0 ? 0 : static_cast<size_t>(playCursor / 4) % frames;
+  int64_t left = 0;
+  int64_t right = 0;
+  for (int i = 0; i < 256; ++i, frame = (frame + 1) % frames) {
+    left += std::abs(ReadPcm16(&ring_[frame * 4]));
+    right += std::abs(ReadPcm16(&ring_[frame * 4 + 2]));
+  }
+  left /= 256;
+  right /= 256;
+  if (channel == 0) return left / 32768.0f;
+  if (channel == 1) return right / 32768.0f;
+  return (left + right) / 65536.0f;
+}
+
+void TOggData::SkipSilence(int threshold) {
+  std::lock_guard lock(mutex_);
+  if (!opened_) return;
+  const TVorbisFileDLL& dll = *VorbisFileDLL();
+  double t = dll.time_tell(&decoder_);
+  std::array<uint8_t, 512> samples;
+  while (t < totalSeconds_) {
+    int bitstream = 0;
+    const long got = dll.read(&decoder_, reinterpret_cast<char*>(samples.data()), 512, 0, 2, 1, &bitstream);
+    if (got <= 0) { // nothing more to hear
+      t = totalSeconds_;
+      break;
+    }
+    int64_t sum = 0;
+    for (long i = 0; i + 1 < got; i += 2) sum += std::abs(ReadPcm16(&samples[i]));
+    if (sum / 256 > threshold) break;
+    t += 0.2;
+    dll.time_seek(&decoder_, t);
+  }
+  if (t > totalSeconds_ - 0.2) t = 0;
+  t = std::max(t - 0.2, 0.0);
+  dll.time_seek(&decoder_, t);
+}
+
+std::vector<std::string> TOggData::GetCommentLines(std::string_view field) {
+  std::lock_guard lock(mutex_);
+  return CommentLinesLocked(field);
+}
+
+std::vector<std::string> TOggData::CommentLinesLocked(std::string_view field) const {
+  std::vector<std::string> lines;
+  for (const std::string& comment : comments_) {
+    const size_t equals = comment.find('=');
+    if (equals == std::string::npos || !SJISSameText(std::string_view(comment).substr(0, equals), field)) continue;
+    const std::string_view value = std::string_view(comment).substr(equals + 1);
+    size_t start = 0;
+    for (size_t end; (end = value.find("\r\n", start)) != std::string_view::npos; start = end + 2)
+      lines.emplace_back(value.substr(start, end - start));
+    if (start < value.size()) lines.emplace_back(value.substr(start));
+    break;
+  }
+  return lines;
+}
+
+int32_t TOggData::ReadPCM(uint8_t* dest, uint32_t bytes) {
+  const TVorbisFileDLL& dll = *VorbisFileDLL();
+  int bitstream = 0;
+  const auto read = [&](uint8_t* into, uint32_t length) {
+    return dll.read(&decoder_, reinterpret_cast<char*>(into), static_cast<int>(length), 0, 2, 1, &bitstream);
+  };
+  const uint32_t chunk = static_cast<uint32_t>(conversion_.size());
+  switch (rate_ * 10 + static_cast<uint32_t>(channels_)) {
+  case 441002:
+    return static_cast<int32_t>(read(dest, bytes));
+  case 441001: { // each sample to both sides
+    const long got = read(conversion_.data(), std::min(bytes / 2, chunk));
+    for (long i = 0; i + 1 < got; i += 2) {
+      std::memcpy(dest + 2 * i, &conversion_[i], 2);
+      std::memcpy(dest + 2 * i + 2, &conversion_[i], 2);
+    }
+    return got < 0 ? static_cast<int32_t>(got) : static_cast<int32_t>(got * 2);
+  }
+  case 220502: { // each frame twice
+    const long got = read(conversion_.data(), std::min(bytes / 2, chunk));
+    for (long i = 0; i + 3 < got; i += 4) {
+      std::memcpy(dest + 2 * i, &conversion_[i], 4);
+      std::memcpy(dest + 2 * i + 4, &conversion_[i], 4);
+    }
+    return got < 0 ? static_cast<int32_t>(got) : static_cast<int32_t>(got * 2);
+  }
+  case 220501: { // each sample becomes two stereo frames
+    const long got = read(conversion_.data(), std::min(bytes / 4, chunk));
+    for (long i = 0; i + 1 < got; i += 2)
+      for (int k = 0; k < 4; ++k) std::memcpy(dest + 4 * i + 2 * k, &conversion_[i], 2);
+    return got < 0 ? static_cast<int32_t>(got) : static_cast<int32_t>(got * 4);
+  }
+  default:
+    return -1;
+  }
+}
+
+int32_t TOggData::ReadBlock(uint8_t* dest, uint32_t bytes) {
+  // Only whole output frames are asked of the decoder; a partial frame at the
+  // end of the block stays silent.
+  const uint32_t whole = bytes - bytes % 4;
+  std::memset(dest + whole, 0, bytes - whole);
+  uint32_t produced = 0;
+  bool rewound = false;
+  while (produced < whole) {
+    const int32_t got = ReadPCM(dest + produced, whole - produced);
+    if (got < 0) {
+      StopLocked();
+      return got;
+    }
+    if (got == 0) {
+      // A looping stream that yields nothing right after rewinding never will:
+      // it stops instead of spinning here.
+      const bool stop = !looping_ || rewound;
+      VorbisFileDLL()->time_seek(&decoder_, 0);
+      rewound = true;
+      if (stop) {
+        playing_ = looping_ = false;
+        std::memset(dest + produced, 0, bytes - produced);
+        return static_cast<int32_t>(produced);
+      }
+      continue;
+    }
+    rewound = false;
+    produced += static_cast<uint32_t>(got);
+  }
+  return static_cast<int32_t>(produced);
+}
+
+int32_t TOggData::Fill(uint8_t* dest, uint32_t bytes) {
+  std::lock_guard lock(mutex_);
+  return FillLocked(dest, bytes);
+}
+
+int32_t TOggData::FillLocked(uint8_t* dest, uint32_t bytes) {
+  state_ = StatusLocked();
+  if (volume_ < kOggUnityVolume / 100 && targetVolume_ < kOggUnityVolume / 100) playing_ = looping_ = false;
+  if (!opened_ || !playing_) {
+    std::memset(dest, 0, bytes);
+    return 0;
+  }
+  lastFillMs_ = NowMs();
+  const TVorbisFileDLL& dll = *VorbisFileDLL();
+  const double t = dll.time_tell(&decoder_);
+  int32_t result = 0;
+  bool jumped = false;
+  for (int slot = 0; slot < kOggLoopSlots && !jumped; ++slot) {
+    const TOggLoop& loop = loops_[slot];
+    if (loop.end < t) {
+      loopCounters_[slot] = 0;
+      continue;
+    }
+    if (t + static_cast<double>(bytes) / kOggBytesPerSecond < loop.end) continue;
+    if (loop.count != -1 && loopCounters_[slot] >= loop.count) continue;
+    if (loop.count != -1) ++loopCounters_[slot];
+    // Read up to the loop end (to the nearest whole frame), jump, read the rest.
+    const double toEnd = std::round((loop.end - t) * kOggBytesPerSecond / 4) * 4;
+    const auto n = static_cast<uint32_t>(std::clamp(toEnd, 0.0, static_cast<double>(bytes - bytes % 4)));
+    result = ReadBlock(dest, n);
+    if (result >= 0 && playing_) {
+      dll.time_seek(&decoder_, loop.start);
+      const int32_t rest = ReadBlock(dest + n, bytes - n);
+      result = rest < 0 ? rest : result + rest;
+    } else if (result >= 0) {
+      std::memset(dest + n, 0, bytes - n);
+    }
+    jumped = true;
+  }
+  if (!jumped) result = ReadBlock(dest, bytes);
+  if (result < 0) {
+    std::memset(dest, 0, bytes);
+    return 0;
+  }
+  eq_.Apply(dest, bytes / 4);
+  agc_.Process(dest, bytes / 2);
+  ApplyLevels(dest, bytes);
+  return result;
+}
+
+namespace {
+
+// Scales one frame by v / 256, clamping only above unity.
+inline void ScaleFrame(uint8_t* frame, int32_t v) {
+  int32_t left = ReadPcm16(frame) * v / 256;
+  int32_t right = ReadPcm16(frame + 2) * v / 256;
+  if (v > 255) {
+    left = std::clamp(left, -32766, 32766);
+    right = std::clamp(right, -32766, 32766);
+  }
+  WritePcm16(frame, left);
+  WritePcm16(frame + 2, right);
+}
+
+// Scales `count` samples by v / 256 (clamped above unity), in runs of 16 so
+// the compiler can keep the inner loop in vector registers.
+void ScaleSamples(uint8_t* samples, uint32_t count, int32_t v) {
+  const int32_t low = v > 255 ? -32766 : -32768;
+  const int32_t high = v > 255 ? 32766 : 32767;
+  uint32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    int16_t run[16];
+    std::memcpy(run, samples + 2 * i, sizeof run);
+    for (int k = 0; k < 16; ++k) run[k] = static_cast<int16_t>(std::clamp(run[k] * v / 256, low, high));
+    std::memcpy(samples + 2 * i, run, sizeof run);
+  }
+  for (; i < count; ++i) WritePcm16(samples + 2 * i, std::clamp(ReadPcm16(samples + 2 * i) * v / 256, low, high));
+}
+
+} // namespace
+
+void TOggData::ApplyLevels(uint8_t* block, uint32_t bytes) {
+  const int32_t g = masterLevel_ * groupLevel_ / 256;
+  if (volumeStep_ == 0) { // a steady volume scales every sample alike
+    ScaleSamples(block, (bytes / 4) * 2, volume_ / kVolumePerLevel * g / 256);
+    return;
+  }
+  for (uint32_t i = 0; i + 4 <= bytes; i += 4) {
+    if (volumeStep_ != 0 && std::abs(static_cast<int64_t>(targetVolume_) - volume_) < std::abs(volumeStep_)) {
+      volume_ = targetVolume_;
+      volumeStep_ = 0;
+    }
+    volume_ += volumeStep_;
+    ScaleFrame(block + i, volume_ / kVolumePerLevel * g / 256);
+  }
+}
+
+int TOggData::Channels() {
+  std::lock_guard lock(mutex_);
+  return channels_;
+}
+uint32_t TOggData::Rate() {
+  std::lock_guard lock(mutex_);
+  return rate_;
+}
+int64_t TOggData::PcmFrames() {
+  std::lock_guard lock(mutex_);
+  return pcmFrames_;
+}
+double TOggData::TotalSeconds() {
+  std::lock_guard lock(mutex_);
+  return totalSeconds_;
+}
+int64_t TOggData::TotalBytes() {
+  std::lock_guard lock(mutex_);
+  return totalBytes_;
+}
+std::string TOggData::Vendor() {
+  std::lock_guard lock(mutex_);
+  return vendor_;
+}
+std::vector<std::string> TOggData::Comments() {
+  std::lock_guard lock(mutex_);
+  return comments_;
+}
+void TOggData::SetBandGain(int band, float gain, float seconds) {
+  std::lock_guard lock(mutex_);
+  eq_.SetBandGain(band, gain, seconds);
+}
+
+float TOggData::GetBandGain(int band) {
+  std::lock_guard lock(mutex_);
+  return eq_.GetBandGain(band);
+}
+
+void TOggData::SetEQCurve3(float p0, float p1, float p2, float p3, float seconds) {
+  const float points[] = {p0, p1, p2, p3};
+  std::lock_guard lock(mutex_);
+  eq_.SetCurve(points, seconds);
+}
+
+void TOggData::SetEQCurve7(const std::array<float, 8>& points, float seconds) {
+  std::lock_guard lock(mutex_);
+  eq_.SetCurve(points, seconds);
+}
+
+void TOggData::SetAGCParams(int32_t target, int32_t floor, float rate, float startGain) {
+  std::lock_guard lock(mutex_);
+  agc_.SetParams(target, floor, rate, startGain);
+}
+
+void TOggData::SetAGCLevel(double level) {
+  SetAGCParams(static_cast<int32_t>(std::lround(30000 * level)), 800, 0.02f, 1.0f);
+}
+
+TOggLoopTable TOggData::Loops() {
+  std::lock_guard lock(mutex_);
+  return loops_;
+}
+
+std::unique_ptr<TMemoryStream> DecodeOggToStream(TStream& stream) {
+  auto copy = std::make_unique<TMemoryStream>();
+  copy->CopyFrom(stream, 0);
+  copy->SetPosition(0);
+  TOggData data(44100);
+  if (!data.Open(std::move(copy))) return nullptr;
+  data.SetVolume(1.0);
+  data.Play(false);
+  // The output's own length: half-rate sources give two frames per frame.
+  const uint32_t rate = data.Rate();
+  const int64_t outputBytes = rate == 22050 ? data.PcmFrames() * 8 : rate == 44100 ? data.PcmFrames() * 4 : 0;
+  const int64_t size = (std::max<int64_t>(outputBytes, 32768) + 1023) / 1024 * 1024;
+  if (size > kMaxDecodedBytes) return nullptr;
+  auto out = std::make_unique<TMemoryStream>();
+  out->SetSize(size);
+  std::memset(out->Memory(), 0, static_cast<size_t>(size));
+  data.Fill(out->Memory(), static_cast<uint32_t>(size));
+  return out;
+}
+
+} // namespace vel

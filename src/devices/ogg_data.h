@@ -1,0 +1,152 @@
+#pragma once
+#include "base/stream.h"
+#include "devices/agc.h"
+#include "devices/ogg_equalizer.h"
+#include "devices/ogg_loop_tags.h"
+#include "devices/wuvorbis_api.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+// Output PCM of every stream: 44100 Hz, 16-bit, stereo.
+constexpr uint32_t kOggBytesPerSecond = 176400;
+// Volume 1.0 in the fixed-point volume ramp.
+constexpr int32_t kOggUnityVolume = 722534400; // 2822400 * 256
+
+// One open Ogg Vorbis stream decoded block by block into 44.1 kHz 16-bit stereo
+// through the global "DLL\wuvorbis.dll" binding, with its loop points, volume
+// ramp, master and group levels. Fills run on the sound refill thread while
+// the main thread opens, seeks and changes levels: every member takes the
+// object's lock, so all of its state is guarded by `mutex_`.
+class TOggData {
+public:
+  // A closed stream with a ring buffer of `bufferBytes` split into two halves.
+  explicit TOggData(uint32_t bufferBytes);
+  ~TOggData();
+  TOggData(const TOggData&) = delete;
+  TOggData& operator=(const TOggData&) = delete;
+
+  // Closes, then opens `stream` (taken over; freed on failure). False when the
+  // binding is not loaded or the data is not Ogg Vorbis.
+  bool Open(std::unique_ptr<TStream> stream);
+  void Close();
+  void Play(bool loop);
+  void ClearPlayFlags();
+  // Clears the play flags, rewinds, zeroes the loop counters and the ring buffer.
+  void Stop();
+
+  // 0 not opened, 1 opened and not playing, 2 playing once, 3 playing looped.
+  int GetStatus();
+  // GetStatus while playing, else the status seen by the last fill.
+  int GetPlayState();
+
+  void SeekTime(double seconds);
+  // Decoder time in seconds; 0 with nothing open.
+  double GetTime();
+  // Seconds heard so far: decoder time less the ring buffer's length plus the
+  // time since the last fill (at most that length), within 0 .. total.
+  double GetElapsed();
+
+  void SetVolume(double volume) { FadeTo(0, volume); }
+  // Moves the volume (0 .. 2.0) to `volume` over `seconds`.
+  void FadeTo(double seconds, double volume);
+  double GetVolume();
+  double GetTargetVolume();
+  void SetMasterLevel(double level);
+  void SetGroupLevel(double level);
+
+  // Fills the other half of the ring buffer; returns the bytes decoded (0 = silence).
+  uint32_t DecodeNextHalf();
+  // The start of the half decoded last.
+  const uint8_t* GetReadPointer();
+
+  // Mean level of 256 frames of the ring buffer from `playCursor` (-1: 0):
+  // channel 0 left, 1 right, other both; 0 .. 1.
+  float GetLevel(int channel, int64_t playCursor);
+  // Seeks to 0.2 s before the first 256 samples whose mean magnitude exceeds `threshold`.
+  void SkipSilence(int threshold);
+  // The lines of comment `field` (split at CR LF).
+  std::vector<std::string> GetCommentLines(std::string_view field);
+
+  // Equaliser (Seconds > 0 glides) and automatic gain.
+  void SetBandGain(int band, float gain, float seconds);
+  float GetBandGain(int band);
+  void SetEQCurve3(float p0, float p1, float p2, float p3, float seconds);
+  void SetEQCurve7(const std::array<float, 8>& points, float seconds);
+  void SetAGCParams(int32_t target, int32_t floor, float rate, float startGain);
+  // Target 30000 * level, floor 800, rate 0.02, start gain 1.0; 0 switches it off.
+  void SetAGCLevel(double level);
+
+  // Decodes `bytes` of output into `dest`, honouring loops, equalising and
+  // applying the automatic gain and the levels; returns the bytes decoded, 0 when stopped (dest is then silence).
+  int32_t Fill(uint8_t* dest, uint32_t bytes);
+
+  // Stream information (Shift-JIS comments).
+  int Channels();
+  uint32_t Rate();
+  int64_t PcmFrames();
+  double TotalSeconds();
+  int64_t TotalBytes();
+  std::string Vendor();
+  std::vector<std::string> Comments();
+  TOggLoopTable Loops();
+
+private:
+  static size_t ReadCallback(void* buffer, size_t size, size_t count, void* self) noexcept;
+  static int SeekCallback(void* self, ogg_int64_t offset, int whence) noexcept;
+  static int CloseCallback(void* self) noexcept;
+  static long TellCallback(void* self) noexcept;
+
+  int StatusLocked() const;
+  void CloseLocked();
+  void StopLocked();
+  void ReadStreamInfo();
+  std::vector<std::string> CommentLinesLocked(std::string_view field) const;
+  int32_t ReadPCM(uint8_t* dest, uint32_t bytes);
+  int32_t ReadBlock(uint8_t* dest, uint32_t bytes);
+  int32_t FillLocked(uint8_t* dest, uint32_t bytes);
+  void ApplyLevels(uint8_t* block, uint32_t bytes);
+
+  std::mutex mutex_;
+  std::unique_ptr<TStream> source_; // read by the decoder, freed by its close callback
+  OggVorbis_File decoder_{};
+  std::array<uint8_t, 4096> conversion_{};
+  std::vector<uint8_t> ring_;
+  uint32_t half_ = 0;     // offset of the half filled last
+  uint32_t lastHalf_ = 0; // and of the one before
+  bool opened_ = false;
+  bool playing_ = false;
+  bool looping_ = false;
+  int state_ = 0;
+  uint64_t lastFillMs_ = 0;
+  std::array<int32_t, kOggLoopSlots> loopCounters_{};
+  int32_t volume_ = kOggUnityVolume;
+  int32_t targetVolume_ = kOggUnityVolume;
+  int32_t volumeStep_ = 0;
+  int32_t masterLevel_ = 255;
+  int32_t groupLevel_ = 255;
+  int channels_ = 0;
+  uint32_t rate_ = 0;
+  std::string vendor_;
+  std::vector<std::string> comments_;
+  int64_t pcmFrames_ = 0;
+  double totalSeconds_ = 0;
+  int64_t totalBytes_ = 0;
+  TOggLoopTable loops_{};
+  TOggEqualizer eq_;
+  TAGC agc_;
+};
+
+// Decodes a whole Ogg Vorbis stream to 44.1 kHz 16-bit stereo at volume 1.0,
+// padded with silence to at least 32768 bytes and to a multiple of 1024;
+// nullptr when it cannot be opened or would decode to more than 256 MB.
+std::unique_ptr<TMemoryStream> DecodeOggToStream(TStream& stream);
+
+} // namespace vel

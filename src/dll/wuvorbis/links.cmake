@@ -1,0 +1,2 @@
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+target_link_libraries(wuvorbis PRIVATE PkgConfig::VORBISFILE)

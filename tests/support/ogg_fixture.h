@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vel::test {
+
+// An Ogg Vorbis file made at test time with libvorbisenc.
+struct TOggSpec {
+  uint32_t rate = 44100;
+  int channels = 2;
+  uint32_t frames = 44100;
+  std::vector<std::string> comments; // "NAME=value", UTF-8
+  // Sample of `channel` at `frame`, -1 .. 1; default: a tone rising in pitch.
+  std::function<float(uint32_t frame, int channel)> sample;
+};
+std::string MakeOgg(const TOggSpec& spec);
+
+// The file's PCM as libvorbisfile decodes it: interleaved 16-bit samples.
+std::vector<int16_t> DecodeOggReference(const std::string& ogg);
+
+// The samples of a 16-bit stereo WAV file written by the headless sound device.
+std::vector<int16_t> ReadWavSamples(const std::filesystem::path& path);
+
+} // namespace vel::test
