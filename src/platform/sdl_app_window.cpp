@@ -34,4 +34,6 @@ void TSdlAppWindow::Restore() {
   SDL_RaiseWindow(window_);
 }
 
+void TSdlAppWindow::Minimize() { SDL_MinimizeWindow(window_); }
+
 } // namespace vel

@@ -14,6 +14,7 @@ public:
   void SetTaskbarButtonVisible(bool visible) override;
   bool TaskbarButtonVisible() const override { return buttonVisible_; }
   void Restore() override;
+  void Minimize() override;
 
 private:
   SDL_Window* window_;

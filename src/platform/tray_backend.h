@@ -41,7 +41,7 @@ private:
 };
 
 // The application's main window as the tray sees it: whether it is minimised,
-// its taskbar button, and bringing it back.
+// its taskbar button, and minimising it or bringing it back.
 class TAppWindow {
 public:
   virtual ~TAppWindow() = default;
@@ -49,6 +49,7 @@ public:
   virtual void SetTaskbarButtonVisible(bool visible) = 0;
   virtual bool TaskbarButtonVisible() const = 0;
   virtual void Restore() = 0;
+  virtual void Minimize() = 0;
 };
 
 } // namespace vel

@@ -36,6 +36,7 @@ public:
     minimized = false;
     ++restores;
   }
+  void Minimize() override { minimized = true; }
 
   bool minimized = false;
   bool button = true;
