@@ -13,7 +13,6 @@ namespace vel {
 struct TIndicatorTray::TState {
   TIndicatorTray* owner = nullptr;
   AppIndicator* indicator = nullptr;
-  GtkWidget* menu = nullptr;
   std::vector<TTrayMenuItem> items;
   bool wasConnected = false;
 };
@@ -41,11 +40,6 @@ std::unique_ptr<TIndicatorTray> TIndicatorTray::Create(const std::filesystem::pa
   auto tray = std::unique_ptr<TIndicatorTray>(new TIndicatorTray(std::move(state)));
   TState* s = tray->state_.get();
   s->owner = tray.get();
-  g_signal_connect(s->indicator, "secondary-activate",
-                   G_CALLBACK(+[](AppIndicator*, guint, gpointer data) {
-                     static_cast<TState*>(data)->owner->Raise(TTrayEvent::Activate);
-                   }),
-                   s);
   // A host that goes away and comes back has forgotten the icon.
   g_signal_connect(s->indicator, "connection-changed",
                    G_CALLBACK(+[](AppIndicator*, gboolean connected, gpointer data) {
@@ -65,7 +59,6 @@ TIndicatorTray::~TIndicatorTray() {
   app_indicator_set_status(state_->indicator, APP_INDICATOR_STATUS_PASSIVE);
   g_signal_handlers_disconnect_by_data(state_->indicator, state_.get());
   g_object_unref(state_->indicator);
-  if (state_->menu) gtk_widget_destroy(state_->menu);
 }
 
 void TIndicatorTray::ShowIcon(std::string_view tip) {
@@ -79,15 +72,18 @@ void TIndicatorTray::HideIcon() { app_indicator_set_status(state_->indicator, AP
 void TIndicatorTray::SetMenu(std::vector<TTrayMenuItem> items) {
   state_->items = std::move(items);
   GtkWidget* menu = gtk_menu_new();
+  GtkWidget* first = nullptr;
   for (const TTrayMenuItem& item : state_->items) {
     GtkWidget* entry = gtk_menu_item_new_with_label(Utf8(item.text).c_str());
     g_signal_connect(entry, "activate", G_CALLBACK(OnItem), const_cast<TTrayMenuItem*>(&item));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+    if (!first) first = entry;
   }
   gtk_widget_show_all(menu);
+  // The indicator owns the menu from here and lets the one it held go.
   app_indicator_set_menu(state_->indicator, GTK_MENU(menu));
-  if (state_->menu) gtk_widget_destroy(state_->menu);
-  state_->menu = menu;
+  // A middle click on the icon runs the first item (restoring the window).
+  app_indicator_set_secondary_activate_target(state_->indicator, first);
 }
 
 } // namespace vel

@@ -9,7 +9,7 @@ namespace vel {
 
 // The tray icon as a StatusNotifier item (libayatana-appindicator3), which is
 // what current Linux desktops show. The host opens the menu itself on a click;
-// a middle click is the primary action. GTK events must be pumped.
+// a middle click runs the menu's first item. GTK events must be pumped.
 class TIndicatorTray final : public TTrayBackend {
 public:
   // Nothing without a display. `iconFile`: a picture file for the icon, or
