@@ -5,6 +5,11 @@ struct SDL_Window;
 
 namespace vel {
 
+struct TIconPicture;
+
+// Gives the window its icon.
+void SetWindowIcon(SDL_Window* window, const TIconPicture& picture);
+
 // The SDL main window as the tray sees it. Hiding the taskbar button asks the
 // window manager to skip the window in its taskbar (X11); elsewhere the button stays.
 class TSdlAppWindow final : public TAppWindow {

@@ -224,7 +224,7 @@ bool TMainForm::StartUp() {
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 
   appWindow_ = platform_.MakeAppWindow();
-  trayBackend_ = platform_.MakeTray(trayIconFile_);
+  trayBackend_ = platform_.MakeTray();
   if (appWindow_ && trayBackend_) {
     tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
     tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});

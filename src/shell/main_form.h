@@ -28,11 +28,12 @@ public:
   // Where a headless run writes the mixed sound; empty for none.
   virtual std::filesystem::path WavPath() const { return {}; }
   // Made once the window exists; nullptr where the desktop has none.
-  virtual std::unique_ptr<TTrayBackend> MakeTray(const std::filesystem::path& iconFile) = 0;
+  virtual std::unique_ptr<TTrayBackend> MakeTray() = 0;
   virtual std::unique_ptr<TAppWindow> MakeAppWindow() = 0;
   // The window where the engine draws has the focus.
   virtual bool WindowActive() const = 0;
-  // Sets the window's icon from an icon file's bytes.
+  // The window's and the tray's icon from an icon file's bytes; a file that
+  // is not an icon is ignored.
   virtual void SetIcon(const std::string& icoBytes) = 0;
 };
 
@@ -91,7 +92,6 @@ private:
   std::unique_ptr<TAppWindow> appWindow_;
   std::unique_ptr<TTrayBackend> trayBackend_;
   std::unique_ptr<TTaskTray> tray_;
-  std::filesystem::path trayIconFile_;
   uint32_t color_ = 0x02000000;
   bool started_ = false;
   bool inIdle_ = false;

@@ -3,6 +3,7 @@
 #include "devices/ksax7.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
+#include "platform/icon_file.h"
 #include "platform/indicator_tray.h"
 #include "platform/input_events.h"
 #include "platform/instance_lock.h"
@@ -27,7 +28,7 @@ public:
   TDisplayDevice& Display() override { return display_; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
   std::filesystem::path WavPath() const override { return wav_; }
-  std::unique_ptr<TTrayBackend> MakeTray(const std::filesystem::path&) override { return nullptr; }
+  std::unique_ptr<TTrayBackend> MakeTray() override { return nullptr; }
   std::unique_ptr<TAppWindow> MakeAppWindow() override { return nullptr; }
   bool WindowActive() const override { return true; }
   void SetIcon(const std::string&) override {}
@@ -43,21 +44,32 @@ class TDesktopPlatform final : public TFormPlatform {
 public:
   TDisplayDevice& Display() override { return display_; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Sdl; }
-  std::unique_ptr<TTrayBackend> MakeTray(const std::filesystem::path& iconFile) override {
-    return TIndicatorTray::Create(iconFile);
+  ~TDesktopPlatform() override {
+    if (!trayIcon_.empty()) std::filesystem::remove(trayIcon_, ignored_);
+  }
+  std::unique_ptr<TTrayBackend> MakeTray() override {
+    if (icon_) {
+      trayIcon_ = TInstanceLock::LockFileFor(".").replace_extension(".png");
+      if (!WriteIconPng(trayIcon_, *icon_)) trayIcon_.clear();
+    }
+    return TIndicatorTray::Create(trayIcon_);
   }
   std::unique_ptr<TAppWindow> MakeAppWindow() override {
     if (!display_.Window()) return nullptr;
+    if (icon_) SetWindowIcon(display_.Window(), *icon_);
     return std::make_unique<TSdlAppWindow>(display_.Window());
   }
   bool WindowActive() const override { return events_.HasFocus(); }
-  void SetIcon(const std::string&) override {}
+  void SetIcon(const std::string& bytes) override { icon_ = DecodeIcon(bytes); }
   TSdlWindowEvents& Events() { return events_; }
   TSdlDisplay& Sdl() { return display_; }
 
 private:
   TSdlDisplay display_;
   TSdlWindowEvents events_;
+  std::optional<TIconPicture> icon_;
+  std::filesystem::path trayIcon_; // the icon as a file for the tray host, beside the instance lock
+  std::error_code ignored_;
 };
 
 uint64_t FrameHash(const uint32_t* pixels, size_t count) {

@@ -39,7 +39,7 @@ public:
   TDisplayDevice& Display() override { return display; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
   std::filesystem::path WavPath() const override { return wav; }
-  std::unique_ptr<TTrayBackend> MakeTray(const std::filesystem::path&) override {
+  std::unique_ptr<TTrayBackend> MakeTray() override {
     auto tray = std::make_unique<test::TFakeTray>();
     this->tray = tray.get();
     return tray;

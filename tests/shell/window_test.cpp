@@ -30,7 +30,7 @@ class TDesktop final : public TFormPlatform {
 public:
   TDisplayDevice& Display() override { return display; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Sdl; }
-  std::unique_ptr<TTrayBackend> MakeTray(const fs::path& icon) override { return TIndicatorTray::Create(icon); }
+  std::unique_ptr<TTrayBackend> MakeTray() override { return TIndicatorTray::Create({}); }
   std::unique_ptr<TAppWindow> MakeAppWindow() override { return std::make_unique<TSdlAppWindow>(display.Window()); }
   bool WindowActive() const override { return events.HasFocus(); }
   void SetIcon(const std::string&) override {}
