@@ -195,11 +195,8 @@ bool TMainForm::StartUp() {
     Fail();
   });
 
-  TDisplayDevice& device = platform_.Display();
   display_->InitialScreenWidth = SystemConfig.ScreenWidth;
   display_->InitialScreenHeight = SystemConfig.ScreenHeight;
-  device.SetWindowPosition((device.ScreenWidth() - SystemConfig.ScreenWidth) / 2,
-                           (device.ScreenHeight() - SystemConfig.ScreenHeight) / 2);
   SleepMs(100);
 
   bool oggLoaded = false;
@@ -220,6 +217,10 @@ bool TMainForm::StartUp() {
 
   pack_ = std::make_unique<TDirectXPack>(*display_);
   pack_->ApplyScreenMode();
+  // The window exists only now: it is centred at the game's size here.
+  TDisplayDevice& device = platform_.Display();
+  device.SetWindowPosition((device.ScreenWidth() - SystemConfig.ScreenWidth) / 2,
+                           (device.ScreenHeight() - SystemConfig.ScreenHeight) / 2);
   engine_ = std::make_unique<TVelSystem>(*this);
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 

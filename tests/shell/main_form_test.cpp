@@ -133,6 +133,8 @@ TEST_F(MainForm, StartsTheGameWithItsTitleAndWindowSizeAndRunsFrames) {
   EXPECT_EQ(ApplicationTitle(), "Test Game");
   EXPECT_EQ(platform_.display.BackBuffer()->Width(), 320);
   EXPECT_EQ(platform_.display.BackBuffer()->Height(), 240);
+  EXPECT_EQ(platform_.display.WindowLeft(), (1920 - 320) / 2);
+  EXPECT_EQ(platform_.display.WindowTop(), (1080 - 240) / 2);
   EXPECT_EQ(platform_.icon, "not really an icon");
   Frames(60);
   EXPECT_FALSE(form_->Finished());
