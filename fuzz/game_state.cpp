@@ -1,17 +1,19 @@
 // Loads arbitrary bytes as the system variables of "SystemData.dat" and as the
 // game state of a save file into a fresh interpreter, then runs two frames.
 // Both files are built sound around the bytes (checksum, header, compression
-// and scrambling in place), so that the parsers behind them are reached.
+// and scrambling in place), so that the parsers behind them are reached. The
+// scripts of the seeds' game are served.
 #include "base/error_log.h"
 #include "base/system_data.h"
+#include "game_folder.h"
 #include "objects/text_objects.h"
+#include "platform/sjis.h"
 #include "script/save_data.h"
 #include "script/save_folder.h"
 #include "script/system_data_file.h"
 #include "script/vel_script.h"
+#include "script_host.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -26,20 +28,13 @@ vel::TScriptCommandSet Commands() {
   return commands;
 }
 
-void EnterGameFolder() {
-  std::string folder = (std::filesystem::temp_directory_path() / "vel_fuzz_game_state_XXXXXX").string();
-  if (!mkdtemp(folder.data())) std::abort();
-  std::filesystem::current_path(folder);
-  vel::SetErrorLogFolder(folder);
-  std::filesystem::create_directory("SaveData");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (EnterGameFolder(), true);
-  (void)ready;
   if (size < 2) return 0;
+  const vel::fuzz::TInGameFolder inGameFolder;
+  vel::fuzz::ServeScripts();
+  vel::fuzz::ServedScript() = vel::Sjis(vel::fuzz::kStateGameScript);
   const size_t split = std::min<size_t>(size - 2, data[0] | (data[1] << 8));
   const uint8_t* space = data + 2;
   const uint8_t* state = space + split;

@@ -3,18 +3,22 @@
 
 #include "base/file_pack.h"
 
-#include <unistd.h>
+#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
+// The pack is an anonymous in-memory file reached through its descriptor's
+// path, so nothing is left on disk however the run ends.
 std::filesystem::path PackFile() {
-  const std::filesystem::path folder = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-  return folder / ("vel-fuzz-pack-" + std::to_string(getpid()) + ".pack");
+  const int fd = memfd_create("vel-fuzz-pack", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 } // namespace

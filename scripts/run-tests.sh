@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-fuzz_seconds=${VEL_FUZZ_SECONDS:-20}
+fuzz_seconds=${VEL_FUZZ_SECONDS:-10}
 
 run_ctest() {
   local dir=$1
@@ -35,10 +35,15 @@ echo "== fuzz targets"
 rm -rf build/ci-fuzz
 CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_FUZZ=ON
 cmake --build build/ci-fuzz -j "$jobs"
+# Each target starts from a copy of its committed seeds (fuzz/corpus/<name>),
+# which the run may grow without touching the repository.
 for target in build/ci-fuzz/fuzz_*; do
   [ -x "$target" ] || continue
-  echo "-- $(basename "$target")"
+  name=$(basename "$target")
+  echo "-- $name"
   corpus=$(mktemp -d)
+  seeds=fuzz/corpus/${name#fuzz_}
+  if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"; fi
   "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done

@@ -1,4 +1,5 @@
 #include "imaging/argb_image.h"
+#include "imaging/image_codecs.h"
 
 #include <algorithm>
 
@@ -61,6 +62,9 @@ void TARGB8888::Clear() {
 
 void TARGB8888::SetSize(int32_t width, int32_t height) {
   Clear();
+  // A size no picture may have (a script's mistake) leaves the image empty
+  // instead of asking for gigabytes.
+  if (width > kMaxImageSide || height > kMaxImageSide || int64_t(width) * height > kMaxImagePixels) return;
   own_ = std::make_unique<TPixelStore>(std::max(width, 0), std::max(height, 0));
   current_ = own_.get();
   UpdateHasAlpha();

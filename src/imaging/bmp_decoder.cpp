@@ -40,8 +40,10 @@ struct TMaskChannel {
     if (!bits) return 0;
     const uint32_t v = (pixel & mask) >> shift;
     if (bits >= 8) return v >> (bits - 8);
-    const uint32_t max = (1u << bits) - 1;
-    return (v * 255 + max / 2) / max;
+    // Narrow fields repeat their bits downwards, so full scale stays 255.
+    uint32_t wide = v << (8 - bits);
+    for (int filled = bits; filled < 8; filled += bits) wide |= wide >> bits;
+    return wide & 255;
   }
 };
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace vel {
@@ -105,16 +107,28 @@ void InitDestination(j_compress_ptr cinfo) {
   d->mgr.free_in_buffer = sizeof d->buffer;
 }
 
-boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+// Appends the buffered bytes; running out of memory becomes an encoder error
+// (no exception may cross libjpeg's frames).
+void Flush(j_compress_ptr cinfo, size_t count) {
   TJpegDestination* d = DestinationOf(cinfo);
-  d->bytes.insert(d->bytes.end(), d->buffer, d->buffer + sizeof d->buffer);
+  bool full = false;
+  try {
+    d->bytes.insert(d->bytes.end(), d->buffer, d->buffer + count);
+  } catch (const std::bad_alloc&) {
+    full = true;
+  }
+  if (full) Reject(reinterpret_cast<j_common_ptr>(cinfo), "out of memory");
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  Flush(cinfo, sizeof DestinationOf(cinfo)->buffer);
   InitDestination(cinfo);
   return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) {
   TJpegDestination* d = DestinationOf(cinfo);
-  d->bytes.insert(d->bytes.end(), d->buffer, d->buffer + (sizeof d->buffer - d->mgr.free_in_buffer));
+  Flush(cinfo, sizeof d->buffer - d->mgr.free_in_buffer);
 }
 
 struct TJpegEncoder {

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ struct TPngContext {
   const uint8_t* data = nullptr;
   size_t size = 0;
   size_t offset = 0;
-  std::string error;
+  char error[200] = {};
   std::unique_ptr<TPixelStore> store;
   std::vector<png_bytep> rows;
   bool hasAlphaChannel = false;
@@ -47,7 +48,7 @@ void ReadData(png_structp png, png_bytep out, size_t count) {
 
 void OnError(png_structp png, png_const_charp message) {
   auto* ctx = static_cast<TPngContext*>(png_get_error_ptr(png));
-  ctx->error = message ? message : "";
+  std::snprintf(ctx->error, sizeof ctx->error, "%s", message ? message : "");
   png_longjmp(png, 1);
 }
 
@@ -56,7 +57,10 @@ void OnWarning(png_structp, png_const_charp) {}
 TPngReader::TPngReader(TPngContext& ctx) {
   png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
   if (png) info = png_create_info_struct(png);
-  if (!info) throw EImageError("PNG: out of memory");
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    throw EImageError("PNG: out of memory");
+  }
 }
 
 // Decodes into ctx.store; false when libpng gave up (ctx.error says why).
@@ -105,7 +109,7 @@ std::unique_ptr<TPixelStore> DecodePngStream(TStream& stream) {
   ctx.size = bytes.Size();
   {
     TPngReader reader(ctx);
-    if (!DecodeGuarded(reader.png, reader.info, ctx)) throw EImageError("PNG: " + ctx.error);
+    if (!DecodeGuarded(reader.png, reader.info, ctx)) throw EImageError(std::string("PNG: ") + ctx.error);
   }
 
   if (!ctx.hasAlphaChannel)

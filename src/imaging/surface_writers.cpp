@@ -1,52 +1,13 @@
 #include "imaging/surface_writers.h"
 
-#include "imaging/draw_clip.h"
+#include "imaging/draw_clipping.h"
 #include "imaging/interlace.h"
+#include "imaging/surface_rows.h"
 #include "platform/surface.h"
-
-#include <cstring>
 
 namespace vel {
 
 namespace {
-
-void Store16(uint8_t* out, uint32_t v) {
-  const auto word = uint16_t(v);
-  std::memcpy(out, &word, 2);
-}
-
-void Row565(const uint32_t* __restrict source, uint8_t* __restrict out, int32_t width) {
-  const int32_t count = width / 4 * 4;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t p = source[i];
-    Store16(out + 2 * i, ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
-  }
-}
-
-void Row555(const uint32_t* __restrict source, uint8_t* __restrict out, int32_t width) {
-  const int32_t count = width / 4 * 4;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t p = source[i];
-    Store16(out + 2 * i, ((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F));
-  }
-}
-
-void Row24(const uint32_t* __restrict source, uint8_t* __restrict out, int32_t width) {
-  for (int32_t i = 0; i < width; ++i) {
-    const uint32_t p = source[i];
-    out[3 * i] = uint8_t(p);
-    out[3 * i + 1] = uint8_t(p >> 8);
-    out[3 * i + 2] = uint8_t(p >> 16);
-  }
-}
-
-void Row32(const uint32_t* __restrict source, uint8_t* __restrict out, int32_t width) {
-  const int32_t count = width / 2 * 2;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t p = source[i] | 0xFF000000u;
-    std::memcpy(out + 4 * i, &p, 4);
-  }
-}
 
 using TRowWriter = void (*)(const uint32_t*, uint8_t*, int32_t);
 
@@ -56,19 +17,19 @@ TRowSpan WriteRows(TRowWriter writeRow, int32_t bytesPerPixel, int32_t group, co
                    const TSurfaceDesc& desc, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                    int32_t bottom) {
   if (!desc.bits || store.pixels.empty()) return {};
-  const auto clip = ClipDraw(left, top, right, bottom, x, y, store.width, store.height, desc.width, desc.height);
-  if (!clip) return {};
-  const int32_t width = clip->Width();
-  int32_t height = clip->Height();
-  int32_t row = clip->y;
-  const uint32_t* source = store.Row(clip->top) + clip->left;
-  uint8_t* out = desc.bits + ptrdiff_t(clip->y) * desc.pitch + ptrdiff_t(clip->x) * bytesPerPixel;
+  TDrawRect clip{x, y, left, top, right, bottom};
+  if (!ClipDrawRect(clip, store.width, store.height, desc.width, desc.height)) return {};
+  const int32_t width = clip.Width();
+  int32_t height = clip.Height();
+  int32_t row = clip.y;
+  const uint32_t* source = store.Row(clip.top) + clip.left;
+  uint8_t* out = desc.bits + ptrdiff_t(clip.y) * desc.pitch + ptrdiff_t(clip.x) * bytesPerPixel;
   ptrdiff_t sourceStride = store.width;
   ptrdiff_t outStride = desc.pitch;
   int32_t rowStep = 1;
 
   if (InterlaceFlag) {
-    if ((clip->y & 1) != InterlacePhase()) {
+    if ((clip.y & 1) != InterlacePhase()) {
       --height;
       ++row;
       source += sourceStride;
@@ -81,7 +42,8 @@ TRowSpan WriteRows(TRowWriter writeRow, int32_t bytesPerPixel, int32_t group, co
   }
   if (height < 1 || width / group < 1) return {};
 
-  for (int32_t i = 0; i < height; ++i, source += sourceStride, out += outStride) writeRow(source, out, width);
+  const int32_t count = width / group * group;
+  for (int32_t i = 0; i < height; ++i, source += sourceStride, out += outStride) writeRow(source, out, count);
   return {row, row + (height - 1) * rowStep + 1};
 }
 
@@ -89,22 +51,22 @@ TRowSpan WriteRows(TRowWriter writeRow, int32_t bytesPerPixel, int32_t group, co
 
 TRowSpan WriteSurface565(const TPixelStore& store, const TSurfaceDesc& desc, int32_t x, int32_t y, int32_t left,
                          int32_t top, int32_t right, int32_t bottom) {
-  return WriteRows(Row565, 2, 4, store, desc, x, y, left, top, right, bottom);
+  return WriteRows(SurfaceRow565, 2, 4, store, desc, x, y, left, top, right, bottom);
 }
 
 TRowSpan WriteSurface555(const TPixelStore& store, const TSurfaceDesc& desc, int32_t x, int32_t y, int32_t left,
                          int32_t top, int32_t right, int32_t bottom) {
-  return WriteRows(Row555, 2, 4, store, desc, x, y, left, top, right, bottom);
+  return WriteRows(SurfaceRow555, 2, 4, store, desc, x, y, left, top, right, bottom);
 }
 
 TRowSpan WriteSurface24(const TPixelStore& store, const TSurfaceDesc& desc, int32_t x, int32_t y, int32_t left,
                         int32_t top, int32_t right, int32_t bottom) {
-  return WriteRows(Row24, 3, 1, store, desc, x, y, left, top, right, bottom);
+  return WriteRows(SurfaceRow24, 3, 1, store, desc, x, y, left, top, right, bottom);
 }
 
 TRowSpan WriteSurface32(const TPixelStore& store, const TSurfaceDesc& desc, int32_t x, int32_t y, int32_t left,
                         int32_t top, int32_t right, int32_t bottom) {
-  return WriteRows(Row32, 4, 2, store, desc, x, y, left, top, right, bottom);
+  return WriteRows(SurfaceRow32, 4, 2, store, desc, x, y, left, top, right, bottom);
 }
 
 TRowSpan WriteSurface(const TPixelStore& store, const TSurfaceDesc& desc, int32_t x, int32_t y, int32_t left,

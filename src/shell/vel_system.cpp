@@ -71,15 +71,13 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   ReadSetupTables();
 
   input_ = std::make_unique<TInput>(display_->Device());
-  readFileLog_ = std::make_unique<TLabelLog>();
-  readLineLog_ = std::make_unique<TLabelLog>();
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;
   environment.Sound = &sound_;
   environment.Movie = screens_.Movie.get();
-  environment.ReadFileLog = readFileLog_.get();
-  environment.ReadLineLog = readLineLog_.get();
+  environment.ReadFileLog = &readFileLog_;
+  environment.ReadLineLog = &readLineLog_;
   environment.Input = input_.get();
 
   const auto makeScript = [&](TEngineGraphic*& graphicSlot) {
@@ -112,6 +110,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
 }
 
 void TVelSystem::Start() {
+  if (!setUp_) return;
   screens_.Config->ApplyConfig();
   input_->SetCursorHideTime(0);
   Reset();
@@ -119,6 +118,7 @@ void TVelSystem::Start() {
 }
 
 void TVelSystem::Reset() {
+  if (!setUp_) return;
   SetActive(true);
   ResetErrorLog();
   StopWatchingResetSection();
@@ -155,13 +155,14 @@ void TVelSystem::WatchResetSection() {
   topPending_ = true;
   resetSectionLeft_ = false;
   readerLineEvent_ = reader.OnLine;
-  reader.OnLine = [this, &reader, label, start, end](const std::string& key, int32_t lineOffset) {
+  reader.OnLine = [this, resetKey = reader.Labels()[static_cast<size_t>(label)].key, start,
+                   end](const std::string& key, int32_t lineOffset) {
     if (readerLineEvent_) readerLineEvent_(key, lineOffset);
     if (resetSectionLeft_) return;
     // Called as a line becomes current, before it runs: a line of another
     // label (a jump) or the next label's own line ends the section, and the
     // script stops stepping there for this frame.
-    if (reader.CurrentLabel() != label || start + lineOffset >= end) {
+    if (key != resetKey || start + lineOffset >= end) {
       resetSectionLeft_ = true;
       gameScript_->PauseLines();
     }
@@ -197,7 +198,7 @@ TEngineGraphic& TVelSystem::CurrentGraphic() {
 }
 
 bool TVelSystem::CallSystemLabel(std::string_view label) {
-  if (label.empty()) return false;
+  if (label.empty() || !setUp_) return false;
   CurrentScript().ClearInputMode();
   SetMode(TEngineMode::SystemScript, 0);
   systemScript_->Reset();

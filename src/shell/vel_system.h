@@ -65,9 +65,11 @@ public:
   // Creates the scripts, the input state and the screens over the display of
   // the pack; false when a script cannot be initialised.
   bool Setup(TDirectXPack& pack);
-  // Applies the configuration, resets and runs "@@top" of "StartUp.s".
+  // Applies the configuration, resets and runs "@@top" of "StartUp.s" once
+  // the lines of "@@reset" have run. Nothing before Setup.
   void Start();
   // Resets both scripts and the screens and runs "@@reset" of "StartUp.s".
+  // Nothing before Setup.
   void Reset();
   // One idle call: runs a frame when one is due. The mode after the frame;
   // Idle when no frame ran. The program ends when it answers Quit.
@@ -84,12 +86,10 @@ public:
   // Leaves full screen first, then minimises the window.
   void Minimize();
 
-  bool IsSetUp() const { return setUp_; }
-  bool Active() const { return active_; }
   TEngineMode Mode() const { return mode_; }
-  int32_t ModeParam() const { return modeParam_; }
   uint32_t FramesInMode() const { return framesInMode_; }
   TOverlayState Overlay() const { return overlay_; }
+  // The parts Setup makes; the main window resets the input when it is activated.
   TVelScript& GameScript() { return *gameScript_; }
   TVelScript& SystemScript() { return *systemScript_; }
   TInput& Input() { return *input_; }
@@ -126,8 +126,8 @@ private:
   TKSGX7* display_ = nullptr;
   TNullScriptSound sound_;
   std::unique_ptr<TInput> input_;
-  std::unique_ptr<TLabelLog> readFileLog_;
-  std::unique_ptr<TLabelLog> readLineLog_;
+  TLabelLog readFileLog_;
+  TLabelLog readLineLog_;
   std::unique_ptr<TVelScript> gameScript_;
   std::unique_ptr<TVelScript> systemScript_;
   TEngineGraphic* gameGraphic_ = nullptr;   // owned by the game script

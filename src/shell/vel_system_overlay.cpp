@@ -37,14 +37,9 @@ void DrawBoxedText(TARGB8888& screen, int32_t x, int32_t y, const std::string& t
 } // namespace
 
 void TVelSystem::DrawOverlay() {
-  if (overlay_ == TOverlayState::None) return;
+  // Nothing in the engine enters the single-step overlay.
+  if (overlay_ != TOverlayState::Stopped && overlay_ != TOverlayState::ScriptError) return;
   TVelScript& script = CurrentScript();
-  if (overlay_ == TOverlayState::SingleStep) {
-    input_->Update();
-    ErrorRaised = false;
-    if (script.SystemRequest() == ScriptRequest::None) overlay_ = TOverlayState::Stopped;
-    return;
-  }
   input_->Update();
   lastFrameTime_ = static_cast<int64_t>(NowMs());
   try {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 namespace vel {
 namespace {
 
@@ -52,6 +55,16 @@ TEST(ArgbImage, EmptyImageHasNoSizeAndCountsAsHavingAlpha) {
   image.AttachBitmap(&store);
   image.AttachBitmap(nullptr);
   EXPECT_TRUE(image.Empty());
+}
+
+TEST(ArgbImage, SizesBeyondThePictureLimitsLeaveTheImageEmpty) {
+  TARGB8888 image;
+  image.SetSize(16384, 2);
+  EXPECT_EQ(image.GetWidth(), 16384);
+  for (auto [w, h] : {std::pair{16385, 1}, {1, 16385}, {INT32_MAX, INT32_MAX}}) {
+    image.SetSize(w, h);
+    EXPECT_TRUE(image.Empty()) << w << "x" << h;
+  }
 }
 
 TEST(ArgbImage, AttachedStoreIsUsedAndNeverScanned) {

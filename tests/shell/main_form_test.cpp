@@ -283,14 +283,24 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   Frames(1);
   EXPECT_TRUE(platform_.tray->shown);
   EXPECT_EQ(platform_.tray->tip, "Test Game");
+  // Frames stop while minimised and run again once restored.
+  const auto framesIn = [&](int turns) {
+    int ran = 0;
+    for (int i = 0; i < turns; ++i) {
+      clock_.Advance(5);
+      ran += form_->Idle() ? 1 : 0;
+    }
+    return ran;
+  };
   platform_.appWindow->minimized = true;
   clock_.Advance(600);
   form_->Idle();
-  EXPECT_FALSE(form_->Engine()->Active());
+  EXPECT_EQ(framesIn(100), 0);
   platform_.tray->menu.at(0).action(); // "表示" restores the window
+  EXPECT_FALSE(platform_.appWindow->minimized);
   clock_.Advance(600);
   form_->Idle();
-  EXPECT_TRUE(form_->Engine()->Active());
+  EXPECT_GT(framesIn(100), 0);
   EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
 }
 

@@ -122,10 +122,14 @@ TEST_F(Requests, ASystemScriptCallWithoutALabelIsLoggedAndIgnored) {
   EXPECT_EQ(Text("after"), "1");
 }
 
-TEST_F(Requests, MinimiseRequestMinimisesTheWindow) {
+TEST_F(Requests, MinimiseLeavesFullScreenFirst) {
+  SystemConfig.FullScreen = 1;
+  device_.SetDisplayModes({{800, 600, 32, 0}});
   BootWithRequest("\\fm");
+  ASSERT_TRUE(ksgx_.FullScreen());
   Frames(4);
   EXPECT_EQ(window_.minimized, 1);
+  EXPECT_FALSE(ksgx_.FullScreen());
 }
 
 TEST_F(Requests, QuestionsAreAskedWithTheMessageTableTexts) {

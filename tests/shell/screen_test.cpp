@@ -69,13 +69,18 @@ TEST_F(EngineScreen, UnchangedFramesUploadNothingButAModeChangeShowsTheWholeFram
   EXPECT_FALSE(pack_.ModeChanged());
 }
 
-TEST_F(EngineScreen, ALostBackBufferIsRestoredWhileTheWindowIsActive) {
+TEST_F(EngineScreen, ALostBackBufferIsRestoredOnlyWhileTheWindowIsActive) {
   Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
   Frames(2);
   device_.FailNextLock();
+  window_.active = false;
+  const int32_t flips = device_.FlipCount();
   engine_->Paint();
+  EXPECT_EQ(device_.FlipCount(), flips);
+  window_.active = true;
+  engine_->Paint();
+  EXPECT_GT(device_.FlipCount(), flips);
   EXPECT_EQ(window_.terminated, 0);
-  EXPECT_EQ(FramePixel(0, 0), 0xFF000000u);
 }
 
 } // namespace

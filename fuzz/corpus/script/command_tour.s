@@ -1,0 +1,82 @@
+@@top
+\gvar,int,n,i,a[4]
+\gvar,str,s,t
+\gvar,list,words
+\cal,n = 3,s = "abc,def,,ghi"
+\fmt,"HP:%d",42,"/%.3d",7
+\fmt,"[%-4s]","ab"
+\div,s,",",0
+\div,"a",",",3
+\len,s
+\hlen,"あいう"
+\pos,"def",s
+\hpos,"い","あいう"
+\copy,s,1,2
+\cpy,"あいう",1,2
+\hcpy,"aあb",2,1
+\trim,"  x  "
+\upc,"abc"
+\lowc,"ABC"
+\zenc,"ｱﾘｽ"
+\hanc,"アリス"
+\bmat,{m/(\d+)-(\d+)/},"tel 12-34"
+\bspl,{/,/},"x,y,z"
+\bsub,{s/a/b/g},"banana"
+\btra,{tr/a-c/A-C/},"abcd"
+\vexs,"s"
+\fexs,"main.s"
+\fobj,"words"
+\for,i = 0,i < 4,i = i + 1
+\cal,a[i] = i * i
+\next
+\time
+\scp,sys
+\lk,1
+\?lk
+\in,3
+\out,4
+\lkc,6
+\ckc,9
+\run,100
+\ap,1500
+\p,3
+\?p
+\n,"[rb,漢字,かんじ]の章[n]","two"
+\?n
+\sr,@@chapter2
+\ss,2
+\lf,"load.dat"
+\hf,"h"
+\v,"ver 1.0"
+\?v
+\lk,0
+\scp,dat
+\s,"slot1.svd"
+\gd,"slot1.svd"
+\scp,sdat
+\s,"extra.dat"
+\scp,log
+\o,s,"Hello" + "[n]","v01.ogg",200,3
+\t,アリス,plain,v02,100,0
+\scp,path
+\a,"voice"
+\a,"bgm"
+\d,"VOICE"
+\scp,rep
+\a,{foo},{bar},0
+\et,{>>}
+\nt,"--"
+\scp,flog
+\a,"ABCDEFGH"
+\s,"BG\Room.png",4
+\g,"bg\room.png"
+\cc
+\scp,llog
+\s,"key",10
+\g,"KEY"
+\k
+\scp,dat
+\g,"slot1.svd"
+@@chapter2
+\clk
+\jmp,@@top

@@ -1,0 +1,25 @@
+// Decodes arbitrary bytes as a BMP, JPEG or PNG picture, chosen by the first
+// bytes as a file name would choose it. Refusals are expected; a picture that
+// is accepted must be inside the size limits and hold all of its pixels.
+#include "base/stream.h"
+#include "imaging/image_codecs.h"
+#include "platform/dialogs.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* name = "f.png";
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') name = "f.bmp";
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) name = "f.jpg";
+  vel::TScriptedDialogs dialogs; // answers the rejected-JPEG message
+  vel::TMemoryStream stream(data, size);
+  try {
+    auto store = vel::DecodeImageStream(stream, name);
+    if (!store) return 0;
+    if (!vel::ImageSizeAllowed(store->width, store->height)) std::abort();
+    if (store->pixels.size() != size_t(store->width) * size_t(store->height)) std::abort();
+  } catch (const vel::EImageError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,380 @@
+// Writes the seed corpus of every fuzz target into <source>/fuzz/corpus/<target>/
+// with the engine's own writers: packs and their indexes, compressed and
+// checksummed streams, save and system data files, game states written by a
+// running game, settings files and scripts. Run from the fuzz build's folder
+// (the regular-expression library is loaded from there):
+//   make_fuzz_seeds <source folder>
+#include "../game_folder.h"
+#include "../script_host.h"
+#include "../stand_in_objects.h"
+#include "base/bpe_stream.h"
+#include "base/checked_stream.h"
+#include "base/name_value_list.h"
+#include "base/pack_writer.h"
+#include "base/settings_files.h"
+#include "platform/sjis.h"
+#include "script/expression.h"
+#include "script/label_log.h"
+#include "script/save_data.h"
+#include "script/system_data_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// The key the save-data target checks its files with.
+constexpr int32_t kSaveDataKey = 46203;
+
+fs::path corpus;
+
+void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const fs::path folder = corpus / target;
+  fs::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + (folder / name).string());
+}
+
+void WriteText(const std::string& target, const std::string& name, std::string_view text) {
+  Write(target, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes Of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+std::string ReadSource(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Shift-JIS text of a UTF-8 text with "\n" line ends turned into CR LF.
+std::string SjisLines(std::string_view utf8) {
+  std::string text;
+  for (const char c : vel::Sjis(utf8)) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+// A command tour: text, format, split and regular-expression commands, then
+// the system, save data, system data, backlog, search path, replace, file log
+// and line log objects.
+constexpr std::string_view kCommandTour = R"(@@top
+\gvar,int,n,i,a[4]
+\gvar,str,s,t
+\gvar,list,words
+\cal,n = 3,s = "abc,def,,ghi"
+\fmt,"HP:%d",42,"/%.3d",7
+\fmt,"[%-4s]","ab"
+\div,s,",",0
+\div,"a",",",3
+\len,s
+\hlen,"あいう"
+\pos,"def",s
+\hpos,"い","あいう"
+\copy,s,1,2
+\cpy,"あいう",1,2
+\hcpy,"aあb",2,1
+\trim,"  x  "
+\upc,"abc"
+\lowc,"ABC"
+\zenc,"ｱﾘｽ"
+\hanc,"アリス"
+\bmat,{m/(\d+)-(\d+)/},"tel 12-34"
+\bspl,{/,/},"x,y,z"
+\bsub,{s/a/b/g},"banana"
+\btra,{tr/a-c/A-C/},"abcd"
+\vexs,"s"
+\fexs,"main.s"
+\fobj,"words"
+\for,i = 0,i < 4,i = i + 1
+\cal,a[i] = i * i
+\next
+\time
+\scp,sys
+\lk,1
+\?lk
+\in,3
+\out,4
+\lkc,6
+\ckc,9
+\run,100
+\ap,1500
+\p,3
+\?p
+\n,"[rb,漢字,かんじ]の章[n]","two"
+\?n
+\sr,@@chapter2
+\ss,2
+\lf,"load.dat"
+\hf,"h"
+\v,"ver 1.0"
+\?v
+\lk,0
+\scp,dat
+\s,"slot1.svd"
+\gd,"slot1.svd"
+\scp,sdat
+\s,"extra.dat"
+\scp,log
+\o,s,"Hello" + "[n]","v01.ogg",200,3
+\t,アリス,plain,v02,100,0
+\scp,path
+\a,"voice"
+\a,"bgm"
+\d,"VOICE"
+\scp,rep
+\a,{foo},{bar},0
+\et,{>>}
+\nt,"--"
+\scp,flog
+\a,"ABCDEFGH"
+\s,"BG\Room.png",4
+\g,"bg\room.png"
+\cc
+\scp,llog
+\s,"key",10
+\g,"KEY"
+\k
+\scp,dat
+\g,"slot1.svd"
+@@chapter2
+\clk
+\jmp,@@top
+)";
+
+void ScriptSeeds(const fs::path& source) {
+  const std::string scenario = ReadSource(source / "tests/script/scenario/scenario.s");
+  const std::string lib = ReadSource(source / "tests/script/scenario/lib.s");
+  for (const std::string target : {"script", "script_reader"}) {
+    WriteText(target, "scenario.s", SjisLines(scenario));
+    WriteText(target, "lib.s", SjisLines(lib));
+    WriteText(target, "command_tour.s", SjisLines(kCommandTour));
+  }
+}
+
+void ExpressionSeeds() {
+  WriteText("expression", "arithmetic", "a[1,2] = (i * 3 + 4) % 5 - -i");
+  WriteText("expression", "strings", vel::Sjis("s + \"あいう\" + t[1] == \"Abcあいう\""));
+  WriteText("expression", "logic", "(i > 3 && i <= 7) || !(a[0,0] != 0) ^ 5 & 3 | 8");
+  WriteText("expression", "increments", "l = i++ + ++i - a[i--,0]--");
+
+  vel::TVelCalculation calc{vel::TObjectCallbacks{}};
+  calc.DeclareVariableOfType("i", "int", vel::VariableSpace::Game, 0);
+  calc.DeclareVariableOfType("s", "str", vel::VariableSpace::Game, 0);
+  calc.DeclareVariableOfType("a[3,4]", "int", vel::VariableSpace::Game, 0);
+  calc.DeclareVariableOfType("names[2]", "str", vel::VariableSpace::Game, 0);
+  calc.Calculate("i = 7, s = \"Abc\", a[2,3] = 12, names[1] = \"x\"", 1);
+  vel::TMemoryStream space;
+  calc.GetGameSpace().SaveToStream(space);
+  Write("expression", "game_space", space.Bytes());
+}
+
+void CompressedSeeds() {
+  const Bytes text = Of(SjisLines(kCommandTour));
+  Bytes pattern;
+  for (int i = 0; i < 1500; ++i) pattern.push_back(static_cast<uint8_t>((i * i) % 7 + (i / 100)));
+  int n = 0;
+  for (const Bytes* input : {&text, static_cast<const Bytes*>(&pattern)}) {
+    const std::string name = "sample" + std::to_string(++n);
+    auto compressed = vel::BpeCompress(std::make_unique<vel::TMemoryStream>(*input));
+    Write("bpe_expand", name, compressed->Bytes());
+    vel::TMemoryStream payload(*input);
+    vel::TMemoryStream checked;
+    vel::WriteCheckedStream(&payload, &checked);
+    Write("checked_stream", name, checked.Bytes());
+  }
+}
+
+void PackSeeds() {
+  const fs::path folder = vel::fuzz::TGameFolder::Instance().Path() / "packs";
+  fs::create_directories(folder);
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"startup.s", SjisLines("@@top\n\\clk\n")},
+      {"system\\etc\\config.txt", "FullScreen=0\r\nFPSLimit=60\r\n"},
+      {"bg\\room.txt", std::string(600, 'r')},
+      {"a", "x"},
+  };
+  int number = 0;
+  for (const bool packed : {true, false}) {
+    const fs::path pack = folder / ("data" + std::to_string(number) + ".pack");
+    vel::TPackWriter writer(pack, vel::TPackWriteOptions{packed, packed});
+    for (const auto& [name, bytes] : entries) writer.Add(name, Of(bytes));
+    writer.Finish();
+    const std::string kind = packed ? "compressed_scrambled" : "plain";
+    Write("pack_directory", kind, Of(ReadSource(pack)));
+    Write("hash_index", kind, Of(ReadSource(fs::path(pack).replace_extension(".hash"))));
+    ++number;
+  }
+}
+
+void NameValueSeeds() {
+  vel::TSystemData config;
+  config.Font[0].Name = vel::Sjis("ＭＳ ゴシック");
+  config.ActorVolume[3] = 128;
+  config.ActorMute[5] = 1;
+  vel::TMemoryStream written;
+  vel::WriteConfig(config, &written);
+  Write("name_value", "config.txt", written.Bytes());
+
+  const auto list = [](std::initializer_list<std::string_view> lines) {
+    vel::TNameValueList values;
+    for (std::string_view line : lines) values.Add(vel::Sjis(line));
+    vel::TMemoryStream stream;
+    values.SaveToStream(stream);
+    return stream.Bytes();
+  };
+  Write("name_value", "game.dat",
+        list({"ScreenWidth=1024", "ScreenHeight=768", "GameTitle=試験", "CodeKey=$12345", "ThumWidth=160",
+              "ConfigSoundTab=false", "MulSEVolume=300", "DLLObject0=plug,TPlug"}));
+  Write("name_value", "voicedata.dat", list({"act0=アリス,ボブ", "act1=*", "act31=ナレーション"}));
+  Write("name_value", "fontdata.dat",
+        list({"font[0].list[0]=system", "font[0].list[1]=mincho", "font[1].list[0]=system_fix",
+              "font[7].list[31]=system_pro"}));
+  Write("name_value", "message.dat",
+        list({"OK=OK", "ReadSaveFileError=セーブデータが読めません", "; comment", "SaveDirectoryERROR=保存できません"}));
+}
+
+void RegexSeeds() {
+  const auto seed = [](const std::string& name, int8_t limit, std::string_view op, std::string_view target) {
+    std::string bytes(1, static_cast<char>(limit));
+    bytes += vel::Sjis(op);
+    bytes += '\0';
+    bytes += vel::Sjis(target);
+    WriteText("regex", name, bytes);
+  };
+  seed("match", 0, "m/(\\d+)-(\\d+)/i", "tel 12-34");
+  seed("substitute", 0, "s/(あ+)/<$1>/g", "かあああさあん");
+  seed("translate", 0, "tr/a-cア-ウ/A-Ca-c/", "abcdアイウエ");
+  seed("split", 3, "/,\\s*/", "x, y,z,,w");
+  seed("backtracking", -1, "m/(a+)+$/", std::string(40, 'a') + "b");
+}
+
+// A game state written by a game that ran the state script on the host the
+// game-state-with-objects target uses.
+Bytes ObjectGameState() {
+  vel::fuzz::ServedScript() = vel::Sjis(vel::fuzz::kStateGameScript);
+  vel::fuzz::TFuzzHost host(vel::fuzz::StandInFactories());
+  vel::TVelScript& script = host.Script();
+  script.Reader().LoadScript("main.s", true);
+  script.SetSelfFile();
+  host.Run(3, 0);
+  if (auto* names = dynamic_cast<vel::TVelObjectDataStringList*>(script.Objects().Find("names"))) {
+    names->Lines() = {"one", vel::Sjis("二")};
+  }
+  if (!script.SaveGame("seed.svd", false)) throw std::runtime_error("cannot save the object game");
+  vel::TVelSaveData save(vel::SystemConfig.CodeKey);
+  if (!save.LoadFromFile("SaveData\\seed.svd", false, true) || !save.Data())
+    throw std::runtime_error("cannot read the object game's save");
+  return save.Data()->Bytes();
+}
+
+// The system space and game state the game-state target reads, made with its
+// command set (lists are the only objects); returns the game state.
+Bytes GameStateSeed() {
+  vel::fuzz::ServedScript() = vel::Sjis(vel::fuzz::kStateGameScript);
+  vel::fuzz::ServeScripts();
+  std::error_code ec;
+  fs::remove_all("SaveData", ec);
+  fs::create_directory("SaveData");
+  vel::TVelScript script;
+  script.Commands().CreateObjectByKind = [](vel::TVelScript&, std::string_view kind,
+                                            std::string_view name) -> std::unique_ptr<vel::TVelObjectDataCustom> {
+    if (kind != "list") return nullptr;
+    return std::make_unique<vel::TVelObjectDataStringList>(std::string(name));
+  };
+  if (!script.Initialize({})) throw std::runtime_error("cannot start the game-state game");
+  vel::TVelCalculation& calc = script.Calculation();
+  calc.DeclareVariableOfType("plays", "int", vel::VariableSpace::System, 0);
+  calc.DeclareVariableOfType("best", "str", vel::VariableSpace::System, 0);
+  calc.DeclareVariableOfType("chapter", "int", vel::VariableSpace::Game, 0);
+  calc.DeclareVariableOfType("marks[3,2]", "int", vel::VariableSpace::Game, 0);
+  calc.DeclareVariableOfType("hero", "str", vel::VariableSpace::Game, 0);
+  calc.DeclareVariableOfType("bag", "list", vel::VariableSpace::Game, 0);
+  script.Evaluate("plays = 4, best = \"Alice\", chapter = 2, marks[2,1] = 9, hero = \"Bob\"");
+  if (auto* bag = dynamic_cast<vel::TVelObjectDataStringList*>(script.Objects().Find("bag"))) {
+    bag->Lines() = {"sword", "shield"};
+  }
+  script.Reader().JumpTo("main.s", "@@wait");
+  script.SetSelfFile();
+
+  vel::TMemoryStream space;
+  calc.GetSystemSpace().SaveToStream(space);
+  if (!script.SaveGame("seed.svd", false)) throw std::runtime_error("cannot save the game-state game");
+  vel::TVelSaveData save(vel::SystemConfig.CodeKey);
+  if (!save.LoadFromFile("SaveData\\seed.svd", false, true) || !save.Data())
+    throw std::runtime_error("cannot read the game-state game's save");
+
+  const size_t split = static_cast<size_t>(space.Size());
+  Bytes bytes = {static_cast<uint8_t>(split), static_cast<uint8_t>(split >> 8)};
+  bytes.insert(bytes.end(), space.Bytes().begin(), space.Bytes().end());
+  bytes.insert(bytes.end(), save.Data()->Bytes().begin(), save.Data()->Bytes().end());
+  Write("game_state", "two_chapters", bytes);
+  return save.Data()->Bytes();
+}
+
+void SaveDataSeeds(const Bytes& state) {
+  vel::TThumbnailBitmap thumbnail(16, 12);
+  for (int32_t y = 0; y < thumbnail.Height(); ++y)
+    for (int32_t x = 0; x < thumbnail.Width(); ++x) thumbnail.Row(y)[x] = 0xFF000000u | (x * 16u << 16) | (y * 20u);
+  for (const bool packed : {true, false}) {
+    vel::TVelSaveData save(kSaveDataKey);
+    save.SetHeader(vel::Sjis("第二章"), "Alice", "", "3", vel::Sjis("森の入口"));
+    save.SetThumbnail(thumbnail);
+    vel::TMemoryStream data(state);
+    save.SetData(data);
+    vel::TMemoryStream file;
+    if (!save.SaveToStream(&file, packed, packed)) throw std::runtime_error("cannot write a save file");
+    Write("save_data", packed ? "save_compressed_scrambled" : "save_plain", file.Bytes());
+  }
+
+  vel::TLabelLog files, lines;
+  files.SetMaxLine("bgm\\title.ogg", 1);
+  lines.SetMaxLine("start.s@@top", 12);
+  lines.SetMaxLine("main.s@@wait", 3);
+  vel::TMemoryStream file;
+  const auto space = [](vel::TStream& stream) {
+    vel::TVelCalculation calc{vel::TObjectCallbacks{}};
+    calc.DeclareVariableOfType("plays", "int", vel::VariableSpace::System, 0);
+    calc.Calculate("plays = 4", 1);
+    return calc.GetSystemSpace().SaveToStream(stream);
+  };
+  if (!vel::WriteSystemData(file, kSaveDataKey, space, files, lines))
+    throw std::runtime_error("cannot write a system data file");
+  Write("save_data", "system_data", file.Bytes());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_fuzz_seeds <source folder>\n";
+    return 2;
+  }
+  const fs::path source = fs::absolute(argv[1]);
+  corpus = source / "fuzz" / "corpus";
+  try {
+    ScriptSeeds(source);
+    ExpressionSeeds();
+    CompressedSeeds();
+    PackSeeds();
+    NameValueSeeds();
+    RegexSeeds();
+    const vel::fuzz::TInGameFolder inGameFolder;
+    Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
+    SaveDataSeeds(GameStateSeed());
+  } catch (const std::exception& error) {
+    std::cerr << "make_fuzz_seeds: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
