@@ -1,6 +1,7 @@
 # Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
 # (as the engine reads its texts), then packed into GameData by our pack tool.
-#   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -P pack.cmake
+# The music is synthesised by our own tool at the same time.
+#   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -13,6 +14,11 @@ foreach(rel ${files})
     message(FATAL_ERROR "cannot convert ${rel} to Shift-JIS")
   endif()
 endforeach()
+file(MAKE_DIRECTORY ${stage}/bgm)
+execute_process(COMMAND ${VELMUSIC} ${stage}/bgm/theme.ogg RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velmusic failed")
+endif()
 file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)
 if(failed)

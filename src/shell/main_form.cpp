@@ -211,11 +211,14 @@ bool TMainForm::StartUp() {
   display_->Loaded();
   if (!display_->FirstInitialize()) return FailWithKey("DirectDrawERROR");
   sound_ = std::make_unique<TKSAX7>(platform_.SoundBackend(), platform_.WavPath());
+  // 15 effect channels and the stream channel.
+  sound_->ChannelCount = 16;
   if (!sound_->Initialize()) return FailWithKey("DirectSoundERROR");
   // Without the gamepad thread in this program, the input component stays
   // unused as with the gamepad switched off.
 
   pack_ = std::make_unique<TDirectXPack>(*display_);
+  pack_->SetSound(sound_.get());
   pack_->ApplyScreenMode();
   // The window exists only now: it is centred at the game's size here.
   TDisplayDevice& device = platform_.Display();

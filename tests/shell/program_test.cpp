@@ -1,4 +1,5 @@
 #include "platform/instance_lock.h"
+#include "support/ogg_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,6 +82,28 @@ TEST_F(Program, DemoRunsHeadlessToItsFrameCountTheSameWayTwice) {
   const std::string png = Read(dir_.Path() / "1.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));
+}
+
+// Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.
+double Loudness(const std::vector<int16_t>& samples, double from, double to) {
+  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
+  const size_t end = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
+  double sum = 0;
+  for (size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
+  return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
+}
+
+TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEnd) {
+  const fs::path wav = dir_.Path() / "demo.wav";
+  ASSERT_EQ(Run({"--headless", "--frames", "400", "--wav", wav.string(), game_.string()}), 0);
+  const std::vector<int16_t> samples = test::ReadWavSamples(wav);
+  ASSERT_GT(samples.size(), 9u * 44100 * 2);
+  const double early = Loudness(samples, 0.5, 1.25);
+  const double full = Loudness(samples, 3.0, 3.5);
+  EXPECT_GT(full, 2000);
+  EXPECT_LT(early, full / 2);
+  // The four-second tune loops back instead of ending.
+  EXPECT_GT(Loudness(samples, 8.0, 8.5), full / 2);
 }
 
 TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {

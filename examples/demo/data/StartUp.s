@@ -1,8 +1,14 @@
-; Vel demo: the background colour changes with each click, or after two seconds.
+; Vel demo: music fades in; the background colour changes with each click, or after two seconds.
 @@reset
 \scp,eff
 \bg,3368601
 @@top
+\scp,snd[0]
+\l,"bgm\theme.ogg"
+\v,0,0
+\p,1
+\v,255,2000
+\scp,eff
 \gvar,int,clicks
 @@loop
 \clk,2000
