@@ -117,7 +117,9 @@ bool TMotionMovie::Open(std::unique_ptr<TStream> stream) {
   }
   ok = ok && s.Read(movie_.tag, 8) == 8 && s.TryReadI32(movie_.kept1) && s.TryReadI32(movie_.duration) &&
        s.TryReadI32(movie_.frameCount) && s.TryReadI32(movie_.kept2) && s.TryReadI32(movie_.kept3) &&
-       s.TryReadI32(movie_.frameBlockSize) && movie_.frameBlockSize >= 0 && movie_.frameBlockSize <= s.Remaining();
+       s.TryReadI32(movie_.frameBlockSize) && movie_.frameBlockSize >= 0 && movie_.frameBlockSize <= s.Remaining() &&
+       // Every frame has a record of its own, so the block bounds every walk.
+       movie_.frameCount >= 0 && movie_.frameCount <= movie_.frameBlockSize / TMotionMovieFrame::kHeadSize;
   if (ok) {
     frameBase_ = s.Position();
     s.SetPosition(frameBase_ + movie_.frameBlockSize);
@@ -169,8 +171,8 @@ void TMotionMovie::SeekFrame(int32_t n) {
   const int32_t target = std::clamp(n, 0, movie_.frameCount - 1);
   if (target == frame_) return;
   // Start from the index entry nearest the target unless the current frame is nearer.
-  auto [frame, offset64] = index_.FindNearest(target);
-  int64_t offset = offset64;
+  auto [frame, entryOffset] = index_.FindNearest(target);
+  int64_t offset = entryOffset;
   if (std::llabs(int64_t(frame) - target) > std::llabs(int64_t(frame_) - target) || frame < 0 ||
       frame >= movie_.frameCount) {
     frame = frame_;
@@ -179,13 +181,10 @@ void TMotionMovie::SeekFrame(int32_t n) {
   TMotionMovieFrame head;
   while (frame != target) {
     if (!ReadHead(offset, head)) return;
-    if (frame < target) {
-      offset += head.nextDelta;
-      ++frame;
-    } else {
-      offset += head.previousDelta;
-      --frame;
-    }
+    const int32_t delta = frame < target ? head.nextDelta : head.previousDelta;
+    if (delta == 0) return;
+    offset += delta;
+    frame += frame < target ? 1 : -1;
   }
   frame_ = target;
   frameOffset_ = offset;

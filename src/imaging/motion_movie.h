@@ -68,7 +68,8 @@ public:
   TMotionMovie& operator=(const TMotionMovie&) = delete;
 
   // Takes the stream and reads its chunks from position 0; false (and closed)
-  // when they do not fit the stream.
+  // when they do not fit the stream or the frame block cannot hold a record
+  // for every frame.
   bool Open(std::unique_ptr<TStream> stream);
   void Close();
   void SeekTime(int32_t ms);

@@ -182,6 +182,11 @@ TEST(MotionMovie, DegenerateHeadersNeitherDivideNorLoop) {
   movie->SeekTime(100);
   EXPECT_EQ(movie->GetFrame(), nullptr);
 
+  TMotionMovieSpec overcounted = Frames(3);
+  overcounted.frameCount = 40;
+  TMotionMovie refused;
+  EXPECT_FALSE(refused.Open(std::make_unique<TMemoryStream>(MakeMotionMovie(overcounted))));
+
   const auto file = MakeMotionMovie(Frames(3));
   for (size_t cut : {size_t(10), size_t(60), file.size() - 4}) {
     TMotionMovie truncated;
