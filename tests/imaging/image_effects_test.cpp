@@ -160,6 +160,30 @@ TEST(StretchDraw, UnitZoomDarkensFlatWhiteTo251) {
   for (uint32_t p : image.Store()->pixels) ASSERT_EQ(p, 0xFBFBFBFBu);
 }
 
+TEST(StretchDraw, MixesEachChannelWithItsOwnWeights) {
+  std::mt19937 rng(11);
+  TARGB8888 source, dest;
+  MakeRandomPicture(source, 7, 5, rng);
+  dest.SetSize(11, 9);
+  TARGB8888::StretchDraw(&source, &dest, 0, 0, 11, 9, 1, 0, 7, 5);
+  const int64_t stepX = (6 << 10) / 11, stepY = (5 << 10) / 9;
+  for (int32_t i = 0; i < 9; ++i)
+    for (int32_t j = 0; j < 11; ++j) {
+      const int64_t sy = i * stepY, sx = (1 << 10) + j * stepX;
+      const int32_t r0 = int32_t(sy >> 10), r1 = std::min(r0 + 1, 4);
+      const int32_t c0 = std::min(int32_t(sx >> 10), 6), c1 = std::min(c0 + 1, 6);
+      const uint32_t fx = uint32_t(sx & 0x3FF) >> 3, fy = uint32_t(sy & 0x3FF) >> 3;
+      uint32_t expected = 0;
+      for (int sh = 0; sh < 32; sh += 8) {
+        auto at = [&](int32_t x, int32_t y) { return (Pixel(source, x, y) >> sh) & 255; };
+        const uint32_t top = (at(c0, r0) * (127 - fx) + at(c1, r0) * fx) >> 7;
+        const uint32_t bottom = (at(c0, r1) * (127 - fx) + at(c1, r1) * fx) >> 7;
+        expected |= ((top * (127 - fy) + bottom * fy) >> 7) << sh;
+      }
+      ASSERT_EQ(Pixel(dest, j, i), expected) << j << "," << i;
+    }
+}
+
 TEST(StretchDraw, ZoomOutLeavesTransparentBorder) {
   TARGB8888 image;
   MakePicture(image, 8, 8, 0xFFFFFFFF);
