@@ -1,4 +1,5 @@
 #include "imaging/argb_image.h"
+#include "imaging/saturation_rows.h"
 #include "pictures.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,20 @@ TEST(Saturation, NegativeSumsClampToBlackAndGreyingKeepsAlpha) {
   MakePicture(image, 1, 1, 0x80FF0000);
   image.Saturation(-1.5f); // k = 127, m = 1
   EXPECT_EQ(Pixel(image, 0, 0), 0x80007E7Eu);
+}
+
+TEST(Saturation, VectorFormMatchesScalar) {
+  std::mt19937 rng(19);
+  for (int32_t k : {0, 127, 128, -85, -300, 85000, -85000}) {
+    for (size_t count : {size_t(1), size_t(7), size_t(67)}) {
+      std::vector<uint32_t> pixels(count + 1);
+      for (uint32_t& p : pixels) p = rng();
+      std::vector<uint32_t> expected = pixels;
+      SaturationRowScalar(expected.data() + 1, count, k, 255 - 2 * k);
+      SaturationRow(pixels.data() + 1, count, k, 255 - 2 * k);
+      ASSERT_EQ(pixels, expected) << "k " << k << " count " << count;
+    }
+  }
 }
 
 TEST(ColorFilter, ModesThroughTheirTables) {
