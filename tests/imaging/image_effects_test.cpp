@@ -1,4 +1,5 @@
 #include "imaging/argb_image.h"
+#include "imaging/blur_rows.h"
 #include "imaging/saturation_rows.h"
 #include "pictures.h"
 
@@ -57,6 +58,23 @@ TEST(Blur, MatchesDirectBoxAverageTwice) {
     TPixelStore expected = ReferenceBoxPass(ReferenceBoxPass(*image.Store(), c.hx, c.hy), c.hx, c.hy);
     image.Blur(c.bx, c.by);
     EXPECT_EQ(image.Store()->pixels, expected.pixels) << c.bx << "x" << c.by;
+  }
+}
+
+TEST(Blur, VectorPassMatchesScalar) {
+  std::mt19937 rng(23);
+  struct Case {
+    int32_t w, h, hx, hy, shift;
+  };
+  for (Case c : {Case{1, 1, 1, 1, 0}, Case{13, 5, 2, 1, 0}, Case{33, 17, 7, 3, 4}, Case{4, 9, 1024, 1024, 14}}) {
+    TARGB8888 image;
+    MakeRandomPicture(image, c.w, c.h, rng);
+    uint32_t n = uint32_t(2 * c.hx + 1) * uint32_t(2 * c.hy + 1) >> c.shift;
+    const TBoxBlur box{c.hx, c.hy, c.shift, 65536 / n};
+    TPixelStore vector(c.w, c.h), scalar(c.w, c.h);
+    BlurPass(*image.Store(), vector, box);
+    BlurPassScalar(*image.Store(), scalar, box);
+    EXPECT_EQ(vector.pixels, scalar.pixels) << c.w << "x" << c.h;
   }
 }
 
