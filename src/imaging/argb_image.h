@@ -137,6 +137,25 @@ public:
   void SetAlphaFromImage(const TARGB8888* other);
   void ShiftWithFill(int32_t dx, int32_t dy, uint32_t colour);
 
+  // Effects: whole-image operations in place on the current store; nothing on
+  // an empty image, and the Id is kept (callers renew it).
+  void ApplyLUT(const uint8_t (&table)[256]);
+  void Blur(int32_t bx, int32_t by);
+  void Levels(int32_t inLow, int32_t outLow, int32_t inHigh, int32_t outHigh);
+  void StretchLevels(int32_t a, int32_t b);
+  void Gamma(float g);
+  void ContrastBrightness(float brightness, float contrast);
+  void Saturation(float s);
+  void ColorFilter(uint32_t colour, uint8_t mode);
+  void Flip(bool horizontal, bool vertical);
+  void ZoomAtCentre(int32_t cx, int32_t cy, float zoomX, float zoomY);
+  // Bilinear stretch of a source rectangle into a destination rectangle.
+  static void StretchDraw(const TARGB8888* source, TARGB8888* destination, int32_t dx1, int32_t dy1, int32_t dx2,
+                          int32_t dy2, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Box-averaging reduction of a source rectangle into a destination rectangle.
+  static void StretchDrawSmooth(const TARGB8888* source, TARGB8888* destination, int32_t dx1, int32_t dy1,
+                                int32_t dx2, int32_t dy2, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
   // Draws a Shift-JIS string with a font slot (see text_slots.h).
   void DrawText(int32_t x, int32_t y, std::string_view text, int32_t cellWidth, int32_t cellHeight,
                 uint32_t colour, int32_t slot, bool vertical, TTextExtent& extent);
@@ -148,5 +167,9 @@ private:
   bool hasAlpha_ = true;
   uint32_t id_ = 0;
 };
+
+// ApplyLUT with one table per channel; alpha is kept.
+void ApplyRGBLUTs(TARGB8888* image, const uint8_t (&tableR)[256], const uint8_t (&tableG)[256],
+                  const uint8_t (&tableB)[256]);
 
 } // namespace vel
