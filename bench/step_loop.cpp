@@ -1,6 +1,7 @@
-// Lines per second of the interpreter's step loop: plain assignments, and
-// nested \for loops around a \sub call. Each frame runs the default budget of
-// 2048 lines; the goal is a frame well under 1 ms.
+// Lines per second of the interpreter's step loop: plain assignments, nested
+// \for loops around a \sub call, and calls deep down a chain of routines.
+// Each frame runs the default budget of 2048 lines; the goal is a frame well
+// under 1 ms.
 #include "base/data_access.h"
 #include "base/pack_writer.h"
 #include "script/vel_script.h"
@@ -68,8 +69,10 @@ private:
   std::unique_ptr<vel::TVelScript> script_;
 };
 
-void RunFrames(benchmark::State& state, const std::string& script) {
+// Frames of the script, timed once it runs `routines` routines deep.
+void RunFrames(benchmark::State& state, const std::string& script, int routines = 1) {
   TBenchGame game({{"bench.s", script}});
+  while (game.Script().Thread().Count() < routines) game.Script().Update(16, true);
   int64_t lines = 0;
   for (auto _ : state) {
     game.Script().Update(16, true);
@@ -102,5 +105,23 @@ void BM_NestedLoopsAndCalls(benchmark::State& state) {
                    "\\ret\n");
 }
 BENCHMARK(BM_NestedLoopsAndCalls)->Unit(benchmark::kMicrosecond);
+
+// Calls made deep down a chain of routines, each holding its own parameters:
+// the lines per second should not depend on the depth (compare with depth 1).
+void BM_CallsAtDepth(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  RunFrames(state,
+            "@@top\n\\gvar,int,d,s\n"
+            "@@deeper\n"
+            "\\if,d<" + std::to_string(depth - 1) + "\\cal,d=d+1\\sub,@@deeper,,d\\fi\n"
+            "@@work\n"
+            "\\sub,@@add,,1\n"
+            "\\jmp,@@work\n"
+            "@@add\n"
+            "\\cal,s=s+ParamInt[0]\n"
+            "\\ret\n",
+            depth);
+}
+BENCHMARK(BM_CallsAtDepth)->Arg(1)->Arg(2500)->Arg(9000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -99,7 +99,8 @@ public:
 
   // The draw family: this image is the source, drawn into destination.
   // Rectangles are left, top, right, bottom (right and bottom exclusive); rows
-  // rowMin <= y < rowMax of the destination are written.
+  // rowMin <= y < rowMax of the destination are written (Draw and FillRect:
+  // every row). Widths are drawn in whole pairs of pixels.
   void Draw(TARGB8888* destination, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
             int32_t bottom) const;
   void DrawBlend(TARGB8888* destination, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
@@ -116,7 +117,8 @@ public:
                   int32_t rowMin, int32_t rowMax) const;
   void AverageInto(TARGB8888* destination, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                    int32_t bottom) const;
-  // This image is A: C (destination) = mix of A and B at the same source position.
+  // This image is A: C (destination) = mix of A and B at the same source
+  // position; B is read only where it has pixels.
   void DrawDirect(TARGB8888* c, const TARGB8888* b, int32_t x, int32_t y, int32_t left, int32_t top,
                   int32_t right, int32_t bottom, int32_t alpha) const;
   void DrawMaskedDirect(TARGB8888* c, const TARGB8888* b, int32_t x, int32_t y, int32_t left, int32_t top,

@@ -68,4 +68,16 @@ void FillPairsScalar(int32_t kernel, uint32_t colour, const uint32_t* in, uint32
   }
 }
 
+void MaskPixelsScalar(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t threshold) {
+  for (int32_t i = 0; i < pixels; ++i) out[i] = ThresholdMix(a[i], b[i], threshold);
+}
+
+void DirectPixelsScalar(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t pixels, int32_t w) {
+  for (int32_t i = 0; i < pixels; ++i) out[i] = DirectMix(a[i], b[i], w);
+}
+
+void AveragePixelsScalar(const uint32_t* s, uint32_t* d, int32_t pixels) {
+  for (int32_t i = 0; i < pixels; ++i) d[i] = AveragePixel(s[i], d[i]);
+}
+
 } // namespace vel

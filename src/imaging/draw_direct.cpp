@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "imaging/argb_image.h"
-#include "imaging/blend_kernels.h"
+#include "imaging/blend_rows.h"
 #include "imaging/draw_clipping.h"
 #include "imaging/row_window.h"
 
@@ -26,7 +26,7 @@ void TARGB8888::DrawDirect(TARGB8888* c, const TARGB8888* b, int32_t x, int32_t 
     const uint32_t* a = current_->Row(r.top + j) + r.left;
     const uint32_t* bRow = other.Row(r.top + j) + r.left;
     uint32_t* cRow = out.Row(r.y + j) + r.x;
-    for (int32_t i = 0; i < pixels; ++i) cRow[i] = DirectMix(a[i], bRow[i], w);
+    DirectPixels(a, bRow, cRow, pixels, w);
   }
 }
 
@@ -43,7 +43,7 @@ void TARGB8888::AverageInto(TARGB8888* destination, int32_t x, int32_t y, int32_
     if (!InterlaceWritesRow(int64_t(r.y) + j)) continue;
     const uint32_t* s = current_->Row(r.top + j) + r.left;
     uint32_t* d = dst.Row(r.y + j) + r.x;
-    for (int32_t i = 0; i < pixels; ++i) d[i] = AveragePixel(s[i], d[i]);
+    AveragePixels(s, d, pixels);
   }
 }
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "imaging/argb_image.h"
-#include "imaging/blend_kernels.h"
+#include "imaging/blend_rows.h"
 #include "imaging/draw_clipping.h"
 #include "imaging/row_window.h"
 
@@ -28,7 +28,7 @@ void TARGB8888::DrawMasked(TARGB8888* destination, int32_t x, int32_t y, int32_t
     if (!InterlaceWritesRow(int64_t(r.y) + i)) continue;
     const uint32_t* s = current_->Row(r.top + i) + r.left;
     uint32_t* d = dst.Row(r.y + i) + r.x;
-    for (int32_t j = 0; j < pixels; ++j) d[j] = ThresholdMix(s[j], d[j], threshold);
+    MaskPixels(s, d, d, pixels, threshold);
   }
 }
 
@@ -52,7 +52,7 @@ void TARGB8888::DrawMaskedDirect(TARGB8888* c, const TARGB8888* b, int32_t x, in
     const uint32_t* a = current_->Row(r.top + j) + r.left;
     const uint32_t* bRow = other.Row(r.top + j) + r.left;
     uint32_t* cRow = out.Row(r.y + j) + r.x;
-    for (int32_t i = 0; i < pixels; ++i) cRow[i] = ThresholdMix(a[i], bRow[i], threshold);
+    MaskPixels(a, bRow, cRow, pixels, threshold);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "imaging/surface_writers.h"
 
-#include "imaging/draw_clip.h"
+#include "imaging/draw_clipping.h"
 #include "imaging/interlace.h"
 #include "imaging/surface_rows.h"
 #include "platform/surface.h"
@@ -17,19 +17,19 @@ TRowSpan WriteRows(TRowWriter writeRow, int32_t bytesPerPixel, int32_t group, co
                    const TSurfaceDesc& desc, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                    int32_t bottom) {
   if (!desc.bits || store.pixels.empty()) return {};
-  const auto clip = ClipDraw(left, top, right, bottom, x, y, store.width, store.height, desc.width, desc.height);
-  if (!clip) return {};
-  const int32_t width = clip->Width();
-  int32_t height = clip->Height();
-  int32_t row = clip->y;
-  const uint32_t* source = store.Row(clip->top) + clip->left;
-  uint8_t* out = desc.bits + ptrdiff_t(clip->y) * desc.pitch + ptrdiff_t(clip->x) * bytesPerPixel;
+  TDrawRect clip{x, y, left, top, right, bottom};
+  if (!ClipDrawRect(clip, store.width, store.height, desc.width, desc.height)) return {};
+  const int32_t width = clip.Width();
+  int32_t height = clip.Height();
+  int32_t row = clip.y;
+  const uint32_t* source = store.Row(clip.top) + clip.left;
+  uint8_t* out = desc.bits + ptrdiff_t(clip.y) * desc.pitch + ptrdiff_t(clip.x) * bytesPerPixel;
   ptrdiff_t sourceStride = store.width;
   ptrdiff_t outStride = desc.pitch;
   int32_t rowStep = 1;
 
   if (InterlaceFlag) {
-    if ((clip->y & 1) != InterlacePhase()) {
+    if ((clip.y & 1) != InterlacePhase()) {
       --height;
       ++row;
       source += sourceStride;

@@ -194,6 +194,14 @@ TReturnValue TVelCalculation::Calculate(std::string_view expression, int depth) 
   return value;
 }
 
+TVelCalculation::TWorkspace& TVelCalculation::Workspace() {
+  // A level may be entered without a workspace of its own (a literal index, a
+  // token resolved before the run), so the one in use may lie several levels
+  // beyond those made so far.
+  while (workspaces_.size() < static_cast<size_t>(nesting_)) workspaces_.push_back(std::make_unique<TWorkspace>());
+  return *workspaces_[static_cast<size_t>(nesting_ - 1)];
+}
+
 const TVelCalculation::TCompiled* TVelCalculation::Compile(std::string_view expression,
                                                            std::unique_ptr<const TCompiled>& uncached) {
   TRecent& recent = recent_[RecentSlot(expression, recent_.size())];
@@ -209,8 +217,7 @@ const TVelCalculation::TCompiled* TVelCalculation::Compile(std::string_view expr
     if (std::string token = SingleToken(expression); !token.empty())
       compiled->postfix.push_back(PlanToken(std::move(token), 0));
   } else {
-    if (workspaces_.size() < static_cast<size_t>(nesting_)) workspaces_.push_back(std::make_unique<TWorkspace>());
-    TExpressionCompiler& compiler = workspaces_[static_cast<size_t>(nesting_ - 1)]->compiler;
+    TExpressionCompiler& compiler = Workspace().compiler;
     std::vector<std::string>& effects = compiled->effects;
     const TExpressionCompiler::THooks hooks{
         [&effects](const std::string& assignment) { effects.push_back(assignment); },
@@ -244,8 +251,7 @@ TReturnValue TVelCalculation::Run(const TCompiled& compiled, int depth) {
     if (value.IsNone()) Report("計算中エラーが発生しました");
     return value;
   }
-  if (workspaces_.size() < static_cast<size_t>(nesting_)) workspaces_.push_back(std::make_unique<TWorkspace>());
-  TValueStack& stack = workspaces_[static_cast<size_t>(nesting_ - 1)]->stack;
+  TValueStack& stack = Workspace().stack;
   stack.Clear();
   for (const TPlannedToken& token : compiled.postfix) {
     if (!token.code) {

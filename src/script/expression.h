@@ -97,6 +97,8 @@ private:
   // cannot be cached is handed over to `uncached`.
   const TCompiled* Compile(std::string_view expression, std::unique_ptr<const TCompiled>& uncached);
   TReturnValue Run(const TCompiled& compiled, int depth);
+  // The workspace of the evaluation level in progress, made when missing.
+  TWorkspace& Workspace();
   void Resolve(TOperand& operand, int depth);
   TReturnValue Resolve(const TPlannedToken& token, int depth);
   bool Assign(const TOperandPlan& plan, int depth, const TReturnValue& value);

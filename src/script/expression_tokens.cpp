@@ -55,6 +55,28 @@ bool IsPlainByte(char c) {
          !IsSJISLeadByte(b);
 }
 
+// The text inside the group that opens `operand`, up to the parenthesis or
+// bracket that closes it; what follows the group within the operand is not
+// part of it. A group that is never closed (already reported) loses its
+// opening and its last character, which usually leaves the expression failing.
+std::string_view GroupContent(std::string_view operand) {
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < operand.size(); i += SJISCharSize(operand, i)) {
+    const char c = operand[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == '(' || c == '[') {
+      ++depth;
+    } else if ((c == ')' || c == ']') && --depth == 0) {
+      return operand.substr(1, i - 1);
+    }
+  }
+  return operand.size() > 2 ? operand.substr(1, operand.size() - 2) : std::string_view();
+}
+
 } // namespace
 
 int OperatorLevel(char code) {
@@ -157,8 +179,7 @@ bool TExpressionCompiler::Expand(TItem item, const THooks& hooks, int nesting, T
   if (!item.raw) return true;
   const TExprToken& token = tokens_[static_cast<size_t>(item.head)];
   if (token.code || token.text.empty() || token.text[0] != '(') return true;
-  // The group's content: the operand without its first and last character.
-  const std::string content = token.text.size() > 2 ? token.text.substr(1, token.text.size() - 2) : std::string();
+  const std::string content(GroupContent(token.text));
   return Convert(content, hooks, nesting + 1, expanded);
 }
 

@@ -16,7 +16,12 @@ namespace vel {
 
 namespace {
 
-void ReportLoad(std::string_view message) { LogError("ScriptLoad:" + std::string(message)); }
+// Set while a script is read only to be looked at: its problems are not reported.
+bool silentLoad = false;
+
+void ReportLoad(std::string_view message) {
+  if (!silentLoad) LogError("ScriptLoad:" + std::string(message));
+}
 
 // The text's lines: a line ends at CR LF, LF or a lone CR; a zero byte ends the
 // text; a break at the very end adds no empty line.
@@ -230,14 +235,44 @@ bool TVelReader::ValidLabel() const {
   return currentLabel_ >= 0 && currentLabel_ < static_cast<int32_t>(labels_.size());
 }
 
+bool TVelReader::LoadScriptSilently(std::string_view fileName) {
+  struct TSilence {
+    TSilence() { silentLoad = true; }
+    ~TSilence() { silentLoad = false; }
+  } silence;
+  return LoadScript(fileName, true);
+}
+
+bool TVelReader::HasLine(std::string_view label, int32_t lineOffset) const {
+  const int index = FindLabel(label);
+  if (index < 0 || !lines_) return false;
+  const int64_t line = static_cast<int64_t>(labels_[index].lineIndex) + lineOffset;
+  return line >= 0 && line < static_cast<int64_t>(lines_->size());
+}
+
 bool TVelReader::JumpTo(std::string_view fileName, std::string_view label) {
-  if (!IsSelf(fileName) && !LoadScript(fileName, true)) return false;
-  return JumpToLabel(label, 1, 0);
+  if (IsSelf(fileName)) return JumpToLabel(label, 1, 0);
+  // The script in hand stays until the other one is read and holds the label,
+  // so a failed jump leaves the script, its position and its labels as they were.
+  std::optional<std::vector<std::string>> lines = std::move(lines_);
+  std::vector<TLabelData> labels = std::move(labels_);
+  auto labelIndex = std::move(labelIndex_);
+  const int32_t currentLabel = currentLabel_;
+  std::string loadedName = fileName_;
+  if (LoadScript(fileName, true) && JumpToLabel(label, 1, 0)) return true;
+  lines_ = std::move(lines);
+  labels_ = std::move(labels);
+  labelIndex_ = std::move(labelIndex);
+  currentLabel_ = currentLabel;
+  fileName_ = std::move(loadedName);
+  ForgetRecentLabels();
+  return false;
 }
 
 bool TVelReader::JumpToLabel(std::string_view label, int32_t lineOffset, int32_t column) {
+  // A line outside the script is refused before anything moves.
+  if (!HasLine(label, lineOffset)) return false;
   const int index = FindLabel(label);
-  if (index < 0) return false;
   currentLabel_ = index;
   lineOffset_ = lineOffset;
   return GoToLine(static_cast<int64_t>(labels_[index].lineIndex) + lineOffset, column);

@@ -62,10 +62,17 @@ public:
   // not read again. Problems go to the error log; false when the file is missing.
   bool LoadScript(std::string_view fileName, bool force);
   // Loads `fileName` (unless it is "self") and moves to the line after `label`.
+  // False when the file cannot be read or lacks the label, or that line does
+  // not exist: the script in hand, its position and its labels then stay.
   bool JumpTo(std::string_view fileName, std::string_view label);
   // Moves to the line `lineOffset` lines after the label's line, at `column`;
-  // false (position unchanged) when the label does not exist.
+  // false (position unchanged) when the label or that line does not exist.
   bool JumpToLabel(std::string_view label, int32_t lineOffset, int32_t column);
+  // LoadScript(fileName, true) with nothing reported: for reading a script
+  // only to look at it.
+  bool LoadScriptSilently(std::string_view fileName);
+  // Whether the label exists and has a line `lineOffset` lines after it.
+  bool HasLine(std::string_view label, int32_t lineOffset) const;
   // Index of the first label of that name (without regard to case), or -1.
   int FindLabel(std::string_view name) const;
   // The next command, trimmed; empty for an empty line and past the last line.
@@ -102,9 +109,20 @@ public:
   const std::string& TextLinePrefix() const { return textLinePrefix_; }
   const std::string& EmptyLinePrefix() const { return emptyLinePrefix_; }
 
+  // Where a saved reader stands: the fields SaveToStream writes first.
+  struct TSavedPosition {
+    std::string fileName;
+    std::string label;
+    int32_t lineOffset = 0;
+    int32_t column = 0;
+  };
+  // Reads those fields of a saved reader; false when the stream ends early.
+  static bool ReadSavedPosition(TStream& stream, TSavedPosition& position);
+
   void SaveToStream(TStream& stream) const;
   // Reads what SaveToStream wrote, reloads the file and moves to the saved
-  // position. False, with nothing changed, when the stream ends early.
+  // position. False, with nothing changed, when the stream ends early; false
+  // too when the file, the label or the line is gone.
   bool LoadFromStream(TStream& stream);
 
   bool HasLines() const { return lines_.has_value(); }

@@ -38,6 +38,11 @@ std::string CutShortString(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+bool TVelReader::ReadSavedPosition(TStream& stream, TSavedPosition& position) {
+  return ReadShortString(stream, position.fileName) && ReadShortString(stream, position.label) &&
+         stream.TryReadI32(position.lineOffset) && stream.TryReadI32(position.column);
+}
+
 void TVelReader::SaveToStream(TStream& stream) const {
   WriteShortString(stream, fileName_);
   WriteShortString(stream, GetLabelName());
@@ -56,11 +61,11 @@ void TVelReader::SaveToStream(TStream& stream) const {
 }
 
 bool TVelReader::LoadFromStream(TStream& stream) {
-  std::string fileName, labelName, textPrefix, emptyPrefix, lineText;
-  int32_t lineOffset = 0, column = 0, ruleCount = 0;
+  TSavedPosition position;
+  std::string textPrefix, emptyPrefix, lineText;
+  int32_t ruleCount = 0;
   uint8_t replaceEnabled = 0;
-  if (!ReadShortString(stream, fileName) || !ReadShortString(stream, labelName) ||
-      !stream.TryReadI32(lineOffset) || !stream.TryReadI32(column) || !stream.TryReadU8(replaceEnabled) ||
+  if (!ReadSavedPosition(stream, position) || !stream.TryReadU8(replaceEnabled) ||
       !ReadShortString(stream, textPrefix) || !ReadShortString(stream, emptyPrefix) ||
       !ReadStreamString(&stream, lineText) || !stream.TryReadI32(ruleCount))
     return false;
@@ -72,14 +77,15 @@ bool TVelReader::LoadFromStream(TStream& stream) {
         !stream.TryReadI32(rule.kind))
       return false;
   }
+  // A reader saved without a script has none again.
+  if (position.fileName.empty()) Reset();
   rules_ = std::move(rules);
   replaceEnabled_ = replaceEnabled != 0;
   textLinePrefix_ = std::move(textPrefix);
   emptyLinePrefix_ = std::move(emptyPrefix);
   lineText_ = std::move(lineText);
-  LoadScript(fileName, true);
-  JumpToLabel(labelName, lineOffset, column);
-  return true;
+  if (position.fileName.empty()) return true;
+  return LoadScript(position.fileName, true) && JumpToLabel(position.label, position.lineOffset, position.column);
 }
 
 } // namespace vel

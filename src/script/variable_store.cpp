@@ -7,6 +7,9 @@
 #include "base/text_codes.h"
 #include "platform/sjis.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vel {
 
 namespace {
@@ -24,13 +27,24 @@ constexpr int32_t kMaxSpareElements = 64;
 } // namespace
 
 void TValue::Append(TValueData variable) {
+  if (!variables_.empty() && variable.depth < variables_.back().depth) depthOrdered_ = false;
   keys_.push_back(LookupKey(variable.nameHash, variable.depth));
   variables_.push_back(std::move(variable));
 }
 
 void TValue::RebuildKeys() {
   keys_.clear();
-  for (const auto& variable : variables_) keys_.push_back(LookupKey(variable.nameHash, variable.depth));
+  depthOrdered_ = true;
+  for (size_t i = 0; i < variables_.size(); ++i) {
+    if (i > 0 && variables_[i].depth < variables_[i - 1].depth) depthOrdered_ = false;
+    keys_.push_back(LookupKey(variables_[i].nameHash, variables_[i].depth));
+  }
+}
+
+size_t TValue::FirstOfDepth(int depth) const {
+  const auto first = std::partition_point(variables_.begin(), variables_.end(),
+                                          [depth](const TValueData& variable) { return variable.depth < depth; });
+  return static_cast<size_t>(first - variables_.begin());
 }
 
 bool TValue::Report(std::string_view utf8Message, std::string_view subject) const {
@@ -51,13 +65,13 @@ bool TValue::Declare(const TNameKey& key, std::string_view name, std::string_vie
   const auto count = elements->SetExtents(extents);
   if (!count) return Report("配列の要素数が不正です:", name);
   elements->SetLength(*count);
-  TValueData& variable = variables_.emplace_back();
+  TValueData variable;
   variable.depth = depth;
   variable.permissions = permissions;
   variable.nameHash = key.hash;
   variable.lowerName = key.lower;
   variable.elements = std::move(elements);
-  keys_.push_back(LookupKey(key.hash, depth));
+  Append(std::move(variable));
   return true;
 }
 
@@ -71,7 +85,15 @@ TNameKey TValue::MakeKey(std::string_view name) {
 int TValue::IndexOf(const TNameKey& key, int depth) const {
   const uint64_t wanted = LookupKey(key.hash, depth);
   const size_t count = keys_.size();
-  for (size_t i = 0; i < count; ++i) {
+  if (!depthOrdered_) {
+    for (size_t i = 0; i < count; ++i) {
+      if (keys_[i] == wanted && variables_[i].lowerName == key.lower) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // Only the variables of that depth, which stand together.
+  const auto wantedDepth = static_cast<uint32_t>(depth);
+  for (size_t i = FirstOfDepth(depth); i < count && static_cast<uint32_t>(keys_[i]) == wantedDepth; ++i) {
     if (keys_[i] == wanted && variables_[i].lowerName == key.lower) return static_cast<int>(i);
   }
   return -1;
@@ -174,6 +196,16 @@ bool TValue::ResetVariable(std::string_view name, int depth, bool force) {
 }
 
 void TValue::DeleteDeeperThan(int depth) {
+  if (depthOrdered_) {
+    // The deeper variables are the last ones.
+    const auto deeper = std::partition_point(variables_.begin(), variables_.end(),
+                                             [depth](const TValueData& variable) { return variable.depth <= depth; });
+    const auto first = static_cast<size_t>(deeper - variables_.begin());
+    for (size_t i = first; i < variables_.size(); ++i) Free(variables_[i]);
+    variables_.erase(variables_.begin() + static_cast<std::ptrdiff_t>(first), variables_.end());
+    keys_.resize(first);
+    return;
+  }
   const auto erased = std::erase_if(variables_, [&](TValueData& variable) {
     if (variable.depth <= depth) return false;
     Free(variable);
@@ -186,6 +218,7 @@ void TValue::Clear() {
   for (auto& variable : variables_) Free(variable);
   variables_.clear();
   keys_.clear();
+  depthOrdered_ = true;
 }
 
 bool TValue::SaveToStream(TStream& stream) const {

@@ -107,11 +107,18 @@ private:
   bool LoadVariable(TStream& stream);
   void Append(TValueData variable);
   void RebuildKeys();
+  // Where the variables of `depth` begin when the space is ordered by depth.
+  size_t FirstOfDepth(int depth) const;
 
   TObjectCallbacks callbacks_;  // referred to by the object arrays
   bool errorReport_ = true;
   std::vector<TValueData> variables_;
   std::vector<uint64_t> keys_;  // per variable: name hash in the high half, depth in the low half
+  // No variable was declared after one of greater depth (so it is for the
+  // locals of routines, which go deeper with each call and are freed on the
+  // way back): the variables of one depth then stand together, and lookups
+  // and frees touch only theirs, however deep the calls go.
+  bool depthOrdered_ = true;
   // Emptied integer and text arrays of small variables, so that the locals a
   // call declares and its return frees need no new storage.
   std::vector<std::unique_ptr<TValueArrayCustom>> spareArrays_;

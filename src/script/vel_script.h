@@ -37,6 +37,14 @@ constexpr int32_t CommandCodeOf(std::string_view word) {
   return static_cast<int32_t>(code);
 }
 
+// A value held within the int32 range. Script times may be as large as an
+// int32 holds, so their sums and differences saturate instead of overflowing.
+constexpr int32_t SaturateToInt32(int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+constexpr int32_t SaturatingAdd(int32_t a, int32_t b) { return SaturateToInt32(int64_t{a} + b); }
+constexpr int32_t SaturatingSub(int32_t a, int32_t b) { return SaturateToInt32(int64_t{a} - b); }
+
 // The action of a click, a hot key, a system button or a menu entry.
 enum class SystemAction : uint8_t {
   None = 0,
@@ -242,6 +250,9 @@ public:
   static constexpr int32_t kDefaultLineBudget = 2048;
   static constexpr int32_t kFastForwardLineBudget = 10240;
   static constexpr int32_t kTotalClockCap = 0x0FFFFFFF;
+  // The most routines the stack holds: a \sub beyond them is refused and
+  // reported, so that runaway recursion stops instead of growing without end.
+  static constexpr int kMaxRoutines = 10000;
   // A click without a position.
   static constexpr int32_t kNoPosition = static_cast<int32_t>(0xFFFF0000u);
 
@@ -354,8 +365,10 @@ public:
   // Writes the system data file and its copy, then the save file "SaveData\" + name.
   bool SaveGame(std::string_view name, bool compress);
   // Writes the system data file, reads the save file, resets and restores the
-  // game state. A file that cannot be read shows a message and changes
-  // nothing; a game state that does not read back whole leaves the script reset.
+  // game state. A file that cannot be read, one whose place in the scripts is
+  // gone (the file, label or line it resumes at, or a routine returns to), and
+  // one whose game state does not read back whole show a message and leave
+  // the running game as it was.
   bool LoadGame(std::string_view name);
   bool SaveSystemData(std::string_view fileName);
   bool LoadSystemData(std::string_view fileName);
@@ -445,7 +458,7 @@ public:
   void SetUseHost(int32_t flag) { useHost_ = flag; }
   int32_t TotalClock() const { return totalClock_; }
   int32_t ExtraTime() const { return extraTime_; }
-  void AddExtraTime(int32_t ms) { extraTime_ += ms; }
+  void AddExtraTime(int32_t ms) { extraTime_ = SaturatingAdd(extraTime_, ms); }
   ScriptWaitState PreviousWaitState() const { return previousWaitState_; }
   bool ClickHandled() const { return clickHandled_; }
   // Lines run by the last Update.
@@ -467,8 +480,25 @@ private:
   void PushRoutine(const TScriptBlock& returnPosition);
   void TrimLocals(int routineCountBefore);
 
+  // What a reset clears that the game state does not hold.
+  struct TFrameFields {
+    int32_t pauseLines = 0;
+    int32_t skipFrameTime = 0;
+    int32_t extraTime = 0;
+    int32_t autoAdvance = 0;
+    int32_t useHost = 0;
+    TRunToPosition runTo;
+    uint8_t skipInProgress = 0;
+  };
+  TFrameFields TakeFrameFields() const;
+  void PutFrameFields(const TFrameFields& fields);
+  // Reset, with or without resetting the input state.
+  void ResetScript(bool resetInput);
   bool WriteGameState(TStream& stream);
   bool ReadGameState(TStream& stream);
+  // Whether the reader position and the routines' return positions of a game
+  // state exist in the scripts as they are now.
+  static bool SavedPositionsExist(TStream& state);
   bool SystemDataAllowed() const;
 
   void RunLines();

@@ -1,5 +1,6 @@
 #include "script/vel_script.h"
 
+#include "base/error_log.h"
 #include "base/message_dialog.h"
 #include "base/message_table.h"
 #include "base/sjis_text.h"
@@ -10,6 +11,7 @@
 #include "script/system_data_file.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vel {
 
@@ -74,6 +76,25 @@ constexpr int32_t kRedrawWidth = 1024;
 constexpr int32_t kRedrawHeight = 768;
 
 void ShowReadSaveFileError() { ShowMessageDialog("", MessageText("ReadSaveFileError"), MessageText("OK")); }
+
+// Answers whether positions exist in the scripts as they are now, reading each
+// file once and reporting nothing.
+class TPositionCheck {
+public:
+  bool Exists(const std::string& fileName, std::string_view label, int32_t lineOffset) {
+    const std::string key = SJISLowerCase(fileName);
+    auto it = readers_.find(key);
+    if (it == readers_.end()) {
+      auto reader = std::make_unique<TVelReader>();
+      if (!reader->LoadScriptSilently(fileName)) reader.reset();
+      it = readers_.emplace(key, std::move(reader)).first;
+    }
+    return it->second && it->second->HasLine(label, lineOffset);
+  }
+
+private:
+  std::map<std::string, std::unique_ptr<TVelReader>> readers_;  // by lower-cased file name; null: unreadable
+};
 
 } // namespace
 
@@ -148,11 +169,13 @@ bool TVelScript::LoadSystemData(std::string_view fileName) {
       *readFileLog_, *readLineLog_);
 }
 
-void TVelScript::Reset() {
+void TVelScript::Reset() { ResetScript(true); }
+
+void TVelScript::ResetScript(bool resetInput) {
   if (ownerHooks_.Reset) ownerHooks_.Reset();
 
   SelectSaveExists(true);
-  if (input_) input_->Reset();
+  if (resetInput && input_) input_->Reset();
   if (commands_.InitSystemVariables) commands_.InitSystemVariables(*this);
 
   reader_.Reset();
@@ -182,6 +205,21 @@ void TVelScript::Reset() {
 
   graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
   DrawScene(0, true, 0xFFFF);
+}
+
+TVelScript::TFrameFields TVelScript::TakeFrameFields() const {
+  return TFrameFields{pauseLinesCountdown_, skipFrameTimeCountdown_, extraTime_, AutoAdvanceTimer(), useHost_, runTo_,
+                      SystemConfig.SkipInProgress};
+}
+
+void TVelScript::PutFrameFields(const TFrameFields& fields) {
+  pauseLinesCountdown_ = fields.pauseLines;
+  skipFrameTimeCountdown_ = fields.skipFrameTime;
+  extraTime_ = fields.extraTime;
+  AutoAdvanceTimer() = fields.autoAdvance;
+  useHost_ = fields.useHost;
+  runTo_ = fields.runTo;
+  SystemConfig.SkipInProgress = fields.skipInProgress;
 }
 
 bool TVelScript::WriteGameState(TStream& stream) {
@@ -229,6 +267,22 @@ bool TVelScript::ReadGameState(TStream& stream) {
   return true;
 }
 
+bool TVelScript::SavedPositionsExist(TStream& state) {
+  TScriptThread thread;
+  TVelReader::TSavedPosition position;
+  if (!thread.LoadFromStream(&state) || !TVelReader::ReadSavedPosition(state, position)) return false;
+  TPositionCheck check;
+  if (!check.Exists(position.fileName, position.label, position.lineOffset)) return false;
+  // Routine 0 never returns; the others go back to their entry block's position.
+  for (int i = 1; i < thread.Count(); ++i) {
+    const TScriptBlock* entry = thread.Routine(i)->Block(0);
+    if (entry && !entry->Label.empty() && !check.Exists(entry->FileName, entry->Label, entry->LineOffset)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 TThumbnailBitmap TVelScript::MakeThumbnail(int32_t width, int32_t height) {
   DrawScene(0, false, 0xFFFF);
   return graphic_->MakeThumbnail(width, height);
@@ -260,18 +314,33 @@ bool TVelScript::LoadGame(std::string_view name) {
   SaveSystemData(kSystemDataFileName);
 
   TVelSaveData save(SystemConfig.CodeKey);
-  if (!save.LoadFromFile(SaveFilePath(name), false, true) || !save.Data()) {
+  if (!save.LoadFromFile(SaveFilePath(name), false, true) || !save.Data() ||
+      !SavedPositionsExist(*save.Data())) {
     ShowReadSaveFileError();
     return false;
   }
-  Reset();
+  // The running game, put back whole when the saved one does not read back.
+  TMemoryStream running;
+  WriteGameState(running);
+  const TFrameFields frameFields = TakeFrameFields();
+  const bool errorRaised = ErrorRaised;
+
+  ResetScript(false);
+  save.Data()->SetPosition(0);
   if (!ReadGameState(*save.Data())) {
-    // A game state that does not read back whole would leave the routine
-    // stack and the parts half restored: start clean instead.
-    Reset();
+    ResetScript(false);
+    running.SetPosition(0);
+    ReadGameState(running);
+    PutFrameFields(frameFields);
+    // What the saved state met stays in the error log, but the failed load is
+    // answered by the dialog, not by stopping the game as a script error.
+    ErrorRaised = errorRaised;
+    graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
+    DrawScene(0, true, 0xFFFF);
     ShowReadSaveFileError();
     return false;
   }
+  if (input_) input_->Reset();
   graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
   ClearInputMode();
   DrawScene(0, true, 0xFFFF);

@@ -38,6 +38,10 @@ void TVelScript::TrimLocals(int routineCountBefore) {
 bool TVelScript::DoJumpCommand(int32_t code, TArgumentList& arguments) {
   const int routinesBefore = thread_.Count();
 
+  if (code == kSub && thread_.Count() >= kMaxRoutines) {
+    LogError(Sjis("\\sub：呼び出しが深すぎます：") + arguments[1] + ":" + arguments[2]);
+    return true;
+  }
   if (code == kGo || code == kJmp || code == kSub) {
     const std::string label = ArgumentLabel(arguments[1]);
     std::string file = "self";

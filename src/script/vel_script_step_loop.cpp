@@ -23,19 +23,16 @@ uint32_t FormColorOf(uint32_t argb) {
   return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF) | 0x02000000;
 }
 
-// States whose counter is a duration that frames count down. The time wait
-// holds a clock reading and the sound-position wait a play position.
-bool CounterIsDuration(W state) {
-  switch (state) {
-  case W::StopEnding:
-  case W::Stop:
-  case W::Wait:
-  case W::ClickWait:
-  case W::ButtonWait:
-    return true;
-  default:
-    return false;
-  }
+// The waits whose counter is a reading, not a duration: the time wait holds
+// a clock reading and the sound-position wait a play position. Frames count
+// down every other counter, also one a wait left behind when it ended early.
+bool CounterIsReading(W state) { return state == W::TimeWait || state == W::SoundPositionWait; }
+
+// Ends a time or sound-position wait. Its reading is cleared, so that no later
+// state counts it down as time left.
+void EndReadingWait(TScriptRoutine& routine) {
+  routine.Counter = 0;
+  routine.WaitState = W::Run;
 }
 
 } // namespace
@@ -95,7 +92,7 @@ void TVelScript::Update(int32_t elapsedMs, bool runLines) {
   totalClock_ = static_cast<int32_t>(std::min<int64_t>(int64_t{totalClock_} + elapsedMs, kTotalClockCap));
   if (pauseLinesCountdown_ > 0) --pauseLinesCountdown_;
   if (skipFrameTimeCountdown_ > 0) --skipFrameTimeCountdown_;
-  const int32_t frameTime = (skipFrameTimeCountdown_ > 0 ? 0 : elapsedMs) + extraTime_;
+  const int32_t frameTime = SaturatingAdd(skipFrameTimeCountdown_ > 0 ? 0 : elapsedMs, extraTime_);
   extraTime_ = 0;
   CountDownCounters(frameTime);
 
@@ -110,7 +107,7 @@ void TVelScript::Update(int32_t elapsedMs, bool runLines) {
     graphic_->Update(frameTime);
   }
 
-  AutoAdvanceTimer() = std::max(0, AutoAdvanceTimer() - frameTime);
+  AutoAdvanceTimer() = std::max(0, SaturatingSub(AutoAdvanceTimer(), frameTime));
   previousWaitState_ = CurrentRoutine().WaitState;
   linesRun_ = 0;
   if (linesMayRun) RunLines();
@@ -147,9 +144,9 @@ void TVelScript::RunInputMode() {
 
 void TVelScript::CountDownCounters(int32_t frameTime) {
   TScriptRoutine& routine = CurrentRoutine();
-  if (routine.Counter <= 0 || !CounterIsDuration(routine.WaitState)) return;
-  routine.Counter = std::max(0, routine.Counter - frameTime);
-  routine.Counter2 = std::max(0, routine.Counter2 - frameTime);
+  if (routine.Counter <= 0 || CounterIsReading(routine.WaitState)) return;
+  routine.Counter = std::max(0, SaturatingSub(routine.Counter, frameTime));
+  routine.Counter2 = std::max(0, SaturatingSub(routine.Counter2, frameTime));
 }
 
 void TVelScript::RunLines() {
@@ -197,10 +194,10 @@ bool TVelScript::StepCurrentRoutine() {
     if (CounterWaitDone()) routine.WaitState = W::Run;
     break;
   case W::TimeWait:
-    if (TimeWaitDone()) routine.WaitState = W::Run;
+    if (TimeWaitDone()) EndReadingWait(routine);
     break;
   case W::SoundPositionWait:
-    if (SoundWaitDone()) routine.WaitState = W::Run;
+    if (SoundWaitDone()) EndReadingWait(routine);
     break;
   case W::MessageWait:
   case W::MessagePageWait:
@@ -265,7 +262,7 @@ void TVelScript::StopEnded() {
   TScriptRoutine& routine = CurrentRoutine();
   SetIntVariable("ResultStopInt", 0, routine.Counter);
   routine.Counter = 0;
-  extraTime_ += routine.Counter2;
+  extraTime_ = SaturatingAdd(extraTime_, routine.Counter2);
   routine.Counter2 = 0;
   routine.WaitState = W::Run;
 }
@@ -299,7 +296,7 @@ void TVelScript::HandleClick(int32_t x, int32_t y, bool fromMode) {
     if (fastForward) routine.WaitState = W::Run;
     break;
   case W::ClickWait:
-    if (routine.Counter2 > 0) extraTime_ += routine.Counter2;
+    if (routine.Counter2 > 0) extraTime_ = SaturatingAdd(extraTime_, routine.Counter2);
     SetIntVariable("ResultClkInt", 0, routine.Counter);
     routine.Counter = 0;
     routine.Counter2 = 0;
@@ -314,10 +311,10 @@ void TVelScript::HandleClick(int32_t x, int32_t y, bool fromMode) {
                      static_cast<int32_t>(sound_->PlayedSeconds(routine.SoundChannel) * 1000.0));
     }
     if (!routine.ClickLabel.empty()) {
-      routine.WaitState = W::Run;
+      EndReadingWait(routine);
       ExecuteCommand("\\jmp," + routine.ClickLabel);
     }
-    if (fastForward) CurrentRoutine().WaitState = W::Run;
+    if (fastForward) EndReadingWait(CurrentRoutine());
     break;
   case W::MessageWait:
   case W::MessagePageWait:

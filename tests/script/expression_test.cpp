@@ -93,6 +93,19 @@ TEST_F(Expression, IntegerOperatorsFollowSevenLevelsLeftToRight) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+TEST_F(Expression, AGroupIsTheTextInsideItsMatchingParentheses) {
+  // What follows a group within its operand is not part of the group.
+  const IntegerCase cases[] = {
+      {"(1)x+2", 3},
+      {"(2)(3)*2", 4},
+      {"((1)+2)x*2", 6},
+      {"(a[1,(2)])y+1", 1},
+      {"(\")\"+1)+0", 1},
+  };
+  for (const IntegerCase& c : cases) EXPECT_EQ(Int(c.expression), c.expected) << c.expression;
+  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{});
+}
+
 TEST_F(Expression, DivisionByZeroAndTheOverflowingQuotientGiveDefinedResults) {
   const IntegerCase cases[] = {
       {"7/0", 0},
@@ -295,6 +308,28 @@ TEST_F(Expression, PathologicalNestingFailsInsteadOfExhaustingTheStack) {
     ResetErrorLog();
     EXPECT_TRUE(Calc(expression).IsNone());
     EXPECT_FALSE(ErrorLogLines().empty());
+  }
+}
+
+TEST_F(Expression, IncrementsInsideNestedIndicesStayInTheirOwnWorkspace) {
+  // The inner increment starts an evaluation two levels deeper than any before it.
+  struct Case {
+    const char* expression;
+    int32_t value;
+    const char* x;
+  };
+  const Case cases[] = {
+      {"a[a[x--]++,x--]", 0, "1"},
+      {"[[x--]++,x--]", 0, "2"},
+  };
+  for (const Case& c : cases) {
+    TVelCalculation calc;
+    ASSERT_TRUE(calc.DeclareVariableOfType("x", "int", VariableSpace::Game, 0));
+    ASSERT_TRUE(calc.DeclareVariableOfType("a[2,3]", "int", VariableSpace::Game, 0));
+    calc.GetGameSpace().SetInt("x", 0, false, 5);
+    calc.SetErrorReport(false);
+    EXPECT_EQ(calc.Calculate(c.expression, 0).integer, c.value) << c.expression;
+    EXPECT_EQ(calc.Calculate("x", 0).text, c.x) << c.expression;
   }
 }
 

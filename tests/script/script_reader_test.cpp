@@ -437,6 +437,20 @@ TEST_F(Reader, SavedReaderResumesInAFreshOne) {
     EXPECT_EQ(other.ReplaceRules().size(), 1u);
     EXPECT_FALSE(other.HasLines());
   }
+
+  // A saved label that is gone fails the load; a reader without a script
+  // loads as one, without a word.
+  std::vector<uint8_t> bytes(stream.Memory(), stream.Memory() + stream.Size());
+  bytes[129 + 2] = 'X';  // "@@Xext"
+  TMemoryStream gone(std::move(bytes));
+  EXPECT_FALSE(TVelReader().LoadFromStream(gone));
+  TMemoryStream empty;
+  TVelReader().SaveToStream(empty);
+  empty.SetPosition(0);
+  TVelReader none;
+  EXPECT_TRUE(none.LoadFromStream(empty));
+  EXPECT_FALSE(none.HasLines());
+  EXPECT_TRUE(ErrorLogLines().empty());
 }
 
 } // namespace

@@ -145,6 +145,35 @@ TEST_F(VariableStore, LocalsAreVisibleAtTheirOwnDepthAndFreedDeeperThan) {
   EXPECT_EQ(calc_.FindVariableSpace("n", 1), VariableSpace::Local);
 }
 
+TEST_F(VariableStore, LookupsFollowDeletionsAtEveryDepth) {
+  TValue& locals = calc_.GetLocalSpace();
+  constexpr int kDepths = 200;
+  for (int depth = 1; depth <= kDepths; ++depth) {
+    ASSERT_TRUE(calc_.DeclareVariableOfType("p", "int", VariableSpace::Local, depth));
+    ASSERT_TRUE(calc_.DeclareVariableOfType("q" + std::to_string(depth % 3), "int", VariableSpace::Local, depth));
+    ASSERT_TRUE(calc_.AssignInt("p", depth, depth));
+  }
+  // One taken out of the middle: every other stays where lookups find it.
+  ASSERT_TRUE(locals.Delete("p", 100, false));
+  EXPECT_EQ(locals.IndexOf("p", 100), -1);
+  const auto check = [&](int deepest) {
+    for (int depth = 1; depth <= kDepths; ++depth) {
+      const bool there = depth <= deepest && depth != 100;
+      EXPECT_EQ(calc_.GetValue("p", depth).integer, there ? depth : 0) << depth;
+      EXPECT_EQ(locals.IndexOf("q" + std::to_string(depth % 3), depth) >= 0, depth <= deepest) << depth;
+    }
+  };
+  check(kDepths);
+  locals.DeleteDeeperThan(150);
+  EXPECT_EQ(locals.Count(), 150 * 2 - 1);
+  check(150);
+  // A name declared again after the deeper ones went is found at its depth.
+  ASSERT_TRUE(calc_.DeclareVariableOfType("p", "int", VariableSpace::Local, 151));
+  EXPECT_GE(locals.IndexOf("p", 151), 0);
+  locals.DeleteDeeperThan(0);
+  EXPECT_EQ(locals.Count(), 0);
+}
+
 TEST_F(VariableStore, OwningObjectVariablesCreateTheirObjectsAndAreWriteLocked) {
   ASSERT_TRUE(calc_.DeclareVariableOfType("btn[3]", "btn", VariableSpace::Game, 0));
   EXPECT_EQ(objects_.calls, (std::vector<std::string>{"create btn btn 0_btn,0", "create btn btn 0_btn,1",

@@ -249,6 +249,61 @@ TEST_F(Jumps, FailedJumpsAreReportedAndTheScriptGoesOn) {
                                       Error("\\ret : 対となる\\subが見つかりません : ")}));
 }
 
+TEST(JumpsToOtherFiles, WithoutTheLabelKeepTheScriptWhereItWas) {
+  struct Case {
+    std::string command, error;
+  };
+  const Case cases[] = {
+      {"\\go,@@nolabel,\"other.s\"", "\\go：ジャンプ先が見つかりません："},
+      {"\\jmp,@@nolabel,\"other.s\"", "\\jmp：ジャンプ先が見つかりません："},
+      {"\\sub,@@nolabel,\"other.s\"", "\\sub：不明なファイル名かラベル："},
+      // The label's line is the last of its file: there is no line to go to.
+      {"\\jmp,@@last,\"other.s\"", "\\jmp：ジャンプ先が見つかりません："},
+  };
+  for (const Case& c : cases) {
+    THeadlessHost host(Scripts{
+        {"main.s", "@@top\n\\gvar,int,after,wrong\n\\if,1\n" + c.command + "\n\\cal,after=1\n\\fi\n\\clk"},
+        {"other.s", "@@there\n\\cal,wrong=1\n\\cal,wrong=2\n\\cal,wrong=3\n\\cal,wrong=4\n\\clk\n@@last"}});
+    ASSERT_TRUE(host.Start("main.s", "@@top"));
+    const auto frames = host.Run(2, 16);
+    const std::string arguments = c.command.substr(c.command.find(',') + 1);
+    EXPECT_EQ(Errors(frames), (Strings{Error(c.error) + arguments.substr(0, arguments.find(',')) + ":\"other.s\""}))
+        << c.command;
+    ASSERT_EQ(frames[0].errors.size(), 2u) << c.command;
+    EXPECT_EQ(frames[0].errors[1], Sjis("[位置]:main.s @@top(4行,") + std::to_string(c.command.size()) + Sjis("桁)"))
+        << c.command;
+    // The error stopped the frame; the next one goes on after the jump, in the same routine and block.
+    EXPECT_EQ(host.Value("after"), "1") << c.command;
+    EXPECT_EQ(host.Value("wrong"), "0") << c.command;
+    EXPECT_EQ(host.Value("SelfFileName"), "main.s") << c.command;
+    EXPECT_EQ(host.Script().Thread().Count(), 1) << c.command;
+    EXPECT_EQ(host.Script().CurrentRoutine().Count(), 1) << c.command;
+    EXPECT_EQ(host.Script().Reader().GetFileName(), "main.s") << c.command;
+  }
+}
+
+TEST(RoutineDepth, RunawayRecursionIsRefusedAtTheCapAndUnwinds) {
+  THeadlessHost host(Scripts{{"test.s", "@@top\n\\gvar,int,done,depth\n\\sub,@@r\n\\cal,done=1\n\\clk\n"
+                                        "@@r\n\\var,int,mine\n\\cal,depth=depth+1,mine=depth\n\\sub,@@r\n"
+                                        "\\if,mine!=depth\\cal,done=-1\\fi\n\\cal,depth=depth-1\n\\ret"}});
+  ASSERT_TRUE(host.Start("test.s", "@@top"));
+  host.Watch("done");
+  int most = 0;
+  std::vector<test::THostFrame> frames;
+  for (int frame = 0; frame < 100 && host.Value("done") != "1"; ++frame) {
+    const test::THostFrame result = host.Run(1, 16).front();
+    most = std::max(most, host.Script().Thread().Count());
+    frames.push_back(result);
+  }
+  EXPECT_EQ(most, TVelScript::kMaxRoutines);
+  EXPECT_EQ(Errors(frames), (Strings{Error("\\sub：呼び出しが深すぎます：@@r:")}));
+  // Each routine found its own local on the way back.
+  EXPECT_EQ(host.Value("done"), "1");
+  EXPECT_EQ(host.Value("depth"), "0");
+  EXPECT_EQ(host.Script().Thread().Count(), 1);
+  EXPECT_EQ(host.Script().Calculation().GetLocalSpace().Count(), 0);
+}
+
 TEST(SelfFile, FollowsTheFileOfTheCurrentLabel) {
   THeadlessHost host(Scripts{{"test.s", "@@top\n\\jmp,@@start,\"Scene\\Other.s\""},
                       {"scene\\other.s", "@@start\n\\gvar,int,r\n\\cal,r=1\\clk"}});
@@ -339,11 +394,15 @@ TEST(NestedCommands, ACommandRunInsideAnotherLeavesItsArgumentsAlone) {
 }
 
 TEST(EventSub, RunsAKnownLabelWithItsNote) {
-  THeadlessHost host(Scripts{{"test.s", "@@top\n\\clk\n@@event\n\\ret"}});
+  THeadlessHost host(Scripts{{"test.s", "@@top\n\\clk\n@@event\n\\ret\n@@last"}});
   ASSERT_TRUE(host.Start("test.s", "@@top"));
   TVelScript& script = host.Script();
   EXPECT_FALSE(script.CallEventSub("@@missing", "n"));
+  // A label with no line after it cannot be called: the caller keeps its note.
+  EXPECT_FALSE(script.CallEventSub("@@last", "n"));
+  EXPECT_EQ(script.CurrentRoutine().EventNote, "");
   EXPECT_EQ(script.Thread().Count(), 1);
+  ErrorRaised = false;
   EXPECT_TRUE(script.CallEventSub("@@event", "note"));
   ASSERT_EQ(script.Thread().Count(), 2);
   EXPECT_EQ(script.CurrentRoutine().EventNote, "note");

@@ -1,4 +1,6 @@
+#include "base/error_log.h"
 #include "base/message_table.h"
+#include "base/sjis_text.h"
 #include "base/stream.h"
 #include "base/system_data.h"
 #include "objects/text_objects.h"
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace vel {
@@ -187,22 +191,142 @@ TEST_F(GameState, UnreadableSaveLeavesTheGameAsItIs) {
   EXPECT_EQ(script.Thread().Count(), 2);
 }
 
-TEST_F(GameState, BrokenGameStateLeavesTheScriptReset) {
-  // A sound file whose game state is cut short after the routine stack.
+// What a paused game looks like from outside; a failed load must not change it.
+struct TGameView {
+  std::string g, loc, label;
+  int32_t lineOffset = 0;
+  int routines = 0, blocks = 0;
+  ScriptWaitState wait = ScriptWaitState::Run;
+  std::vector<std::string> lines;
+  bool operator==(const TGameView&) const = default;
+};
+
+class FailedLoad : public GameState {
+protected:
+  TGameView View() {
+    TVelScript& script = host_.Script();
+    TGameView view{host_.Value("g"), host_.Value("loc"), script.Reader().GetLabelName(),
+                   script.Reader().GetLineOffset(), script.Thread().Count(), script.CurrentRoutine().Count(),
+                   script.CurrentRoutine().WaitState, {}};
+    if (TVelObjectDataStringList* list = List()) view.lines = list->Lines();
+    return view;
+  }
+
+  // Loads a save that must fail: one dialog, no script error, and the game
+  // goes on from where it was.
+  void ExpectLoadFailsAndTheGameGoesOn(std::string_view name) {
+    TVelScript& script = host_.Script();
+    script.ExecuteCommand("\\cal,g=6");
+    List()->Lines() = {"kept"};
+    const TGameView before = View();
+
+    TScriptedDialogs dialogs;
+    EXPECT_FALSE(script.LoadGame(name));
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].message, "cannot read");
+    EXPECT_EQ(View(), before);
+    EXPECT_FALSE(ErrorRaised);
+
+    // A click goes on to the end of the game as it ran.
+    host_.ClickAt(host_.Trace().back().index + 1, 10, 10);
+    host_.Run(3, 16);
+    EXPECT_EQ(host_.Value("g"), "1006");
+    EXPECT_EQ(script.Thread().Count(), 1);
+  }
+};
+
+// The state stream of a save split at the reader's position: the routine
+// stack, the position fields, and all that follows them.
+struct TSavedState {
+  TScriptThread thread;
+  TVelReader::TSavedPosition position;
+  std::vector<uint8_t> rest;
+
+  explicit TSavedState(const std::string& file) {
+    TVelSaveData save(SystemConfig.CodeKey);
+    EXPECT_TRUE(save.LoadFromFile(file, false, true));
+    TMemoryStream& data = *save.Data();
+    EXPECT_TRUE(thread.LoadFromStream(&data));
+    EXPECT_TRUE(TVelReader::ReadSavedPosition(data, position));
+    rest.resize(static_cast<size_t>(data.Remaining()));
+    data.Read(rest.data(), rest.size());
+  }
+
+  void SaveAs(const std::string& file) {
+    TMemoryStream data;
+    thread.SaveToStream(&data);
+    for (const std::string* text : {&position.fileName, &position.label}) {
+      std::array<uint8_t, 128> field{};
+      field[0] = static_cast<uint8_t>(text->size());
+      std::copy(text->begin(), text->end(), field.begin() + 1);
+      data.WriteBuffer(field.data(), field.size());
+    }
+    data.WriteI32(position.lineOffset);
+    data.WriteI32(position.column);
+    data.WriteBuffer(rest.data(), rest.size());
+    TVelSaveData save(SystemConfig.CodeKey);
+    save.SetHeader("", "", "", "", "");
+    save.SetData(data);
+    ASSERT_TRUE(save.SaveToFile(file, true, true));
+  }
+};
+
+TEST_F(FailedLoad, SaveWhosePlaceInTheScriptsIsGone) {
+  ASSERT_TRUE(host_.Script().SaveGame("slot.svd", false));
+  struct Case {
+    const char* what;
+    std::function<void(TSavedState&)> change;
+  };
+  const Case cases[] = {
+      {"label", [](TSavedState& state) { state.position.label = "@@gone"; }},
+      {"line", [](TSavedState& state) { state.position.lineOffset = 99; }},
+      {"file", [](TSavedState& state) { state.position.fileName = "gone.s"; }},
+      {"return label", [](TSavedState& state) { state.thread.Routine(1)->Block(0)->Label = "@@gone"; }},
+      {"return line", [](TSavedState& state) { state.thread.Routine(1)->Block(0)->LineOffset = -9; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSavedState state("SaveData\\slot.svd");
+    ASSERT_EQ(state.thread.Count(), 2);
+    c.change(state);
+    state.SaveAs("SaveData\\old.svd");
+    const size_t errors = ErrorLogLines().size();
+    ASSERT_NO_FATAL_FAILURE(ExpectLoadFailsAndTheGameGoesOn("old.svd"));
+    EXPECT_EQ(ErrorLogLines().size(), errors);
+    ASSERT_TRUE(host_.Start("test.s", "@@top"));
+    host_.Run(1, 16);
+  }
+  // The save as it was still loads.
+  EXPECT_TRUE(host_.Script().LoadGame("slot.svd"));
+  EXPECT_EQ(host_.Value("g"), "5");
+}
+
+TEST_F(FailedLoad, GameStateThatDoesNotReadBack) {
+  // A host that can make maths objects saves a game holding one.
+  TVelScript& script = host_.Script();
+  const auto makeList = script.Commands().CreateObjectByKind;
+  script.Commands().CreateObjectByKind = [makeList](TVelScript& s, std::string_view kind, std::string_view name) {
+    return SJISSameText(kind, "math") ? std::make_unique<TVelObjectMath>(std::string(name)) : makeList(s, kind, name);
+  };
+  script.ExecuteCommand("\\gvar,math,m");
+  ASSERT_TRUE(script.SaveGame("slot.svd", true));
+  ASSERT_TRUE(script.Calculation().DeleteVariable("m", 0));
+  // Then it no longer can: the game state stops reading at the maths object.
+  script.Commands().CreateObjectByKind = makeList;
+  ExpectLoadFailsAndTheGameGoesOn("slot.svd");
+  EXPECT_EQ(script.Calculation().FindVariableSpace("m", 0), VariableSpace::None);
+
+  // A state cut short after the routine stack fails the same way.
+  ASSERT_TRUE(host_.Start("test.s", "@@top"));
+  host_.Run(1, 16);
   TMemoryStream whole;
-  host_.Script().Thread().SaveToStream(&whole);
+  script.Thread().SaveToStream(&whole);
   TMemoryStream cut(whole.Memory(), static_cast<size_t>(whole.Size()) - 1);
   TVelSaveData save(SystemConfig.CodeKey);
   save.SetHeader("", "", "", "", "");
   save.SetData(cut);
   ASSERT_TRUE(save.SaveToFile("SaveData\\broken.svd", true, true));
-
-  TScriptedDialogs dialogs;
-  EXPECT_FALSE(host_.Script().LoadGame("broken.svd"));
-  EXPECT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(host_.Script().Thread().Count(), 1);
-  EXPECT_EQ(host_.Script().CurrentRoutine().Count(), 1);
-  EXPECT_EQ(host_.Script().CurrentRoutine().Block(0)->Kind, ScriptBlockKind::RoutineEntry);
+  ExpectLoadFailsAndTheGameGoesOn("broken.svd");
 }
 
 TEST(StateRecord, ResetDefaultsAndTheSavedBlock) {

@@ -117,6 +117,10 @@ public:
   bool Click(int32_t code, int32_t x, int32_t y) override {
     return (code & 255) != 0 && x >= left_ && x < right_ && y >= top_ && y < bottom_;
   }
+  // As the face of a message window: counts the page advances asked of it.
+  void Advance(int32_t) override { ++advances; }
+
+  int advances = 0;
 
 private:
   int32_t left_, top_, right_, bottom_;

@@ -63,17 +63,17 @@ void EnsureObject(TVelScript& script, std::string_view kindWord, const std::stri
 }
 
 void DeclareSystemObject(TVelScript& script, TValue& game, const TSystemObject& entry) {
-  const bool declared = Declare(game, entry.variable, ElementKind::Object, std::max(entry.count, 1));
+  Declare(game, entry.variable, ElementKind::Object, std::max(entry.count, 1));
   if (entry.count == 0) {
     const std::string name(entry.variable);
     EnsureObject(script, entry.kindWord, name);
-    if (declared) game.SetObj(entry.variable, 0, true, name);
+    game.SetObj(entry.variable, 0, true, name);
     return;
   }
   for (int32_t i = 0; i < entry.count; ++i) {
     const std::string name = std::string(entry.variable) + "," + std::to_string(i);
     EnsureObject(script, entry.kindWord, name);
-    if (declared) game.SetObj(entry.variable, 0, true, name, TElementIndex{i, 0, 0, 0});
+    game.SetObj(entry.variable, 0, true, name, TElementIndex{i, 0, 0, 0});
   }
 }
 
@@ -90,12 +90,19 @@ void InitSystemVariables(TVelScript& script) {
   Declare(game, "ResultBtnInt", ElementKind::Integer, 4);
   Declare(game, "ResultBtnStr", ElementKind::Text, 4);
   for (const TSystemObject& entry : kSystemObjects) DeclareSystemObject(script, game, entry);
-  Declare(game, "NULL", ElementKind::Object, 1);
-  Declare(game, "NIL", ElementKind::Object, 1);
-  for (const TTextVariable& text : kTexts)
-    if (Declare(game, text.name, ElementKind::Text, 1)) game.SetStr(text.name, 0, true, std::string(text.value));
-  for (const TIntConstant& constant : kConstants)
-    if (Declare(game, constant.name, ElementKind::Integer, 1)) game.SetInt(constant.name, 0, true, constant.value);
+  // Declared once; every call (a reset too) sets them again.
+  for (const std::string_view none : {"NULL", "NIL"}) {
+    Declare(game, none, ElementKind::Object, 1);
+    game.SetObj(none, 0, true, {});
+  }
+  for (const TTextVariable& text : kTexts) {
+    Declare(game, text.name, ElementKind::Text, 1);
+    game.SetStr(text.name, 0, true, std::string(text.value));
+  }
+  for (const TIntConstant& constant : kConstants) {
+    Declare(game, constant.name, ElementKind::Integer, 1);
+    game.SetInt(constant.name, 0, true, constant.value);
+  }
 }
 
 } // namespace vel

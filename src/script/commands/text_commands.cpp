@@ -32,19 +32,11 @@ std::string CopyCharacters(std::string_view text, int32_t start, int32_t count) 
   return SJISCopy(text, start, std::min(count, length));
 }
 
-// Bytes start .. start + count - 1 (the first is 1), keeping only the
-// characters that lie wholly inside.
+// Bytes start .. start + count - 1 (the first is 1), whatever characters they cut.
 std::string CopyBytes(std::string_view text, int32_t start, int32_t count) {
-  if (count <= 0) return {};
-  const int64_t first = std::max<int64_t>(start, 1) - 1;
-  const int64_t end = first + count;
-  std::string result;
-  for (size_t i = 0; i < text.size() && static_cast<int64_t>(i) < end;) {
-    const size_t size = SJISCharSize(text, i);
-    if (static_cast<int64_t>(i) >= first && static_cast<int64_t>(i + size) <= end) result.append(text.substr(i, size));
-    i += size;
-  }
-  return result;
+  const size_t first = static_cast<size_t>(std::max(start, 1) - 1);
+  if (count <= 0 || first >= text.size()) return {};
+  return std::string(text.substr(first, static_cast<size_t>(count)));
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

@@ -52,7 +52,7 @@ void ClickWait(TVelScript& script, const TArgumentList& arguments) {
   routine.Counter = EvalInt(script, arguments[1]);
   if (routine.Counter == 0) {
     routine.Counter = kEndless;
-    TVelScript::AutoAdvanceTimer() += SystemConfig.AutoPlayClickTime;
+    TVelScript::AutoAdvanceTimer() = SaturatingAdd(TVelScript::AutoAdvanceTimer(), SystemConfig.AutoPlayClickTime);
   }
   routine.Counter2 = arguments[2].empty() ? routine.Counter : EvalInt(script, arguments[2]);
   routine.ClickLabel = OptionalLabel(script, arguments[3]);

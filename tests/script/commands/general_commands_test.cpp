@@ -195,6 +195,59 @@ TEST_F(GeneralCommands, ClickWaitWithoutTimeLastsTheAutoAdvanceTimeInAutoMode) {
   SystemConfig.AutoPlayClickTime = savedClickTime;
 }
 
+TEST_F(GeneralCommands, TheLargestTimesSaturateInsteadOfOverflowing) {
+  const int32_t savedClickTime = SystemConfig.AutoPlayClickTime;
+  SystemConfig.AutoPlayClickTime = 96;
+  constexpr int32_t kMax = 2147483647;
+  {
+    // The click hands the frame all the time the wait had left: the frame
+    // counts the most time there is, which empties the auto-advance timer.
+    THeadlessHost& host = Host("\\clk,0,2147483647\n\\wait,100\n\\clk\n");
+    host.ClickAt(1, 10, 10);
+    host.Run(2, 16);
+    EXPECT_EQ(host.Script().CurrentRoutine().WaitState, ScriptWaitState::Wait);
+    EXPECT_EQ(host.Script().CurrentRoutine().Counter, 100);
+    EXPECT_EQ(TVelScript::AutoAdvanceTimer(), 0);
+  }
+  {
+    THeadlessHost& host = Host("\\scp,sys\n\\ap,2147483647\n\\clk\n");
+    host.Run(1, 16);
+    EXPECT_EQ(TVelScript::AutoAdvanceTimer(), kMax);
+    Run({"\\?ap"});
+    EXPECT_EQ(Value("ResultInt[0]"), std::to_string(kMax));
+  }
+  SystemConfig.AutoPlayClickTime = savedClickTime;
+}
+
+TEST_F(GeneralCommands, WaitsEndedEarlyLeaveNoTimeThatStallsAutoMode) {
+  struct Case {
+    std::string wait;
+    int firstAdvance;  // the frame of the first page turn of the auto mode
+  };
+  const Case cases[] = {
+      // 400 ms of the button wait, 16 ms less by the click in frame 2, are
+      // left; frames count them down, so auto mode turns pages from frame 26.
+      {"\\btn,400", 26},
+      // The time wait holds a clock reading, not time left: nothing stays.
+      {"\\time,100000,,@@next\n@@next", 4},
+  };
+  for (const Case& c : cases) {
+    THeadlessHost& host = Host("\\scp,sys\n\\lk,0\n" + c.wait + "\n\\p,2\n\\msg\n");
+    host.AddButton(ObjectKind::Button, "yes", 100, 100, 200, 150);
+    auto face = std::make_unique<test::THostButtonFace>(0, 0, 10, 10);
+    const test::THostButtonFace& window = *face;
+    host.Script().Objects().Add(std::make_unique<TVelObjectDataMessage>("window", std::move(face)));
+    host.Widgets().messageStatus["window"] = 2;
+    host.ClickAt(2, 120, 120);
+    const auto frames = host.Run(c.firstAdvance, 16);
+    EXPECT_EQ(frames[2].waitState, ScriptWaitState::MessageWait) << c.wait;
+    EXPECT_EQ(window.advances, 0) << c.wait;
+    host.Run(4, 16);
+    EXPECT_EQ(window.advances, 4) << c.wait;
+    EXPECT_EQ(host.Script().InputMode(), ScriptInputMode::Auto) << c.wait;
+  }
+}
+
 TEST_F(GeneralCommands, StopWithoutLabelAfterPlayReArmsTheStop) {
   THeadlessHost& host = Host(
       "\\gvar,int,n,after\n\\stop,@@event,0\n\\cal,after = 1\n\\clk\n"
@@ -227,7 +280,9 @@ TEST_F(GeneralCommands, TextFunctionsAnswerInTheResults) {
       {"\\copy,\"あいうえ\",2,2", "ResultStr[0]", "いう"},
       {"\\cpy,\"abc\",0,2", "ResultStr[0]", "ab"},
       {"\\copy,\"abc\",5,2", "ResultStr[0]", ""},
-      {"\\hcpy,\"aあい\",2,3", "ResultStr[0]", "あ"},
+      {"\\hcpy,\"aあい\",2,2", "ResultStr[0]", "あ"},
+      {"\\hcpy,\"aあい\",0,3", "ResultStr[0]", "aあ"},
+      {"\\hcpy,\"aあい\",6,3", "ResultStr[0]", ""},
       {"\\hcpy,\"abcd\",2,2", "ResultStr[0]", "bc"},
       {"\\rep,\"a-b-c\",\"-\",\"+=\"", "ResultStr[0]", "a+=b+=c"},
       {"\\trim,\"  x y  \"", "ResultStr[0]", "x y"},
@@ -243,6 +298,11 @@ TEST_F(GeneralCommands, TextFunctionsAnswerInTheResults) {
     Run({c.line});
     EXPECT_EQ(Value(c.result), Sjis(c.value)) << c.line;
   }
+  // hcpy counts bytes, and so may cut a two-byte character.
+  Run({"\\hcpy,\"あいう\",1,3"});
+  EXPECT_EQ(Value("ResultStr[0]"), Sjis("あいう").substr(0, 3));
+  Run({"\\hcpy,\"aあb\",2,1"});
+  EXPECT_EQ(Value("ResultStr[0]"), Sjis("あ").substr(0, 1));
   EXPECT_EQ(NewErrors(), Strings{});
 }
 
@@ -325,7 +385,7 @@ TEST_F(GeneralCommands, SystemScriptReachesItsHost) {
   EXPECT_EQ(NewErrors(), Strings{});
 }
 
-TEST_F(GeneralCommands, SystemVariablesExistFromTheStart) {
+TEST_F(GeneralCommands, SystemVariablesExistFromTheStartAndAgainAfterAReset) {
   Host();
   struct Case {
     std::string expression, value;
@@ -335,9 +395,11 @@ TEST_F(GeneralCommands, SystemVariablesExistFromTheStart) {
       {"llog", "llog"},
       {"snd[15]", "snd,15"},
       {"dsnd[14]", "dsnd,14"},
+      {"_lkMenu", "512"},
       {"_lkMinimize", "2048"},
       {"_stSE", "2"},
       {"_QuickSaveFilename", "QuickSaveData.svd"},
+      {"_SelectSaveFilename", "SelectSaveData.svd"},
       {"NULL", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
@@ -345,10 +407,18 @@ TEST_F(GeneralCommands, SystemVariablesExistFromTheStart) {
   ASSERT_NE(objects.Find("llog"), nullptr);
   EXPECT_EQ(objects.Find("llog")->Kind(), ObjectKind::SkipLog);
   EXPECT_EQ(objects.Find("snd,3")->Kind(), ObjectKind::Sound);
-  // A reset declares again without doubling anything.
+
+  // A script changes them; a reset declares them again, with their values,
+  // without doubling anything.
+  Run({"\\cal,_lkMenu=0,_stSE=7,_QuickSaveFilename=\"x.svd\",_SelectSaveFilename=\"\",snd[15]=sys,NULL=sys,sys=NIL"});
+  ASSERT_EQ(Value("_lkMenu"), "0");
+  ASSERT_EQ(Value("snd[15]"), "sys");
+  ASSERT_EQ(Value("NULL"), "sys");
   const int count = objects.Count();
   host_->Script().Reset();
+  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
   EXPECT_EQ(objects.Count(), count);
+  EXPECT_EQ(NewErrors(), Strings{});
 }
 
 } // namespace
