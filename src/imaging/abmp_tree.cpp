@@ -4,6 +4,7 @@
 #include "base/stream.h"
 #include "imaging/abmp_effects.h"
 #include "imaging/argb_image.h"
+#include "imaging/argb_movie.h"
 #include "imaging/caches.h"
 
 #include <algorithm>
@@ -87,8 +88,12 @@ bool TABMPImageData10::LoadPicture(TStream& stream, int64_t size, std::string_vi
     raw->SetPosition(0);
     stream.SetPosition(start);
   }
+  const bool isMovie = cacheName.size() >= 2 && SJISLowerCase(cacheName.substr(cacheName.size() - 2)) == ".m";
   if (end == start) {
     return false;
+  } else if (isMovie) {
+    auto movie = std::make_unique<TARGB8888Movie>();
+    if (movie->LoadFromStream(&stream, end - start)) movie_ = std::move(movie);
   } else if (TARGB8888Manager* cache = ARGB8888Cache()) {
     source_ = cache->Acquire(stream, end - start, cacheName);
     cached_ = source_ != nullptr;
@@ -105,7 +110,7 @@ bool TABMPImageData10::LoadPicture(TStream& stream, int64_t size, std::string_vi
   }
   stream.SetPosition(end);
   ApplyEffect();
-  return source_ != nullptr;
+  return source_ != nullptr || movie_ != nullptr;
 }
 
 void TABMPImageData10::SetImage(const TARGB8888* image) {
@@ -131,9 +136,11 @@ void TABMPImageData10::SetEffect(std::string_view text) {
 }
 
 const TARGB8888* TABMPImageData10::GetImage() const {
-  const TARGB8888* image = effectImage_ ? effectImage_.get() : source_;
+  const TARGB8888* image = movie_ ? movie_->Image() : effectImage_ ? effectImage_.get() : source_;
   return image && !image->Empty() ? image : nullptr;
 }
+
+int32_t TABMPImageData10::GetDuration() const { return movie_ ? movie_->GetDuration() : 0; }
 
 void TABMPImageData10::ApplyEffect() {
   effectImage_.reset();
@@ -149,6 +156,7 @@ void TABMPImageData10::Clear() {
   cached_ = false;
   owned_.reset();
   effectImage_.reset();
+  movie_.reset();
   raw.reset();
 }
 
