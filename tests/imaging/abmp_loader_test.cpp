@@ -353,6 +353,10 @@ TEST(ABMPLayer, ShiftKeyTimesKeepsOrderAndStart) {
   EXPECT_EQ(layer.FindKey(549), 1);
   EXPECT_EQ(layer.FindKey(550), 2);
   EXPECT_EQ(layer.FindKey(99999), 3);
+  layer.ShiftKeyTimes(1, INT32_MAX); // saturates instead of wrapping
+  EXPECT_EQ(layer.keys[1].time, INT32_MAX);
+  EXPECT_EQ(layer.keys[3].time, INT32_MAX);
+  EXPECT_EQ(layer.FindKey(INT32_MAX), 3);
 }
 
 } // namespace
