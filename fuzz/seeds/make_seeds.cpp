@@ -12,11 +12,13 @@
 #include "base/name_value_list.h"
 #include "base/pack_writer.h"
 #include "base/settings_files.h"
+#include "imaging/argb_image.h"
 #include "platform/sjis.h"
 #include "script/expression.h"
 #include "script/label_log.h"
 #include "script/save_data.h"
 #include "script/system_data_file.h"
+#include "support/abmp_writer.h"
 
 #include <cstdio>
 #include <fstream>
@@ -353,6 +355,58 @@ void SaveDataSeeds(const Bytes& state) {
   Write("save_data", "system_data", file.Bytes());
 }
 
+// Animations of the three versions: groups, jumps, waits, lip-sync, key
+// sounds and every draw type, with a small picture and sound.
+void AbmpSeeds() {
+  using vel::ABMPKeyRecord;
+  vel::TARGB8888 picture;
+  picture.SetSize(6, 4);
+  for (uint32_t& p : picture.Store()->pixels) p = 0x80FF8040;
+  vel::TMemoryStream bmp;
+  picture.SaveToStream(&bmp);
+  vel::TMemoryStream wave;
+  wave.WriteBuffer("RIFF\x2C\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x44\xAC\0\0\x10\xB1\x02\0\x04\0\x10\0data\x08\0\0\0", 44);
+  wave.SetSize(52);
+
+  const auto key = [](int32_t time, uint8_t type, uint8_t action = 0, uint8_t a1 = 0, uint8_t a2 = 0) {
+    ABMPKeyRecord k;
+    k.time = time;
+    k.drawType = type;
+    k.action = action;
+    k.args = {a1, a2, 1, 0};
+    k.rect = {4, 3, 20, 30};
+    k.positionMode = uint8_t(time / 100 % 8);
+    k.sourceMode = 7;
+    k.colourMode = 1;
+    return k;
+  };
+  vel::test::TABMPSpec spec;
+  spec.width = 64;
+  spec.height = 48;
+  spec.motions.push_back({"idle",
+                          {{"group", 12, 1, {key(0, 2, 2), key(300, 4, 1, 0)}},
+                           {"*message", 11, 0, {key(0, 1, 8, 0, 100), key(100, 3, 6, 1), key(400, 5, 4, 0)}},
+                           {"hit", 10, 2, {key(0, 6, 3, 1), key(200, 4, 9, 5), key(250, 2, 5, 1)}}}});
+  spec.motions.push_back({"talk", {{"mouth", 12, 0, {key(0, 2, 10, 3), key(150, 2, 12, 1), key(500, 2, 7)}}}});
+  spec.pictures.push_back({"pic", 0, bmp.Bytes()});
+  spec.sounds.push_back({"snd", 0, wave.Bytes()});
+  Write("abmp", "tagged11.b", vel::test::WriteABMP(spec, 11));
+  spec.sounds.clear();
+  Write("abmp", "tagged10.b", vel::test::WriteABMP(spec, 10));
+
+  vel::test::TABMP7Spec old;
+  vel::test::TABMP7KeySpec first, second;
+  first.code = 5;
+  first.colourMode = 1;
+  second.time = 200;
+  second.code = 13;
+  second.rect = {0, 0, 10, 10};
+  second.action = 1;
+  old.motions.push_back({"walk", {{"body", {first, second}}, {"arm", {second}}}});
+  old.picture = bmp.Bytes();
+  Write("abmp", "old7.b", vel::test::WriteABMP7(old));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -369,6 +423,7 @@ int main(int argc, char** argv) {
     PackSeeds();
     NameValueSeeds();
     RegexSeeds();
+    AbmpSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
     SaveDataSeeds(GameStateSeed());
