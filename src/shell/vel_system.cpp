@@ -12,8 +12,11 @@
 #include "devices/input_state.h"
 #include "devices/ksax7.h"
 #include "devices/ksgx7.h"
+#include "devices/ogg_data.h"
 #include "devices/sound_manager.h"
+#include "imaging/caches.h"
 #include "imaging/interlace.h"
+#include "objects/animation_sound_channels.h"
 #include "platform/clock.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/script_sound.h"
@@ -66,6 +69,9 @@ TVelSystem::~TVelSystem() {
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
   gameScript_.reset();
+  // The scripts' pictures and sounds have gone back to the caches by now.
+  FreeARGB8888Manager();
+  FreeWaveDataManager();
 }
 
 bool TVelSystem::Setup(TDirectXPack& pack) {
@@ -74,11 +80,15 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   ReadSetupTables();
 
   input_ = std::make_unique<TInput>(display_->Device());
+  // Animations load their pictures and sounds through the shared caches.
+  SetOggPcmDecoder([](TStream& stream) { return DecodeOggToStream(stream); });
+  CreateABMPManagers();
 
   TObjectFactories factories;
   if (TKSAX7* device = pack.Sound()) {
     soundManager_ = std::make_unique<TSound>(*device, SystemConfig.StreamLength);
     scriptSound_ = std::make_unique<TScriptSoundManager>(*soundManager_);
+    animationSound_ = std::make_unique<TAnimationSoundChannels>(*soundManager_);
     factories.StreamChannels = &scriptSound_->StreamChannels();
     factories.EffectChannels = &scriptSound_->EffectChannels();
   }
