@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev
   xvfb xauth
-  libgtk-3-dev libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  libgtk-3-dev libayatana-appindicator3-dev libx11-dev libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-dev libpcre2-dev libvorbis-dev
   libhwy-dev
   libpixman-1-dev

@@ -6,6 +6,8 @@
 
 namespace vel {
 
+class TKSAX7;
+
 // Applies the configured screen mode (size, full screen, colour mode) of the
 // settings to the display component and writes back what it got.
 class TDirectXPack {
@@ -18,6 +20,9 @@ public:
   bool ApplyScreenMode();
   void ToggleFullScreen();
   TKSGX7& Display() { return display_; }
+  // The sound component the engine plays through; null when it has none.
+  TKSAX7* Sound() const { return sound_; }
+  void SetSound(TKSAX7* sound) { sound_ = sound; }
 
   // False while a mode is being applied.
   bool Applied() const { return applied_; }
@@ -34,6 +39,7 @@ private:
   int32_t appliedFullScreen_ = 0;
   int32_t appliedColorMode_ = 0;
   TKSGX7& display_;
+  TKSAX7* sound_ = nullptr; // not owned
   TSystemData& settings_;
   bool applied_ = false;
   bool modeChanged_ = false;

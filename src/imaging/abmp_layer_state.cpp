@@ -73,7 +73,8 @@ ABMPLayerState InterpolateLayer(const TABMPLayer10& layer, int32_t k, int32_t cl
   const int32_t kn = ClampKey(k + 1, layer.keyCount);
   const ABMPKeyRecord& next = layer.keys[kn];
   float t = 0;
-  if (next.time != key.time) t = std::clamp(float(clock - key.time) / float(next.time - key.time), 0.0f, 1.0f);
+  if (next.time != key.time)
+    t = std::clamp(float(int64_t(clock) - key.time) / float(int64_t(next.time) - key.time), 0.0f, 1.0f);
 
   ABMPLayerState s;
   s.drawType = key.drawType;

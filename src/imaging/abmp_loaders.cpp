@@ -57,6 +57,7 @@ const char* PictureExtension(int32_t format) {
   case 0: return ".bmp";
   case 1: return ".jpg";
   case 2: case 3: return ".png";
+  case 4: return ".m";
   default: return "";
   }
 }
@@ -186,9 +187,7 @@ bool TAnimationBmp::ReadImageBlock(TStream& stream) {
     int32_t n = 0;
     if (!ReadStreamString(&stream, item.label) || !stream.TryReadU8(format) || !ReadCount(stream, n)) return false;
     item.format = format;
-    // Movies are skipped: this engine has no movie pictures inside animations.
-    if (n > 0 && format != 4) item.LoadPicture(stream, n, CacheName(item, PictureExtension(format)));
-    else stream.Seek(n, TSeekOrigin::Current);
+    if (n > 0) item.LoadPicture(stream, n, CacheName(item, PictureExtension(format)));
   }
   return true;
 }
@@ -284,7 +283,7 @@ bool TAnimationBmp::LoadSinglePicture(TStream& stream, std::string_view fileName
   item.label = std::string(BaseName(fileName));
   const int32_t format = FormatOfExtension(ext);
   item.format = format;
-  if (format == 4 || !item.LoadPicture(stream, stream.Remaining(), cacheName)) return false;
+  if (!item.LoadPicture(stream, stream.Remaining(), cacheName)) return false;
   const TARGB8888* picture = item.GetImage();
   data_.width = picture->GetWidth();
   data_.height = picture->GetHeight();

@@ -4,9 +4,11 @@
 #include "base/stream.h"
 #include "imaging/abmp_effects.h"
 #include "imaging/argb_image.h"
+#include "imaging/argb_movie.h"
 #include "imaging/caches.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vel {
 
@@ -34,9 +36,12 @@ int32_t TABMPLayer10::FindKey(int32_t t) const {
 
 void TABMPLayer10::ShiftKeyTimes(int32_t index, int32_t delta) {
   if (index < 0 || index >= keyCount) return;
-  for (int32_t i = index; i < keyCount; ++i) keys[i].time += delta;
+  // Times saturate at the int32 range rather than wrap.
+  const auto saturate = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  for (int32_t i = index; i < keyCount; ++i) keys[i].time = saturate(int64_t(keys[i].time) + delta);
   keys[0].time = std::max(keys[0].time, 0);
-  for (int32_t i = 1; i < keyCount; ++i) keys[i].time = std::max(keys[i].time, keys[i - 1].time + 50);
+  for (int32_t i = 1; i < keyCount; ++i)
+    keys[i].time = std::max(keys[i].time, saturate(int64_t(keys[i - 1].time) + 50));
 }
 
 int32_t TABMPLayer10::LastKeyTime() const { return keyCount > 0 ? keys[keyCount - 1].time : 0; }
@@ -87,8 +92,12 @@ bool TABMPImageData10::LoadPicture(TStream& stream, int64_t size, std::string_vi
     raw->SetPosition(0);
     stream.SetPosition(start);
   }
+  const bool isMovie = cacheName.size() >= 2 && SJISLowerCase(cacheName.substr(cacheName.size() - 2)) == ".m";
   if (end == start) {
     return false;
+  } else if (isMovie) {
+    auto movie = std::make_unique<TARGB8888Movie>();
+    if (movie->LoadFromStream(&stream, end - start)) movie_ = std::move(movie);
   } else if (TARGB8888Manager* cache = ARGB8888Cache()) {
     source_ = cache->Acquire(stream, end - start, cacheName);
     cached_ = source_ != nullptr;
@@ -105,7 +114,7 @@ bool TABMPImageData10::LoadPicture(TStream& stream, int64_t size, std::string_vi
   }
   stream.SetPosition(end);
   ApplyEffect();
-  return source_ != nullptr;
+  return source_ != nullptr || movie_ != nullptr;
 }
 
 void TABMPImageData10::SetImage(const TARGB8888* image) {
@@ -131,9 +140,11 @@ void TABMPImageData10::SetEffect(std::string_view text) {
 }
 
 const TARGB8888* TABMPImageData10::GetImage() const {
-  const TARGB8888* image = effectImage_ ? effectImage_.get() : source_;
+  const TARGB8888* image = movie_ ? movie_->Image() : effectImage_ ? effectImage_.get() : source_;
   return image && !image->Empty() ? image : nullptr;
 }
+
+int32_t TABMPImageData10::GetDuration() const { return movie_ ? movie_->GetDuration() : 0; }
 
 void TABMPImageData10::ApplyEffect() {
   effectImage_.reset();
@@ -149,6 +160,7 @@ void TABMPImageData10::Clear() {
   cached_ = false;
   owned_.reset();
   effectImage_.reset();
+  movie_.reset();
   raw.reset();
 }
 

@@ -11,6 +11,7 @@
 namespace vel {
 
 class TARGB8888;
+class TARGB8888Movie;
 class TMemoryStream;
 class TStream;
 struct TPixelStore;
@@ -91,26 +92,29 @@ public:
 };
 
 // One picture of an animation. Pictures from files come from the image
-// cache (a private copy when no cache exists); SetImage and SetBitmap make a
-// private copy. An effect string makes a modified copy drawn in their place.
+// cache (a private copy when no cache exists), movies are owned; SetImage and
+// SetBitmap make a private copy. An effect string makes a modified copy of a
+// still picture drawn in its place.
 class TABMPImageData10 : public TABMPBaseClass {
 public:
   TABMPImageData10(TABMPBaseClass* owner, std::string name, uint8_t keep);
   ~TABMPImageData10() override;
 
   // Loads size bytes (> 0) of the stream from its position as the picture
-  // kind of the cache name's extension, and leaves the stream past them;
-  // false when the picture does not decode.
+  // kind of the cache name's extension (".m" a movie), and leaves the stream
+  // past them; false when the picture does not decode.
   bool LoadPicture(TStream& stream, int64_t size, std::string_view cacheName);
   void SetImage(const TARGB8888* image);
   void SetBitmap(const TPixelStore* bitmap);
   // Stores a different effect string (ignoring case) and rebuilds the effect image.
   void SetEffect(std::string_view text);
   const std::string& Effect() const { return effect_; }
-  // The effect image when there is one, else the source picture; nullptr when empty.
+  // The movie's picture when there is a movie, else the effect image when
+  // there is one, else the source picture; nullptr when empty.
   const TARGB8888* GetImage() const;
-  int32_t GetDuration() const { return 0; }
-  // Gives the picture back to the cache and frees the effect image and the kept bytes.
+  // The movie's duration in ms, 0 without a movie.
+  int32_t GetDuration() const;
+  // Gives the picture back to the cache and frees the effect image, the movie and the kept bytes.
   void Clear();
 
   int32_t format = 0; // 0 bmp, 1 jpg, 2 or 3 png, 4 movie
@@ -124,6 +128,7 @@ private:
   bool cached_ = false;
   std::unique_ptr<TARGB8888> owned_;
   std::unique_ptr<TARGB8888> effectImage_;
+  std::unique_ptr<TARGB8888Movie> movie_;
   std::string effect_;
 };
 

@@ -46,24 +46,24 @@ void TAnimationBmp::Tick(int32_t slice) {
     const int32_t k = layer.FindKey(clock_[i]);
     if (k < 0) continue;
     const ABMPKeyRecord& key = layer.keys[size_t(k)];
-    const int32_t over = clock_[i] - key.time;
+    const int64_t over = int64_t(clock_[i]) - key.time;
     const int32_t a1 = key.args[0], a2 = key.args[1], a3 = key.args[2];
 
     switch (key.action) {
-    case 1: clock_[i] = JumpTime(layer, a1) + over; break;
+    case 1: clock_[i] = Saturate(JumpTime(layer, a1) + over); break;
     case 4:
-      if (VoiceLevelAbove(a2)) clock_[i] = JumpTime(layer, a1) + over;
+      if (VoiceLevelAbove(a2)) clock_[i] = Saturate(JumpTime(layer, a1) + over);
       break;
     case 5:
       SetMotion(a1);
-      for (int32_t& c : clock_) c = Saturate(int64_t(c) + over);
+      for (int32_t& c : clock_) c = Saturate(c + over);
       previousMotion_ = motion_;
       return;
     case 7:
       for (size_t j = 0; j < layerCount; ++j) clock_[j] = motion->layers[j]->LastKeyTime();
       break;
     case 12:
-      clock_.fill(a1 * 1000 + over);
+      clock_.fill(Saturate(a1 * 1000 + over));
       wait_.fill(0);
       previousMotion_ = motion_;
       return;

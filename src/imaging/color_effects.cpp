@@ -1,4 +1,5 @@
 #include "imaging/argb_image.h"
+#include "imaging/saturation_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,14 +90,7 @@ void TARGB8888::Saturation(float s) {
   const float weight = -ClampFactor(s) * 85.0f;
   const int32_t k = int32_t(weight < 0 ? std::floor(weight + 0.5f) : std::ceil(weight - 0.5f));
   const int32_t m = 255 - 2 * k;
-  // The weighted sums may be negative: shifted arithmetically, then clamped.
-  for (uint32_t& p : current_->pixels) {
-    const int32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-    const uint8_t r2 = ClampByte((r * m + (g + b) * k) >> 8);
-    const uint8_t g2 = ClampByte((g * m + (r + b) * k) >> 8);
-    const uint8_t b2 = ClampByte((b * m + (r + g) * k) >> 8);
-    p = (p & 0xFF000000u) | uint32_t(r2) << 16 | uint32_t(g2) << 8 | b2;
-  }
+  SaturationRow(current_->pixels.data(), current_->pixels.size(), k, m);
 }
 
 void TARGB8888::ColorFilter(uint32_t colour, uint8_t mode) {

@@ -8,14 +8,21 @@ namespace vel {
 
 namespace {
 
-// One channel of the 127-weight bilinear mix (weights 0 .. 127, so a flat
-// area loses a little at each of the two steps).
-uint32_t MixChannel(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy, int shift) {
-  const uint32_t a00 = (p00 >> shift) & 255, a01 = (p01 >> shift) & 255;
-  const uint32_t a10 = (p10 >> shift) & 255, a11 = (p11 >> shift) & 255;
-  const uint32_t top = (a00 * (127 - fx) + a01 * fx) >> 7;
-  const uint32_t bottom = (a10 * (127 - fx) + a11 * fx) >> 7;
-  return ((top * (127 - fy) + bottom * fy) >> 7) << shift;
+// The 127-weight bilinear mix of four pixels (weights 0 .. 127, so a flat
+// area loses a little at each of the two steps). Two channels are mixed at
+// once in 16-bit lanes: 255 * 127 never reaches the next lane.
+uint32_t MixLanes(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  const uint32_t top = ((p00 * (127 - fx) + p01 * fx) >> 7) & 0x00FF00FFu;
+  const uint32_t bottom = ((p10 * (127 - fx) + p11 * fx) >> 7) & 0x00FF00FFu;
+  return ((top * (127 - fy) + bottom * fy) >> 7) & 0x00FF00FFu;
+}
+
+uint32_t Mix(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  constexpr uint32_t kLanes = 0x00FF00FFu;
+  const uint32_t redBlue = MixLanes(p00 & kLanes, p01 & kLanes, p10 & kLanes, p11 & kLanes, fx, fy);
+  const uint32_t alphaGreen =
+      MixLanes(p00 >> 8 & kLanes, p01 >> 8 & kLanes, p10 >> 8 & kLanes, p11 >> 8 & kLanes, fx, fy);
+  return alphaGreen << 8 | redBlue;
 }
 
 int32_t RoundEven(double v) { return int32_t(std::nearbyint(std::clamp(v, -1e9, 1e9))); }
@@ -50,9 +57,7 @@ void TARGB8888::StretchDraw(const TARGB8888* source, TARGB8888* destination, int
       int32_t c0 = int32_t(sx >> 10), c1 = c0 + 1;
       if (c0 >= src.width - 1) c0 = c1 = src.width - 1;
       const uint32_t fx = uint32_t(sx & 0x3FF) >> 3;
-      const uint32_t p00 = row0[c0], p01 = row0[c1], p10 = row1[c0], p11 = row1[c1];
-      out[j] = MixChannel(p00, p01, p10, p11, fx, fy, 24) | MixChannel(p00, p01, p10, p11, fx, fy, 16) |
-               MixChannel(p00, p01, p10, p11, fx, fy, 8) | MixChannel(p00, p01, p10, p11, fx, fy, 0);
+      out[j] = Mix(row0[c0], row0[c1], row1[c0], row1[c1], fx, fy);
     }
   }
 }

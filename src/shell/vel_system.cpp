@@ -10,10 +10,16 @@
 #include "base/table_math.h"
 #include "devices/directx_pack.h"
 #include "devices/input_state.h"
+#include "devices/ksax7.h"
 #include "devices/ksgx7.h"
+#include "devices/ogg_data.h"
+#include "devices/sound_manager.h"
+#include "imaging/caches.h"
 #include "imaging/interlace.h"
+#include "objects/animation_sound_channels.h"
 #include "platform/clock.h"
 #include "script/commands/install_commands.h"
+#include "script/commands/script_sound.h"
 #include "script/vel_script.h"
 #include "shell/engine_graphic.h"
 #include "shell/engine_stand_ins.h"
@@ -63,6 +69,9 @@ TVelSystem::~TVelSystem() {
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
   gameScript_.reset();
+  // The scripts' pictures and sounds have gone back to the caches by now.
+  FreeARGB8888Manager();
+  FreeWaveDataManager();
 }
 
 bool TVelSystem::Setup(TDirectXPack& pack) {
@@ -71,10 +80,22 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   ReadSetupTables();
 
   input_ = std::make_unique<TInput>(display_->Device());
+  // Animations load their pictures and sounds through the shared caches.
+  SetOggPcmDecoder([](TStream& stream) { return DecodeOggToStream(stream); });
+  CreateABMPManagers();
+
+  TObjectFactories factories;
+  if (TKSAX7* device = pack.Sound()) {
+    soundManager_ = std::make_unique<TSound>(*device, SystemConfig.StreamLength);
+    scriptSound_ = std::make_unique<TScriptSoundManager>(*soundManager_);
+    animationSound_ = std::make_unique<TAnimationSoundChannels>(*soundManager_);
+    factories.StreamChannels = &scriptSound_->StreamChannels();
+    factories.EffectChannels = &scriptSound_->EffectChannels();
+  }
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;
-  environment.Sound = &sound_;
+  environment.Sound = scriptSound_ ? static_cast<TScriptSound*>(scriptSound_.get()) : &nullSound_;
   environment.Movie = screens_.Movie.get();
   environment.ReadFileLog = &readFileLog_;
   environment.ReadLineLog = &readLineLog_;
@@ -82,7 +103,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
 
   const auto makeScript = [&](TEngineGraphic*& graphicSlot) {
     auto script = std::make_unique<TVelScript>();
-    InstallStandardCommands(script->Commands());
+    InstallStandardCommands(script->Commands(), factories);
+    if (soundManager_) InstallSoundCommands(script->Commands(), *soundManager_);
     auto graphic = std::make_unique<TEngineGraphic>();
     graphic->Graphic().SetScreenSize(SystemConfig.ScreenWidth, SystemConfig.ScreenHeight);
     graphicSlot = graphic.get();
@@ -127,6 +149,7 @@ void TVelSystem::Reset() {
   screens_.Menu->Close();
   screens_.FileSelect->Close();
   screens_.Backlog->Close();
+  if (soundManager_) soundManager_->ClearAll();
   screens_.Movie->Reset();
   SetMode(TEngineMode::GameScript, 0);
   gameScript_->ExecuteCommandString("\\go,\"@@reset\",\"StartUp.s\"");
@@ -207,7 +230,11 @@ bool TVelSystem::CallSystemLabel(std::string_view label) {
   return true;
 }
 
-void TVelSystem::SetActive(bool active) { active_ = active; }
+void TVelSystem::SetActive(bool active) {
+  if (active == active_) return;
+  if (soundManager_) soundManager_->SetActive(active);
+  active_ = active;
+}
 
 void TVelSystem::Minimize() {
   if (display_ && display_->FullScreen()) pack_->ToggleFullScreen();

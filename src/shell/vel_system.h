@@ -15,6 +15,9 @@ namespace vel {
 class TDirectXPack;
 class TInput;
 class TKSGX7;
+class TAnimationSoundChannels;
+class TScriptSoundManager;
+class TSound;
 class TVelScript;
 class TEngineGraphic;
 
@@ -124,7 +127,12 @@ private:
   bool active_ = false;
   TDirectXPack* pack_ = nullptr;
   TKSGX7* display_ = nullptr;
-  TNullScriptSound sound_;
+  // The sound manager over the pack's sound component, or silence without one.
+  std::unique_ptr<TSound> soundManager_;
+  std::unique_ptr<TScriptSoundManager> scriptSound_;
+  // Key sounds and lip-sync of the scripts' animations.
+  std::unique_ptr<TAnimationSoundChannels> animationSound_;
+  TNullScriptSound nullSound_;
   std::unique_ptr<TInput> input_;
   TLabelLog readFileLog_;
   TLabelLog readLineLog_;

@@ -1,5 +1,6 @@
 #include "abmp_fixtures.h"
 #include "imaging/abmp_key.h"
+#include "support/motion_movie_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,47 @@ TEST(ABMPLoader, SinglePictureIsKeyedAtZeroAndOneSecond) {
   EXPECT_FALSE(anim.LoadFromStream(&junk, "x.png"));
 }
 
+// A two-frame movie of 2 x 2 pixels: red, then green.
+Bytes TwoFrameMovie(int32_t duration) {
+  TMotionMovieSpec spec;
+  spec.duration = duration;
+  for (uint32_t colour : {0xFF0000u, 0x00FF00u}) {
+    TMotionFrameSpec frame;
+    frame.pictureId = int32_t(spec.frames.size());
+    frame.picture.width = 2;
+    frame.picture.height = 2;
+    frame.picture.pixels.assign(4, colour);
+    spec.frames.push_back(frame);
+  }
+  return MakeMotionMovie(spec);
+}
+
+TEST(ABMPLoader, MoviesPlayAsPictures) {
+  TAnimationBmp single(nullptr, 0);
+  TMemoryStream stream(TwoFrameMovie(3000));
+  ASSERT_TRUE(single.LoadFromStream(&stream, "op.m"));
+  const TABMPLayer10& layer = *single.Data().motions[0]->layers[0];
+  EXPECT_EQ(layer.keys[1].time, 3000);
+  EXPECT_EQ(layer.keys[1].movieTime, 3000);
+  EXPECT_EQ(layer.keys[2].time, 4000);
+  EXPECT_EQ(single.Data().width, 2);
+  EXPECT_EQ(single.Images().items[0]->GetDuration(), 3000);
+
+  TMemoryStream shortMovie(TwoFrameMovie(50));
+  ASSERT_TRUE(single.LoadFromStream(&shortMovie, "blink.m"));
+  EXPECT_EQ(single.Data().motions[0]->layers[0]->keys[1].time, 1000);
+
+  TABMPSpec spec = OneMotion({Layer({Key(0)})});
+  spec.pictures.push_back({"mov", 4, TwoFrameMovie(800)});
+  spec.pictures.push_back({"pic", 0, BmpBytes(1, 1, 0xFFFFFFFF)});
+  TAnimationBmp anim(nullptr, 0);
+  ASSERT_TRUE(Load(anim, WriteABMP(spec)));
+  EXPECT_EQ(anim.Images().items[0]->GetDuration(), 800);
+  ASSERT_NE(anim.Images().items[0]->GetImage(), nullptr);
+  EXPECT_EQ(anim.Images().items[0]->GetImage()->GetWidth(), 2);
+  EXPECT_NE(anim.Images().items[1]->GetImage(), nullptr); // read on past the movie
+}
+
 TEST(ABMPLayer, ShiftKeyTimesKeepsOrderAndStart) {
   TABMPLayer10 layer(nullptr, 0);
   layer.keyCount = 4; // 0, 1000, 2000, 3000
@@ -311,6 +353,10 @@ TEST(ABMPLayer, ShiftKeyTimesKeepsOrderAndStart) {
   EXPECT_EQ(layer.FindKey(549), 1);
   EXPECT_EQ(layer.FindKey(550), 2);
   EXPECT_EQ(layer.FindKey(99999), 3);
+  layer.ShiftKeyTimes(1, INT32_MAX); // saturates instead of wrapping
+  EXPECT_EQ(layer.keys[1].time, INT32_MAX);
+  EXPECT_EQ(layer.keys[3].time, INT32_MAX);
+  EXPECT_EQ(layer.FindKey(INT32_MAX), 3);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "image_fixtures.h"
 
 #include "base/stream.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ TEST(Cache, NameInTwoCasesSharesOneImageAndSkipsTheSecondData) {
 }
 
 TEST(Cache, UnreadablePictureGivesNothingAndNoEntry) {
+  // The rejected JPEG's message is answered, not shown.
+  TScriptedDialogs dialogs({1});
   TMemoryStream stream(std::vector<uint8_t>(64, 0x55));
   TARGB8888Manager cache(1 << 20);
   EXPECT_EQ(cache.Acquire(stream, 64, "broken.png"), nullptr);

@@ -1,4 +1,6 @@
 #include "imaging/argb_image.h"
+#include "imaging/blur_rows.h"
+#include "imaging/saturation_rows.h"
 #include "pictures.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,23 @@ TEST(Blur, MatchesDirectBoxAverageTwice) {
     TPixelStore expected = ReferenceBoxPass(ReferenceBoxPass(*image.Store(), c.hx, c.hy), c.hx, c.hy);
     image.Blur(c.bx, c.by);
     EXPECT_EQ(image.Store()->pixels, expected.pixels) << c.bx << "x" << c.by;
+  }
+}
+
+TEST(Blur, VectorPassMatchesScalar) {
+  std::mt19937 rng(23);
+  struct Case {
+    int32_t w, h, hx, hy, shift;
+  };
+  for (Case c : {Case{1, 1, 1, 1, 0}, Case{13, 5, 2, 1, 0}, Case{33, 17, 7, 3, 4}, Case{4, 9, 1024, 1024, 14}}) {
+    TARGB8888 image;
+    MakeRandomPicture(image, c.w, c.h, rng);
+    uint32_t n = uint32_t(2 * c.hx + 1) * uint32_t(2 * c.hy + 1) >> c.shift;
+    const TBoxBlur box{c.hx, c.hy, c.shift, 65536 / n};
+    TPixelStore vector(c.w, c.h), scalar(c.w, c.h);
+    BlurPass(*image.Store(), vector, box);
+    BlurPassScalar(*image.Store(), scalar, box);
+    EXPECT_EQ(vector.pixels, scalar.pixels) << c.w << "x" << c.h;
   }
 }
 
@@ -118,6 +137,20 @@ TEST(Saturation, NegativeSumsClampToBlackAndGreyingKeepsAlpha) {
   EXPECT_EQ(Pixel(image, 0, 0), 0x80007E7Eu);
 }
 
+TEST(Saturation, VectorFormMatchesScalar) {
+  std::mt19937 rng(19);
+  for (int32_t k : {0, 127, 128, -85, -300, 85000, -85000}) {
+    for (size_t count : {size_t(1), size_t(7), size_t(67)}) {
+      std::vector<uint32_t> pixels(count + 1);
+      for (uint32_t& p : pixels) p = rng();
+      std::vector<uint32_t> expected = pixels;
+      SaturationRowScalar(expected.data() + 1, count, k, 255 - 2 * k);
+      SaturationRow(pixels.data() + 1, count, k, 255 - 2 * k);
+      ASSERT_EQ(pixels, expected) << "k " << k << " count " << count;
+    }
+  }
+}
+
 TEST(ColorFilter, ModesThroughTheirTables) {
   struct Case {
     uint32_t colour;
@@ -158,6 +191,30 @@ TEST(StretchDraw, UnitZoomDarkensFlatWhiteTo251) {
   MakePicture(image, 6, 4, 0xFFFFFFFF);
   image.ZoomAtCentre(3, 2, 1.0f, 1.0f);
   for (uint32_t p : image.Store()->pixels) ASSERT_EQ(p, 0xFBFBFBFBu);
+}
+
+TEST(StretchDraw, MixesEachChannelWithItsOwnWeights) {
+  std::mt19937 rng(11);
+  TARGB8888 source, dest;
+  MakeRandomPicture(source, 7, 5, rng);
+  dest.SetSize(11, 9);
+  TARGB8888::StretchDraw(&source, &dest, 0, 0, 11, 9, 1, 0, 7, 5);
+  const int64_t stepX = (6 << 10) / 11, stepY = (5 << 10) / 9;
+  for (int32_t i = 0; i < 9; ++i)
+    for (int32_t j = 0; j < 11; ++j) {
+      const int64_t sy = i * stepY, sx = (1 << 10) + j * stepX;
+      const int32_t r0 = int32_t(sy >> 10), r1 = std::min(r0 + 1, 4);
+      const int32_t c0 = std::min(int32_t(sx >> 10), 6), c1 = std::min(c0 + 1, 6);
+      const uint32_t fx = uint32_t(sx & 0x3FF) >> 3, fy = uint32_t(sy & 0x3FF) >> 3;
+      uint32_t expected = 0;
+      for (int sh = 0; sh < 32; sh += 8) {
+        auto at = [&](int32_t x, int32_t y) { return (Pixel(source, x, y) >> sh) & 255; };
+        const uint32_t top = (at(c0, r0) * (127 - fx) + at(c1, r0) * fx) >> 7;
+        const uint32_t bottom = (at(c0, r1) * (127 - fx) + at(c1, r1) * fx) >> 7;
+        expected |= ((top * (127 - fy) + bottom * fy) >> 7) << sh;
+      }
+      ASSERT_EQ(Pixel(dest, j, i), expected) << j << "," << i;
+    }
 }
 
 TEST(StretchDraw, ZoomOutLeavesTransparentBorder) {

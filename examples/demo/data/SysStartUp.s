@@ -1,0 +1,2 @@
+; Vel demo: the system script's labels.
+@@top

@@ -1,0 +1,28 @@
+# Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
+# (as the engine reads its texts), then packed into GameData by our pack tool.
+# The music is synthesised by our own tool at the same time.
+#   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic> -P pack.cmake
+set(stage ${OUTPUT}-stage)
+file(REMOVE_RECURSE ${stage})
+file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
+foreach(rel ${files})
+  get_filename_component(dir ${stage}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND iconv -f UTF-8 -t CP932 ${SOURCE}/data/${rel}
+                  OUTPUT_FILE ${stage}/${rel} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot convert ${rel} to Shift-JIS")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${stage}/bgm)
+execute_process(COMMAND ${VELMUSIC} ${stage}/bgm/theme.ogg RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velmusic failed")
+endif()
+file(MAKE_DIRECTORY ${OUTPUT}/GameData)
+execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velpack failed")
+endif()
+file(COPY ${SOURCE}/demo_input.txt DESTINATION ${OUTPUT})
+file(REMOVE_RECURSE ${stage})

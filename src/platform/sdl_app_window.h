@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/tray_backend.h"
+
+struct SDL_Window;
+
+namespace vel {
+
+struct TIconPicture;
+
+// Gives the window its icon.
+void SetWindowIcon(SDL_Window* window, const TIconPicture& picture);
+
+// The SDL main window as the tray sees it. Hiding the taskbar button asks the
+// window manager to skip the window in its taskbar (X11); elsewhere the button stays.
+class TSdlAppWindow final : public TAppWindow {
+public:
+  explicit TSdlAppWindow(SDL_Window* window) : window_(window) {}
+  bool Minimized() const override;
+  void SetTaskbarButtonVisible(bool visible) override;
+  bool TaskbarButtonVisible() const override { return buttonVisible_; }
+  void Restore() override;
+  void Minimize() override;
+
+private:
+  SDL_Window* window_;
+  bool buttonVisible_ = true;
+};
+
+} // namespace vel

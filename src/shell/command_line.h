@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vel {
+
+// How the program was asked to run: `vel [options] GAMEFOLDER`.
+struct TRunOptions {
+  std::filesystem::path gameFolder = "."; // the folder the game runs in
+  bool headless = false;                  // off-screen, silent, on the virtual clock
+  int64_t frames = 0;                     // stop after this many frames; 0 runs until closed
+  std::filesystem::path png;              // the last frame, written at the end
+  std::filesystem::path frameHashes;      // one line per frame: number and back-buffer hash
+  std::filesystem::path input;            // input events replayed at given frames
+  std::filesystem::path wav;              // the mixed sound (headless)
+};
+
+// The options, or nothing with `error` saying what was wrong.
+std::optional<TRunOptions> ParseCommandLine(int argc, const char* const* argv, std::string& error);
+
+extern const char* const kUsage;
+
+} // namespace vel

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input_events.h"
+
+namespace vel {
+
+// Input replayed at given frames, one event a line ("#" starts a comment):
+//   <frame> move <x> <y>     the pointer moves (back-buffer pixels)
+//   <frame> click <x> <y>    the pointer moves and the left button clicks
+//   <frame> rclick <x> <y>   the same with the right button
+//   <frame> key <code>       a key (virtual-key code) is pressed
+// A click or key is released in the frame after its press.
+class TInputScript {
+public:
+  // Nothing, with `error` naming the line, when the text is not of this form.
+  static std::optional<TInputScript> Parse(std::string_view text, std::string& error);
+  static std::optional<TInputScript> Load(const std::filesystem::path& file, std::string& error);
+
+  // Pushes the events of a frame.
+  void PushFrame(int64_t frame, TInputEventQueue& queue) const;
+  const std::map<int64_t, std::vector<TInputEvent>>& Events() const { return events_; }
+
+private:
+  std::map<int64_t, std::vector<TInputEvent>> events_;
+};
+
+} // namespace vel

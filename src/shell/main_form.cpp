@@ -1,0 +1,242 @@
+#include "shell/main_form.h"
+
+#include "base/data_access.h"
+#include "base/message_dialog.h"
+#include "base/message_table.h"
+#include "base/settings_files.h"
+#include "base/stream.h"
+#include "base/system_data.h"
+#include "base/system_info.h"
+#include "devices/directx_pack.h"
+#include "devices/ksax7.h"
+#include "devices/ksgx7.h"
+#include "devices/vorbis_file_dll.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "script/regex_binding.h"
+#include "script/script_reader.h"
+#include "script/script_replace.h"
+#include "script/vel_script.h"
+#include "shell/exit_dialog.h"
+#include "shell/print_screen_lock.h"
+#include "shell/task_tray.h"
+#include "shell/vel_system.h"
+
+namespace vel {
+namespace {
+
+constexpr const char* kConfigFile = "GameData\\System\\config.txt";
+
+// Whether "SysStartUp.s" holds the label, so that calling it can run at all.
+bool SystemScriptHasLabel(std::string_view label) {
+  TVelReader reader;
+  return reader.LoadScript("SysStartUp.s", true) && reader.FindLabel(label) >= 0;
+}
+
+} // namespace
+
+TMainForm::TMainForm(TFormPlatform& platform) : platform_(platform) {
+  // The screenshot lock exists but never touches the clipboard in this program.
+  screenshotLock_ = std::make_unique<TPrintScreenLock>(250);
+  screenshotLock_->SetText("***");
+  screenshotLock_->SetEnabled(false);
+  // Early failures can already be worded from a loose message file.
+  if (const auto loose = ResolvePath("GameData\\System\\Message.Dat")) {
+    try {
+      TFileStream file(*loose, TFileMode::OpenRead);
+      LoadMessageTable(MessageTable, &file);
+    } catch (const std::exception&) {
+    }
+  }
+  display_ = std::make_unique<TKSGX7>(platform_.Display());
+  display_->FormPaint = [this] {
+    if (engine_) engine_->Paint();
+  };
+}
+
+TMainForm::~TMainForm() {
+  if (engine_ && pack_) SaveConfigFile(SystemConfig, kConfigFile);
+  if (engine_) engine_->GameScript().DeleteSaveFile("BackUpSaveData.svd");
+  engine_.reset();
+  pack_.reset();
+  tray_.reset();
+  trayBackend_.reset();
+  appWindow_.reset();
+  FreeVorbisFileDLL();
+  FreeBregExpDLL();
+  FreeScriptReplaceDLL();
+  FreeSystemInfoDLL();
+  ClosePacks();
+  SetPackErrorHook(nullptr);
+  sound_.reset();
+  display_->FormPaint = nullptr;
+  display_.reset();
+  screenshotLock_.reset();
+}
+
+bool TMainForm::Idle() {
+  if (inIdle_ || finished_) return false;
+  inIdle_ = true;
+  UpdateTaskTray();
+  bool ran = false;
+  if (closing_) {
+    finished_ = true;
+  } else if (!started_) {
+    StartUp();
+  } else {
+    const TEngineMode mode = engine_->RunFrame();
+    ran = mode != TEngineMode::Idle;
+    if (mode == TEngineMode::Quit) {
+      closing_ = true;
+      finished_ = true;
+    }
+  }
+  inIdle_ = false;
+  return ran;
+}
+
+void TMainForm::UpdateTaskTray() {
+  if (!tray_) return;
+  tray_->SetMode(SystemConfig.TaskTrayMode & 0xFF);
+  tray_->Tick(NowMs());
+}
+
+void TMainForm::CloseBox() {
+  if (closing_ || !started_) {
+    closing_ = true;
+    finished_ = true;
+    return;
+  }
+  const std::string& label = SystemConfig.FormCloseEventLabel;
+  // A label the system script cannot take would leave the window unclosable:
+  // the question is asked instead.
+  if (label.empty() || !SystemScriptHasLabel(label)) {
+    AskExitQuestion();
+    return;
+  }
+  engine_->CallSystemLabel(label);
+}
+
+void TMainForm::AskExitQuestion() {
+  inIdle_ = true;
+  const int answer = ShowExitDialog("", MessageText("APPCLOSE_Text"), MessageText("APPCLOSE_Exit"),
+                                    MessageText("APPCLOSE_Reset"), MessageText("APPCLOSE_Cancel"));
+  inIdle_ = false;
+  if (answer == 1) {
+    closing_ = true;
+    finished_ = true;
+  } else if (answer == 0) {
+    engine_->Reset();
+  }
+}
+
+bool TMainForm::IsActiveWindow() const { return platform_.WindowActive(); }
+
+void TMainForm::SetCaption(std::string_view caption) { platform_.Display().SetTitle(caption); }
+
+void TMainForm::MinimizeWindow() {
+  if (appWindow_) appWindow_->Minimize();
+}
+
+void TMainForm::Fail() {
+  closing_ = true;
+  finished_ = true;
+  exitCode_ = 1;
+}
+
+bool TMainForm::FailWith(std::string_view message, std::string_view okText) {
+  ShowMessageDialog("", message, okText);
+  Fail();
+  return false;
+}
+
+bool TMainForm::FailWithKey(std::string_view key) { return FailWith(MessageText(key), MessageText("OK")); }
+
+void TMainForm::TrayMinimize(bool minimized) {
+  if (engine_ && SystemConfig.MinimizeSystemStop == 1) engine_->SetActive(!minimized);
+}
+
+bool TMainForm::LoadGameSettings() {
+  const auto game = OpenDataStreamLogged("System\\etc\\Game.dat");
+  if (!game) return false;
+  ReadGameDat(SystemConfig, game.get());
+  if (const auto defaults = OpenDataStreamLogged("System\\etc\\Config.txt"))
+    ReadConfig(DefaultConfig, defaults.get());
+  SetApplicationTitle(SystemConfig.GameTitle);
+  platform_.Display().SetTitle(SystemConfig.GameTitle);
+  if (const auto icon = OpenDataStreamLogged("system\\etc\\icon.ico")) {
+    const auto* bytes = reinterpret_cast<const char*>(icon->Memory());
+    platform_.SetIcon(std::string(bytes, static_cast<size_t>(icon->Size())));
+  }
+  return true;
+}
+
+bool TMainForm::StartUp() {
+  const std::string& dataMissing = Sjis("起動に必要なデータがみつからないため起動できません。");
+  const std::string& ok = Sjis("ＯＫ");
+  if (!__builtin_cpu_supports("mmx"))
+    return FailWith(Sjis("このアプリケーションを動かすためにはMMX機能が必要です。"), ok);
+  if (!OpenPacks("GameData\\", "")) return FailWith(dataMissing, ok);
+  if (const auto messages = OpenDataStreamLogged("System\\etc\\Message.Dat"))
+    LoadMessageTable(MessageTable, messages.get());
+  if (!LoadGameSettings()) return FailWith(Sjis("設定に必要なデータがみつからないため起動できません。"), ok);
+  ClosePacks();
+  if (!OpenPacks("GameData\\", SystemConfig.CDMountPath)) return FailWith(dataMissing, ok);
+  if (!LoadSystemInfoDLL("DLL\\SystemInfo.dll")) return FailWithKey("SystemInfoDLLERROR");
+  LoadConfigFile(SystemConfig, kConfigFile);
+  if (SystemConfig.ConfigForceWindowMode) SystemConfig.FullScreen = 0;
+  // The start-up menu is not part of this program: start-up goes on as when
+  // it is switched off.
+  SaveConfigFile(SystemConfig, kConfigFile);
+  SetVerifyChecksum(SystemConfig.CRCCheck == 1);
+  SetPackErrorHook([this](const std::string&) {
+    ShowMessageDialog("", MessageText("CRCCHECKERROR"), MessageText("OK"));
+    Fail();
+  });
+
+  display_->InitialScreenWidth = SystemConfig.ScreenWidth;
+  display_->InitialScreenHeight = SystemConfig.ScreenHeight;
+  SleepMs(100);
+
+  bool oggLoaded = false;
+  try {
+    oggLoaded = LoadVorbisFileDLL("DLL\\wuvorbis.dll");
+  } catch (const std::exception&) {
+  }
+  if (!oggLoaded) return FailWithKey("OggVorbisDLLERROR");
+  if (!LoadBregExpDLL("DLL\\BREGEXP.dll")) return FailWithKey("BREGEXPDLLERROR");
+  LoadScriptReplaceDLL("DLL\\SCRREP.dll");
+
+  display_->Loaded();
+  if (!display_->FirstInitialize()) return FailWithKey("DirectDrawERROR");
+  sound_ = std::make_unique<TKSAX7>(platform_.SoundBackend(), platform_.WavPath());
+  // 15 effect channels and the stream channel.
+  sound_->ChannelCount = 16;
+  if (!sound_->Initialize()) return FailWithKey("DirectSoundERROR");
+  // Without the gamepad thread in this program, the input component stays
+  // unused as with the gamepad switched off.
+
+  pack_ = std::make_unique<TDirectXPack>(*display_);
+  pack_->SetSound(sound_.get());
+  pack_->ApplyScreenMode();
+  // The window exists only now: it is centred at the game's size here.
+  TDisplayDevice& device = platform_.Display();
+  device.SetWindowPosition((device.ScreenWidth() - SystemConfig.ScreenWidth) / 2,
+                           (device.ScreenHeight() - SystemConfig.ScreenHeight) / 2);
+  engine_ = std::make_unique<TVelSystem>(*this);
+  if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
+
+  appWindow_ = platform_.MakeAppWindow();
+  trayBackend_ = platform_.MakeTray();
+  if (appWindow_ && trayBackend_) {
+    tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
+    tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});
+    tray_->SetMinimizeCallback([this](bool minimized) { TrayMinimize(minimized); });
+  }
+  started_ = true;
+  engine_->Start();
+  return true;
+}
+
+} // namespace vel

@@ -1,0 +1,183 @@
+#include "shell/program.h"
+
+#include "devices/ksax7.h"
+#include "platform/clock.h"
+#include "platform/headless_display.h"
+#include "platform/icon_file.h"
+#include "platform/indicator_tray.h"
+#include "platform/input_events.h"
+#include "platform/instance_lock.h"
+#include "platform/png_writer.h"
+#include "platform/sdl_app_window.h"
+#include "platform/sdl_display.h"
+#include "platform/sdl_window_events.h"
+#include "shell/input_script.h"
+#include "shell/main_form.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace vel {
+namespace {
+
+// Off-screen and silent, on the virtual clock.
+class THeadlessPlatform final : public TFormPlatform {
+public:
+  explicit THeadlessPlatform(std::filesystem::path wav) : wav_(std::move(wav)) {}
+  TDisplayDevice& Display() override { return display_; }
+  TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
+  std::filesystem::path WavPath() const override { return wav_; }
+  std::unique_ptr<TTrayBackend> MakeTray() override { return nullptr; }
+  std::unique_ptr<TAppWindow> MakeAppWindow() override { return nullptr; }
+  bool WindowActive() const override { return true; }
+  void SetIcon(const std::string&) override {}
+  THeadlessDisplay& Headless() { return display_; }
+
+private:
+  THeadlessDisplay display_;
+  std::filesystem::path wav_;
+};
+
+// An SDL window with GTK dialogs and a StatusNotifier tray icon.
+class TDesktopPlatform final : public TFormPlatform {
+public:
+  TDisplayDevice& Display() override { return display_; }
+  TSoundBackend SoundBackend() const override { return TSoundBackend::Sdl; }
+  ~TDesktopPlatform() override {
+    if (!trayIcon_.empty()) std::filesystem::remove(trayIcon_, ignored_);
+  }
+  std::unique_ptr<TTrayBackend> MakeTray() override {
+    if (icon_) {
+      trayIcon_ = TInstanceLock::LockFileFor(".").replace_extension(".png");
+      if (!WriteIconPng(trayIcon_, *icon_)) trayIcon_.clear();
+    }
+    return TIndicatorTray::Create(trayIcon_);
+  }
+  std::unique_ptr<TAppWindow> MakeAppWindow() override {
+    if (!display_.Window()) return nullptr;
+    if (icon_) SetWindowIcon(display_.Window(), *icon_);
+    return std::make_unique<TSdlAppWindow>(display_.Window());
+  }
+  bool WindowActive() const override { return events_.HasFocus(); }
+  void SetIcon(const std::string& bytes) override { icon_ = DecodeIcon(bytes); }
+  TSdlWindowEvents& Events() { return events_; }
+  TSdlDisplay& Sdl() { return display_; }
+
+private:
+  TSdlDisplay display_;
+  TSdlWindowEvents events_;
+  std::optional<TIconPicture> icon_;
+  std::filesystem::path trayIcon_; // the icon as a file for the tray host, beside the instance lock
+  std::error_code ignored_;
+};
+
+uint64_t FrameHash(const uint32_t* pixels, size_t count) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
+  for (size_t i = 0; i < count * 4; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+} // namespace
+
+int RunProgram(const TRunOptions& options) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.gameFolder, ec)) {
+    std::fprintf(stderr, "vel: %s is not a folder\n", options.gameFolder.c_str());
+    return 2;
+  }
+  std::optional<TInputScript> input;
+  if (!options.input.empty()) {
+    std::string error;
+    input = TInputScript::Load(options.input, error);
+    if (!input) {
+      std::fprintf(stderr, "vel: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  // Output files named relative to where the program was started.
+  const auto outside = [](const std::filesystem::path& path) {
+    return path.empty() ? path : std::filesystem::absolute(path);
+  };
+  const std::filesystem::path png = outside(options.png);
+  const std::filesystem::path wav = outside(options.wav);
+  std::ofstream hashes;
+  if (!options.frameHashes.empty()) {
+    hashes.open(outside(options.frameHashes), std::ios::trunc);
+    if (!hashes) {
+      std::fprintf(stderr, "vel: cannot write %s\n", options.frameHashes.c_str());
+      return 2;
+    }
+  }
+
+  const auto lock = TInstanceLock::Acquire(options.gameFolder);
+  if (!lock) return 0;
+  const std::filesystem::path startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(options.gameFolder);
+
+  const bool headless = options.headless || !HasDisplay();
+  TTestClock virtualClock(0);
+  std::unique_ptr<THeadlessPlatform> headlessPlatform;
+  std::unique_ptr<TDesktopPlatform> desktopPlatform;
+  if (headless) {
+    SetClockSource(&virtualClock);
+    headlessPlatform = std::make_unique<THeadlessPlatform>(wav);
+  } else {
+    desktopPlatform = std::make_unique<TDesktopPlatform>();
+  }
+  TFormPlatform& platform = headless ? static_cast<TFormPlatform&>(*headlessPlatform) : *desktopPlatform;
+
+  int exitCode = 0;
+  {
+    TMainForm form(platform);
+    int64_t frame = 0;
+    int64_t pushedFrame = -1;
+    while (!form.Finished()) {
+      if (desktopPlatform) {
+        desktopPlatform->Display().PumpEvents();
+        PumpDesktopEvents();
+        if (desktopPlatform->Events().TakeCloseRequest()) form.CloseBox();
+        if (form.Finished()) break;
+      }
+      if (input && form.Started() && pushedFrame != frame) {
+        input->PushFrame(frame, SystemInputQueue());
+        pushedFrame = frame;
+      }
+      if (!form.Idle()) {
+        if (headless) virtualClock.Advance(1);
+        continue;
+      }
+      if (headless && form.Sound() && form.Sound()->Device()) form.Sound()->Device()->Pump();
+      if (hashes.is_open()) {
+        const TBackBuffer* buffer = platform.Display().BackBuffer();
+        const uint64_t hash =
+            headless ? FrameHash(headlessPlatform->Headless().Frame().data(), headlessPlatform->Headless().Frame().size())
+                     : FrameHash(buffer->Pixels(), static_cast<size_t>(buffer->Width()) * buffer->Height());
+        char line[48];
+        std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(frame),
+                      static_cast<unsigned long long>(hash));
+        hashes << line;
+      }
+      ++frame;
+      if (options.frames > 0 && frame >= options.frames) break;
+    }
+    if (!png.empty() && form.Started()) {
+      const TBackBuffer* buffer = platform.Display().BackBuffer();
+      const bool written = headless ? headlessPlatform->Headless().WriteFramePng(png)
+                                    : buffer && WritePng(png, buffer->Pixels(), buffer->Width(), buffer->Height());
+      if (!written) std::fprintf(stderr, "vel: cannot write %s\n", png.c_str());
+    }
+    exitCode = form.ExitCode();
+  }
+  std::filesystem::current_path(startFolder, ec);
+  if (headless) SetClockSource(nullptr);
+  return exitCode;
+}
+
+} // namespace vel

@@ -1,0 +1,81 @@
+#include "shell/command_line.h"
+#include "shell/input_script.h"
+
+#include "platform/virtual_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vel {
+namespace {
+
+std::optional<TRunOptions> Parse(std::vector<const char*> args, std::string& error) {
+  args.insert(args.begin(), "vel");
+  return ParseCommandLine(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(CommandLine, EveryOptionAndTheGameFolder) {
+  std::string error;
+  const auto options = Parse({"--headless", "--frames", "600", "--png", "a.png", "--frame-hashes", "h.txt",
+                              "--input", "i.txt", "--wav", "s.wav", "game"},
+                             error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->headless);
+  EXPECT_EQ(options->frames, 600);
+  EXPECT_EQ(options->png, "a.png");
+  EXPECT_EQ(options->frameHashes, "h.txt");
+  EXPECT_EQ(options->input, "i.txt");
+  EXPECT_EQ(options->wav, "s.wav");
+  EXPECT_EQ(options->gameFolder, "game");
+
+  const auto plain = Parse({}, error);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->gameFolder, ".");
+  EXPECT_FALSE(plain->headless);
+  EXPECT_EQ(plain->frames, 0);
+}
+
+TEST(CommandLine, RejectsWhatItCannotUse) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--frames"}, {"--frames", "0"}, {"--frames", "12x"}, {"--frames", "-3"}, {"--png"}, {"--fast"}, {"a", "b"},
+  };
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(InputScript, EventsLandOnTheirFramesWithReleasesInTheNext) {
+  std::string error;
+  const auto script = TInputScript::Parse("# replay\n\n3 click 10 20\n3 key 13  # return\n5 move 1 2\n7 rclick 4 5\n",
+                                          error);
+  ASSERT_TRUE(script) << error;
+  TInputEventQueue queue;
+  script->PushFrame(3, queue);
+  EXPECT_EQ(queue.TakeAll(), (std::vector<TInputEvent>{TInputEvent::Motion(10, 20), TInputEvent::ButtonDown(vk::LButton),
+                                                      TInputEvent::KeyDown(13)}));
+  script->PushFrame(4, queue);
+  EXPECT_EQ(queue.TakeAll(), (std::vector<TInputEvent>{TInputEvent::ButtonUp(vk::LButton), TInputEvent::KeyUp(13)}));
+  script->PushFrame(5, queue);
+  EXPECT_EQ(queue.TakeAll(), (std::vector<TInputEvent>{TInputEvent::Motion(1, 2)}));
+  script->PushFrame(8, queue);
+  EXPECT_EQ(queue.TakeAll(), (std::vector<TInputEvent>{TInputEvent::ButtonUp(vk::RButton)}));
+  script->PushFrame(100, queue);
+  EXPECT_TRUE(queue.TakeAll().empty());
+}
+
+TEST(InputScript, BadLinesAreNamed) {
+  for (const char* text : {"x click 1 2", "1 click 1", "1 tap 3 4", "1 key 0", "1 key 300", "1 move 1 2 3",
+                           "-1 key 13", "2 key 13\n3 key"}) {
+    std::string error;
+    EXPECT_FALSE(TInputScript::Parse(text, error)) << text;
+    EXPECT_NE(error.find("line"), std::string::npos) << text;
+  }
+  std::string error;
+  EXPECT_FALSE(TInputScript::Load("/nonexistent/input.txt", error));
+}
+
+} // namespace
+} // namespace vel

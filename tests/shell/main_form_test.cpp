@@ -1,0 +1,308 @@
+#include "shell/main_form.h"
+
+#include "base/data_access.h"
+#include "base/error_log.h"
+#include "base/message_dialog.h"
+#include "base/message_table.h"
+#include "base/system_data.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/headless_display.h"
+#include "platform/sjis.h"
+#include "shell/fake_tray.h"
+#include "shell/task_tray.h"
+#include "script/vel_script.h"
+#include "shell/vel_system.h"
+#include "support/folder_guards.h"
+#include "support/pack_builder.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A headless platform whose window can refuse to open and whose tray is a fake.
+class TTestPlatform final : public TFormPlatform {
+public:
+  class TDisplay final : public THeadlessDisplay {
+  public:
+    int CreateDevice() override { return failCreate ? 1 : THeadlessDisplay::CreateDevice(); }
+    bool failCreate = false;
+  };
+
+  TDisplayDevice& Display() override { return display; }
+  TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
+  std::filesystem::path WavPath() const override { return wav; }
+  std::unique_ptr<TTrayBackend> MakeTray() override {
+    auto tray = std::make_unique<test::TFakeTray>();
+    this->tray = tray.get();
+    return tray;
+  }
+  std::unique_ptr<TAppWindow> MakeAppWindow() override {
+    auto window = std::make_unique<test::TFakeAppWindow>();
+    appWindow = window.get();
+    return window;
+  }
+  bool WindowActive() const override { return true; }
+  void SetIcon(const std::string& bytes) override { icon = bytes; }
+
+  TDisplay display;
+  std::filesystem::path wav;
+  test::TFakeTray* tray = nullptr;
+  test::TFakeAppWindow* appWindow = nullptr;
+  std::string icon;
+};
+
+// The files of a small game; tests drop or change some.
+std::map<std::string, std::string> GameFiles() {
+  return {
+      {"StartUp.s", "@@reset\n\\scp,eff\n\\bg,255\n@@top\n\\gvar,int,n\n@@loop\n\\cal,n=n+1\n\\wait,10\n\\go,\"@@loop\"\n"},
+      {"SysStartUp.s", "@@top\n@@onclose\n\\gvar,int,closed\n\\cal,closed=1\n"},
+      {"System\\etc\\Game.dat", "ScreenWidth=320\nScreenHeight=240\nGameTitle=Test Game\nFormCaption=T %%%fps\n"
+                                "ConfigStartupSkip=True\nConfigForceWindowMode=True\n"},
+      {"System\\etc\\Config.txt", "FPSLimit=50\n"},
+      {"System\\etc\\Message.Dat", "OK=" + Sjis("了解") + "\nAPPCLOSE_Text=" + Sjis("終わる？") +
+                                       "\nAPPCLOSE_Exit=E\nAPPCLOSE_Reset=R\nAPPCLOSE_Cancel=C\n"
+                                       "DirectDrawERROR=display\nDirectSoundERROR=sound\n"},
+  };
+}
+
+class MainForm : public ::testing::Test {
+public:
+  MainForm() : inFolder_(folder_.Path()) {
+    savedConfig_ = SystemConfig;
+    savedDefaults_ = DefaultConfig;
+    savedMessages_ = MessageTable.Text();
+    SetClockSource(&clock_);
+    SetErrorLogFolder(folder_.Path());
+    ResetErrorLog();
+    ErrorRaised = false;
+  }
+  ~MainForm() override {
+    form_.reset();
+    ClosePacks();
+    ErrorRaised = false;
+    ResetErrorLog();
+    SetErrorLogFolder({});
+    SetClockSource(nullptr);
+    SetApplicationTitle({});
+    MessageTable.SetText(savedMessages_);
+    SystemConfig = savedConfig_;
+    DefaultConfig = savedDefaults_;
+  }
+
+  void WriteGame(const std::map<std::string, std::string>& files) { test::BuildPack(folder_.Path() / "GameData", 0, files); }
+
+  // Makes the form and runs idle turns until it started or ended.
+  void Boot() {
+    form_ = std::make_unique<TMainForm>(platform_);
+    for (int i = 0; i < 5 && !form_->Started() && !form_->Finished(); ++i) form_->Idle();
+  }
+  // Runs idle turns until `frames` frames ran or the form ended.
+  void Frames(int frames) {
+    for (int ran = 0; ran < frames && !form_->Finished();) {
+      if (form_->Idle()) ++ran;
+      else clock_.Advance(1);
+    }
+  }
+
+  test::TTempDir folder_;
+  test::TInFolder inFolder_;
+  TTestClock clock_{1000};
+  TTestPlatform platform_;
+  std::unique_ptr<TMainForm> form_;
+
+private:
+  TSystemData savedConfig_;
+  TSystemData savedDefaults_;
+  std::string savedMessages_;
+};
+
+TEST_F(MainForm, StartsTheGameWithItsTitleAndWindowSizeAndRunsFrames) {
+  auto files = GameFiles();
+  files["system\\etc\\icon.ico"] = "not really an icon";
+  WriteGame(files);
+  Boot();
+  ASSERT_TRUE(form_->Started());
+  EXPECT_EQ(ApplicationTitle(), "Test Game");
+  EXPECT_EQ(platform_.display.BackBuffer()->Width(), 320);
+  EXPECT_EQ(platform_.display.BackBuffer()->Height(), 240);
+  EXPECT_EQ(platform_.display.WindowLeft(), (1920 - 320) / 2);
+  EXPECT_EQ(platform_.display.WindowTop(), (1080 - 240) / 2);
+  EXPECT_EQ(platform_.icon, "not really an icon");
+  Frames(60);
+  EXPECT_FALSE(form_->Finished());
+  EXPECT_GT(form_->Engine()->GameScript().Evaluate("n").integer, 0);
+  EXPECT_EQ(platform_.display.Frame()[0], 0xFF0000FFu);
+  // The caption's frame rate comes from the engine's once-a-second update.
+  EXPECT_TRUE(platform_.display.TitleUtf8().starts_with("T ")) << platform_.display.TitleUtf8();
+  EXPECT_EQ(platform_.display.TitleUtf8().find('%'), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder_.Path() / "ERRORLOG.txt"));
+}
+
+TEST_F(MainForm, StartUpFailuresShowTheirMessageAndEndTheProgram) {
+  struct TCase {
+    const char* name;
+    std::function<void(MainForm&)> arrange;
+    std::string message;
+    std::string button;
+  };
+  const TCase cases[] = {
+      {"no packs", [](MainForm&) {}, Sjis("起動に必要なデータがみつからないため起動できません。"), Sjis("ＯＫ")},
+      {"no settings",
+       [](MainForm& t) {
+         auto files = GameFiles();
+         files.erase("System\\etc\\Game.dat");
+         t.WriteGame(files);
+       },
+       Sjis("設定に必要なデータがみつからないため起動できません。"), Sjis("ＯＫ")},
+      {"display",
+       [](MainForm& t) {
+         t.WriteGame(GameFiles());
+         t.platform_.display.failCreate = true;
+       },
+       "display", Sjis("了解")},
+      {"sound",
+       [](MainForm& t) {
+         t.WriteGame(GameFiles());
+         t.platform_.wav = "/nonexistent/folder/out.wav";
+       },
+       "sound", Sjis("了解")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedDialogs dialogs;
+    c.arrange(*this);
+    Boot();
+    EXPECT_TRUE(form_->Finished());
+    EXPECT_FALSE(form_->Started());
+    EXPECT_EQ(form_->ExitCode(), 1);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].message, c.message);
+    ASSERT_EQ(dialogs.Shown()[0].buttons.size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].buttons[0].text, c.button);
+    form_.reset();
+    ClosePacks();
+    fs::remove_all(folder_.Path() / "GameData");
+    platform_.display.failCreate = false;
+    platform_.wav.clear();
+  }
+}
+
+TEST_F(MainForm, CloseBoxWithoutLabelAsksAndActsOnTheAnswer) {
+  WriteGame(GameFiles());
+  Boot();
+  Frames(5);
+  {
+    TScriptedDialogs dialogs({-1, 0});
+    form_->CloseBox(); // cancel
+    EXPECT_FALSE(form_->Finished());
+    form_->CloseBox(); // reset: the game starts again from "@@reset"
+    EXPECT_FALSE(form_->Finished());
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    const TDialogForm& question = dialogs.Shown()[0];
+    EXPECT_EQ(question.caption, "Test Game");
+    EXPECT_EQ(question.message, Sjis("終わる？"));
+    EXPECT_EQ(question.buttons[0].text, "C");
+    EXPECT_EQ(question.buttons[1].text, "R");
+    EXPECT_EQ(question.buttons[2].text, "E");
+  }
+  Frames(3);
+  EXPECT_FALSE(form_->Finished());
+  TScriptedDialogs dialogs({1});
+  form_->CloseBox();
+  EXPECT_TRUE(form_->Finished());
+  EXPECT_EQ(form_->ExitCode(), 0);
+}
+
+TEST_F(MainForm, CloseBoxWithALabelRunsItAndAMissingLabelAsksInstead) {
+  auto files = GameFiles();
+  files["System\\etc\\Game.dat"] += "FormCloseEventLabel=@@onclose\n";
+  WriteGame(files);
+  Boot();
+  Frames(2);
+  {
+    TScriptedDialogs dialogs;
+    form_->CloseBox();
+    Frames(3);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_FALSE(form_->Finished());
+    EXPECT_EQ(form_->Engine()->SystemScript().Evaluate("closed").integer, 1);
+  }
+  SystemConfig.FormCloseEventLabel = "@@nowhere";
+  TScriptedDialogs dialogs({1});
+  form_->CloseBox();
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(form_->Finished());
+}
+
+TEST_F(MainForm, TheWayOutSavesTheSettingsAndDropsTheBackupSave) {
+  WriteGame(GameFiles());
+  Boot();
+  Frames(2);
+  const fs::path config = folder_.Path() / "GameData" / "System" / "config.txt";
+  EXPECT_TRUE(fs::exists(config)); // written once at start-up already
+  SystemConfig.FPSLimit = 33;
+  fs::create_directories(folder_.Path() / "SaveData");
+  std::ofstream(folder_.Path() / "SaveData" / "BackUpSaveData.svd") << "x";
+  std::ofstream(folder_.Path() / "SaveData" / "keep.svd") << "x";
+  form_.reset();
+  EXPECT_TRUE(fs::exists(config.string() + ".bak"));
+  std::ifstream in(config);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("FPSLimit=33"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder_.Path() / "SaveData" / "BackUpSaveData.svd"));
+  EXPECT_TRUE(fs::exists(folder_.Path() / "SaveData" / "keep.svd"));
+}
+
+TEST_F(MainForm, ForcedWindowModeIsWhatIsSaved) {
+  WriteGame(GameFiles());
+  fs::create_directories(folder_.Path() / "GameData" / "System");
+  std::ofstream(folder_.Path() / "GameData" / "System" / "config.txt") << "FullScreen=1\n";
+  Boot();
+  ASSERT_TRUE(form_->Started());
+  EXPECT_EQ(SystemConfig.FullScreen, 0);
+  std::ifstream in(folder_.Path() / "GameData" / "System" / "config.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("FullScreen=0"), std::string::npos);
+}
+
+TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
+  auto files = GameFiles();
+  files["System\\etc\\Game.dat"] += "MinimizeSystemStop=1\n";
+  WriteGame(files);
+  Boot();
+  ASSERT_NE(platform_.tray, nullptr);
+  SystemConfig.TaskTrayMode = 0x101; // the low byte is the mode
+  Frames(1);
+  EXPECT_TRUE(platform_.tray->shown);
+  EXPECT_EQ(platform_.tray->tip, "Test Game");
+  // Frames stop while minimised and run again once restored.
+  const auto framesIn = [&](int turns) {
+    int ran = 0;
+    for (int i = 0; i < turns; ++i) {
+      clock_.Advance(5);
+      ran += form_->Idle() ? 1 : 0;
+    }
+    return ran;
+  };
+  platform_.appWindow->minimized = true;
+  clock_.Advance(600);
+  form_->Idle();
+  EXPECT_EQ(framesIn(100), 0);
+  platform_.tray->menu.at(0).action(); // "表示" restores the window
+  EXPECT_FALSE(platform_.appWindow->minimized);
+  clock_.Advance(600);
+  form_->Idle();
+  EXPECT_GT(framesIn(100), 0);
+  EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
+}
+
+} // namespace
+} // namespace vel

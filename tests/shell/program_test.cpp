@@ -1,0 +1,140 @@
+#include "platform/instance_lock.h"
+#include "support/ogg_fixture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The vel program started on a copy of the sample game, without a display.
+class Program : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game_, fs::copy_options::recursive);
+    fs::copy(fs::path(VEL_BINARY_DIR) / "demo", other_, fs::copy_options::recursive);
+  }
+
+  static pid_t Start(std::vector<std::string> args) {
+    args.insert(args.begin(), (fs::path(VEL_BINARY_DIR) / "vel").string());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // Headless whatever the test's own environment has.
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    return pid;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static int Run(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  test::TTempDir dir_;
+  fs::path game_ = dir_.Path() / "game";
+  fs::path other_ = dir_.Path() / "other";
+};
+
+TEST_F(Program, DemoRunsHeadlessToItsFrameCountTheSameWayTwice) {
+  const fs::path input = game_ / "demo_input.txt";
+  for (const char* run : {"1", "2"}) {
+    const std::string png = (dir_.Path() / (std::string(run) + ".png")).string();
+    const std::string hashes = (dir_.Path() / (std::string(run) + ".txt")).string();
+    EXPECT_EQ(Run({"--headless", "--frames", "300", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
+                   game_.string()}),
+              0);
+  }
+  const std::string first = Read(dir_.Path() / "1.txt");
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 300);
+  EXPECT_EQ(first, Read(dir_.Path() / "2.txt"));
+  EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
+  // The PNG's header holds the picture's size: 640 x 480.
+  const std::string png = Read(dir_.Path() / "1.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));
+}
+
+// Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.
+double Loudness(const std::vector<int16_t>& samples, double from, double to) {
+  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
+  const size_t end = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
+  double sum = 0;
+  for (size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
+  return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
+}
+
+TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEnd) {
+  const fs::path wav = dir_.Path() / "demo.wav";
+  ASSERT_EQ(Run({"--headless", "--frames", "400", "--wav", wav.string(), game_.string()}), 0);
+  const std::vector<int16_t> samples = test::ReadWavSamples(wav);
+  ASSERT_GT(samples.size(), 9u * 44100 * 2);
+  const double early = Loudness(samples, 0.5, 1.25);
+  const double full = Loudness(samples, 3.0, 3.5);
+  EXPECT_GT(full, 2000);
+  EXPECT_LT(early, full / 2);
+  // The four-second tune loops back instead of ending.
+  EXPECT_GT(Loudness(samples, 8.0, 8.5), full / 2);
+}
+
+TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {
+  const pid_t first = Start({"--headless", game_.string()});
+  // The first run holds its game's lock once it is up.
+  for (int i = 0; i < 500; ++i) {
+    if (!TInstanceLock::Acquire(game_)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(TInstanceLock::Acquire(game_)) << "the first run never took its lock";
+  const fs::path secondPng = dir_.Path() / "second.png";
+  EXPECT_EQ(Run({"--headless", "--frames", "5", "--png", secondPng.string(), game_.string()}), 0);
+  EXPECT_FALSE(fs::exists(secondPng));
+  const fs::path otherPng = dir_.Path() / "other.png";
+  EXPECT_EQ(Run({"--headless", "--frames", "5", "--png", otherPng.string(), other_.string()}), 0);
+  EXPECT_TRUE(fs::exists(otherPng));
+  kill(first, SIGTERM);
+  Wait(first);
+}
+
+TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
+  EXPECT_EQ(Run({"--frames", "x", game_.string()}), 2);
+  EXPECT_EQ(Run({"--headless", (dir_.Path() / "missing").string()}), 2);
+  std::ofstream(dir_.Path() / "bad.txt") << "5 jump 1 2\n";
+  EXPECT_EQ(Run({"--headless", "--input", (dir_.Path() / "bad.txt").string(), game_.string()}), 2);
+}
+
+TEST_F(Program, AFolderWithoutAGameEndsWithItsMessage) {
+  fs::create_directories(dir_.Path() / "empty");
+  EXPECT_EQ(Run({"--headless", "--frames", "5", (dir_.Path() / "empty").string()}), 1);
+}
+
+} // namespace
+} // namespace vel
