@@ -1,7 +1,8 @@
 # Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
 # (as the engine reads its texts), then packed into GameData by our pack tool.
-# The music is synthesised by our own tool at the same time.
-#   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic> -P pack.cmake
+# The music and the character are made by our own tools at the same time.
+#   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
+#         -DVELCHARA=<velchara> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -18,6 +19,11 @@ file(MAKE_DIRECTORY ${stage}/bgm)
 execute_process(COMMAND ${VELMUSIC} ${stage}/bgm/theme.ogg RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velmusic failed")
+endif()
+file(MAKE_DIRECTORY ${stage}/chara)
+execute_process(COMMAND ${VELCHARA} ${stage}/chara/chara.b RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velchara failed")
 endif()
 file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)

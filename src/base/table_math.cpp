@@ -54,12 +54,16 @@ const std::array<int32_t, TableSize> arcTanTable = BuildArcTanTable();
 const TFloatTable easeOutTable = BuildEaseTable(true);
 const TFloatTable easeInTable = BuildEaseTable(false);
 
-std::array<int32_t, TableSize> FreshRandomTable() {
-  static std::mt19937 source{std::random_device{}()};
+std::array<int32_t, TableSize> RandomTableFrom(std::mt19937& source) {
   std::uniform_int_distribution<int32_t> range(0, 0x7FFFFFFE);
   std::array<int32_t, TableSize> table{};
   for (int32_t& entry : table) entry = range(source);
   return table;
+}
+
+std::array<int32_t, TableSize> FreshRandomTable() {
+  static std::mt19937 source{std::random_device{}()};
+  return RandomTableFrom(source);
 }
 
 std::array<int32_t, TableSize> randomTable = FreshRandomTable();
@@ -92,6 +96,12 @@ void InitMathTables() { FillRandomTable(); }
 
 void FillRandomTable() {
   randomTable = FreshRandomTable();
+  randomIndex = 0;
+}
+
+void FillRandomTable(uint32_t seed) {
+  std::mt19937 source(seed);
+  randomTable = RandomTableFrom(source);
   randomIndex = 0;
 }
 

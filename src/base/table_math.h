@@ -16,6 +16,8 @@ void InitMathTables();
 
 // Every random entry := a pseudo-random integer in 0..0x7FFFFFFE; index := 0.
 void FillRandomTable();
+// The same from a fixed seed, so that a run can be repeated exactly.
+void FillRandomTable(uint32_t seed);
 // Reads 1024 little-endian 32-bit entries and sets the index to 0. Nothing
 // happens for an absent stream or one holding fewer than 4096 bytes from its
 // position, so a truncated file never leaves a half-replaced table.

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "base/table_math.h"
 #include "devices/ksax7.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
@@ -20,6 +21,9 @@
 
 namespace vel {
 namespace {
+
+// The random table's seed in headless runs.
+constexpr uint32_t kHeadlessRandomSeed = 1;
 
 // Off-screen and silent, on the virtual clock.
 class THeadlessPlatform final : public TFormPlatform {
@@ -126,7 +130,9 @@ int RunProgram(const TRunOptions& options) {
   std::unique_ptr<THeadlessPlatform> headlessPlatform;
   std::unique_ptr<TDesktopPlatform> desktopPlatform;
   if (headless) {
+    // Virtual time and a fixed random table: the same game and input give the same frames.
     SetClockSource(&virtualClock);
+    FillRandomTable(kHeadlessRandomSeed);
     headlessPlatform = std::make_unique<THeadlessPlatform>(wav);
   } else {
     desktopPlatform = std::make_unique<TDesktopPlatform>();

@@ -17,8 +17,10 @@
 #include "imaging/caches.h"
 #include "imaging/interlace.h"
 #include "objects/animation_sound_channels.h"
+#include "objects/image_lib.h"
 #include "platform/clock.h"
 #include "script/commands/install_commands.h"
+#include "script/commands/script_image.h"
 #include "script/commands/script_sound.h"
 #include "script/vel_script.h"
 #include "shell/engine_graphic.h"
@@ -92,6 +94,17 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     factories.StreamChannels = &scriptSound_->StreamChannels();
     factories.EffectChannels = &scriptSound_->EffectChannels();
   }
+  // Images play their animations' key sounds and lip-sync on the sound manager.
+  TImageOwner imageOwner;
+  if (soundManager_) {
+    imageOwner.sound = animationSound_.get();
+    imageOwner.voiceChannels = soundManager_->Streams().ChannelCount();
+    imageOwner.effectChannels = soundManager_->Effects().ChannelCount();
+  }
+  factories.Presentation = [imageOwner](TVelScript&, ObjectKind kind) -> std::unique_ptr<TPresentationObject> {
+    if (kind == ObjectKind::Image || kind == ObjectKind::SysImage) return std::make_unique<TImageLib>(imageOwner);
+    return nullptr;
+  };
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;
@@ -109,6 +122,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     graphic->Graphic().SetScreenSize(SystemConfig.ScreenWidth, SystemConfig.ScreenHeight);
     graphicSlot = graphic.get();
     script->SetGraphic(std::move(graphic));
+    script->SetCursorImages(std::make_unique<TScriptImageLib>(imageOwner), std::make_unique<TScriptImageLib>(imageOwner));
     return script;
   };
   gameScript_ = makeScript(gameGraphic_);

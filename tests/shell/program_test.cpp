@@ -1,3 +1,5 @@
+#include "base/stream.h"
+#include "imaging/argb_image.h"
 #include "platform/instance_lock.h"
 #include "support/ogg_fixture.h"
 #include "support/temp_dir.h"
@@ -78,10 +80,18 @@ TEST_F(Program, DemoRunsHeadlessToItsFrameCountTheSameWayTwice) {
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 300);
   EXPECT_EQ(first, Read(dir_.Path() / "2.txt"));
   EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
-  // The PNG's header holds the picture's size: 640 x 480.
+  // The last frame: 640 x 480, the character standing in the middle of the background colour.
   const std::string png = Read(dir_.Path() / "1.png");
-  ASSERT_GT(png.size(), 24u);
-  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));
+  TMemoryStream stream(png.data(), png.size());
+  TARGB8888 frame;
+  ASSERT_TRUE(frame.LoadPngStream(&stream));
+  ASSERT_EQ(frame.GetWidth(), 640);
+  ASSERT_EQ(frame.GetHeight(), 480);
+  const uint32_t background = frame.Store()->Row(10)[10];
+  EXPECT_TRUE(background == 0xFF993366u || background == 0xFF336699u) << std::hex << background;
+  EXPECT_NE(frame.Store()->Row(280)[320], background);
+  EXPECT_NE(frame.Store()->Row(190)[320], background);
+  EXPECT_EQ(frame.Store()->Row(280)[100], background);
 }
 
 // Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.

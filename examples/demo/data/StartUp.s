@@ -1,4 +1,5 @@
-; Vel demo: music fades in; the background colour changes with each click, or after two seconds.
+; Vel demo: music fades in, a character breathes and blinks; the background colour
+; changes with each click, or after two seconds.
 @@reset
 \scp,eff
 \bg,3368601
@@ -8,6 +9,11 @@
 \v,0,0
 \p,1
 \v,255,2000
+\var,img,chara
+\scp,chara
+\l,"chara\chara.b"
+\p,272,160,10,0
+\e
 \scp,eff
 \gvar,int,clicks
 @@loop
