@@ -4,6 +4,7 @@
 #include "imaging/abmp_fixtures.h"
 #include "imaging/animation_sound.h"
 #include "imaging/draw_list.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,8 @@ TEST_F(ImageLibTest, SaveRecordRestoresTheImageAndKeepsCapturesByteForByte) {
 }
 
 TEST_F(ImageLibTest, DamagedSaveRecordsAreRefused) {
+  // A damaged JPEG layer's message is answered, not shown.
+  TScriptedDialogs dialogs(std::deque<int>(16, 1));
   files["$$$gamethreadimage,0.bmp"] = BmpBytes(4, 4, ~0u);
   TImageLib image;
   ASSERT_TRUE(image.LoadFile("$$$gamethreadimage,0.bmp"));
