@@ -1,6 +1,7 @@
 #include "shell/main_form.h"
 
 #include "base/data_access.h"
+#include "base/font_settings.h"
 #include "base/message_dialog.h"
 #include "base/message_table.h"
 #include "base/settings_files.h"
@@ -11,6 +12,7 @@
 #include "devices/ksax7.h"
 #include "devices/ksgx7.h"
 #include "devices/vorbis_file_dll.h"
+#include "imaging/font_slots.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -224,6 +226,9 @@ bool TMainForm::StartUp() {
   TDisplayDevice& device = platform_.Display();
   device.SetWindowPosition((device.ScreenWidth() - SystemConfig.ScreenWidth) / 2,
                            (device.ScreenHeight() - SystemConfig.ScreenHeight) / 2);
+  // The eight text font slots, set up as the settings choose.
+  fontSlots_ = std::make_unique<TFontSlots>();
+  ApplyFontSettings(SystemConfig, *fontSlots_);
   engine_ = std::make_unique<TVelSystem>(*this);
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 

@@ -12,6 +12,7 @@
 namespace vel {
 
 class TDirectXPack;
+class TFontSlots;
 class TKSAX7;
 class TKSGX7;
 class TPrintScreenLock;
@@ -88,6 +89,7 @@ private:
   std::unique_ptr<TKSGX7> display_;
   std::unique_ptr<TKSAX7> sound_;
   std::unique_ptr<TDirectXPack> pack_;
+  std::unique_ptr<TFontSlots> fontSlots_;
   std::unique_ptr<TVelSystem> engine_;
   std::unique_ptr<TAppWindow> appWindow_;
   std::unique_ptr<TTrayBackend> trayBackend_;
