@@ -1,4 +1,5 @@
 #include "imaging/argb_image.h"
+#include "imaging/bmp_headers.h"
 #include "imaging/image_codecs.h"
 
 #include "base/stream.h"
@@ -10,31 +11,11 @@ namespace vel {
 
 namespace {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
-
 // A 32-bit uncompressed Windows BMP, rows bottom-up, alpha kept as each
 // pixel's fourth byte.
 void WriteBmp32(const TPixelStore& store, TStream& stream) {
   const uint32_t imageSize = uint32_t(store.width) * uint32_t(store.height) * 4;
-  const uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
-  stream.WriteU8('B');
-  stream.WriteU8('M');
-  stream.WriteU32(offset + imageSize);
-  stream.WriteU32(0); // two reserved words
-  stream.WriteU32(offset);
-
-  stream.WriteU32(kInfoHeaderSize);
-  stream.WriteI32(store.width);
-  stream.WriteI32(store.height); // positive: bottom-up
-  stream.WriteU16(1);            // planes
-  stream.WriteU16(32);
-  stream.WriteU32(0); // uncompressed
-  stream.WriteU32(imageSize);
-  stream.WriteU32(0); // horizontal and vertical resolution
-  stream.WriteU32(0);
-  stream.WriteU32(0); // colours used, colours important
-  stream.WriteU32(0);
+  WriteBmpHeaders(stream, store.width, store.height, 32, imageSize);
 
   // Pixel words are stored little-endian, which is the file's byte order.
   static_assert(std::endian::native == std::endian::little);

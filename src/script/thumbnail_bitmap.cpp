@@ -1,6 +1,7 @@
 #include "script/thumbnail_bitmap.h"
 
 #include "base/stream.h"
+#include "imaging/bmp_headers.h"
 
 #include <cstdlib>
 
@@ -46,25 +47,7 @@ void WriteBmp555(const TThumbnailBitmap& image, TStream& stream) {
   if (image.Empty()) return;
   const auto rowBytes = static_cast<uint32_t>(RowBytes(static_cast<uint64_t>(image.Width())));
   const uint32_t imageSize = rowBytes * static_cast<uint32_t>(image.Height());
-  const uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
-
-  stream.WriteU8('B');
-  stream.WriteU8('M');
-  stream.WriteU32(offset + imageSize);
-  stream.WriteU32(0); // two reserved words
-  stream.WriteU32(offset);
-
-  stream.WriteU32(kInfoHeaderSize);
-  stream.WriteI32(image.Width());
-  stream.WriteI32(image.Height()); // positive: bottom-up
-  stream.WriteU16(1);              // planes
-  stream.WriteU16(kBitsPerPixel);
-  stream.WriteU32(0); // uncompressed
-  stream.WriteU32(imageSize);
-  stream.WriteU32(0); // horizontal and vertical resolution
-  stream.WriteU32(0);
-  stream.WriteU32(0); // colours used, colours important
-  stream.WriteU32(0);
+  WriteBmpHeaders(stream, image.Width(), image.Height(), kBitsPerPixel, imageSize);
 
   std::vector<uint8_t> row(rowBytes, 0);
   for (int32_t y = image.Height() - 1; y >= 0; --y) {
