@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/script_image.h"
+#include "script/system_keys.h"
 #include "script/commands/script_sound.h"
 #include "script/vel_script.h"
 #include "shell/engine_graphic.h"
@@ -123,6 +124,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     graphicSlot = graphic.get();
     script->SetGraphic(std::move(graphic));
     script->SetCursorImages(std::make_unique<TScriptImageLib>(imageOwner), std::make_unique<TScriptImageLib>(imageOwner));
+    script->SetSystemKeys(std::make_unique<TVelSystemKey>(input_.get()));
     return script;
   };
   gameScript_ = makeScript(gameGraphic_);

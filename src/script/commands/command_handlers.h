@@ -25,6 +25,7 @@ bool DoPathCommand(TVelScript& script, int32_t code, TArgumentList& arguments, T
 bool DoReplaceCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoFileLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoEffectCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoSystemKeyCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 // The image commands on any image object; the "img" and "simg" kinds reach
 // their object's image, "csr" and "scsr" the script's two cursor images.
 bool DoImageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageLib& image);

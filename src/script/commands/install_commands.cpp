@@ -29,6 +29,7 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::SkipLog, DoSkipLogCommand);
   SetKind(commands, ObjectKind::FileLog, DoFileLogCommand);
   SetKind(commands, ObjectKind::Effect, DoEffectCommand);
+  SetKind(commands, ObjectKind::SystemKey, DoSystemKeyCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Cursor, DoCsrCommand);
