@@ -1,8 +1,9 @@
 # Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
 # (as the engine reads its texts), then packed into GameData by our pack tool.
-# The music and the character are made by our own tools at the same time.
+# The music, the voice, the character, the message window and the buttons are
+# made by our own tools at the same time.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
-#         -DVELCHARA=<velchara> -P pack.cmake
+#         -DVELCHARA=<velchara> -DVELUI=<velui> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -15,8 +16,8 @@ foreach(rel ${files})
     message(FATAL_ERROR "cannot convert ${rel} to Shift-JIS")
   endif()
 endforeach()
-file(MAKE_DIRECTORY ${stage}/bgm)
-execute_process(COMMAND ${VELMUSIC} ${stage}/bgm/theme.ogg RESULT_VARIABLE failed)
+file(MAKE_DIRECTORY ${stage}/bgm ${stage}/voice)
+execute_process(COMMAND ${VELMUSIC} ${stage}/bgm/theme.ogg ${stage}/voice/mina01.ogg RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velmusic failed")
 endif()
@@ -24,6 +25,11 @@ file(MAKE_DIRECTORY ${stage}/chara)
 execute_process(COMMAND ${VELCHARA} ${stage}/chara/chara.b RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velchara failed")
+endif()
+file(MAKE_DIRECTORY ${stage}/ui)
+execute_process(COMMAND ${VELUI} ${stage}/ui RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velui failed")
 endif()
 file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)

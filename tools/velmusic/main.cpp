@@ -1,12 +1,13 @@
-// velmusic: writes the sample game's music, synthesised and encoded as Ogg
+// velmusic: writes the sample game's sounds, synthesised and encoded as Ogg
 // Vorbis (44100 Hz stereo).
 //
-//   velmusic <output.ogg>
+//   velmusic <music.ogg> <voice.ogg>
 //
-// A four-second tune of eight half-second notes, each a sine with soft edges,
-// the right channel a little quieter than the left. Its comment asks for an
-// endless loop from the third note back after the last one
+// The music is a four-second tune of eight half-second notes, each a sine with
+// soft edges, the right channel a little quieter than the left. Its comment
+// asks for an endless loop from the third note back after the last one
 // ("*looptime,0,1.0,4.0"), so the opening plays once and the rest repeats.
+// The voice is a speaker's line of five hummed syllables, 1.2 seconds, once.
 
 #include <vorbis/vorbisenc.h>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -33,33 +35,42 @@ float Sample(uint32_t frame, int channel) {
   return static_cast<float>(level * edge * std::sin(2 * M_PI * kNotes[note] * local));
 }
 
+// Five syllables of 0.2 s with short gaps: a voiced tone with a gliding
+// pitch and two overtones, the same on both channels.
+constexpr double kVoiceSeconds = 1.2;
+constexpr std::array<double, 5> kSyllables = {220.0, 247.0, 208.0, 262.0, 196.0};
+
+float VoiceSample(uint32_t frame, int) {
+  const double t = static_cast<double>(frame) / kRate;
+  const auto syllable = static_cast<size_t>(t / 0.24);
+  const double local = t - syllable * 0.24;
+  if (syllable >= kSyllables.size() || local > 0.2) return 0.0f;
+  const double envelope = std::sin(M_PI * local / 0.2);
+  const double pitch = kSyllables[syllable] * (1.0 + 0.08 * local / 0.2);
+  const double phase = 2 * M_PI * pitch * local;
+  return static_cast<float>(0.3 * envelope * (std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.25 * std::sin(3 * phase)));
+}
+
 void WritePage(std::ofstream& out, const ogg_page& page) {
   out.write(reinterpret_cast<const char*>(page.header), page.header_len);
   out.write(reinterpret_cast<const char*>(page.body), page.body_len);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velmusic <output.ogg>\n");
-    return 2;
-  }
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  if (!out) {
-    std::fprintf(stderr, "velmusic: cannot write %s\n", argv[1]);
-    return 1;
-  }
+// Encodes `seconds` of the sample function; `loop` (may be empty) is the loop comment.
+bool WriteOgg(const char* path, double seconds, const std::function<float(uint32_t, int)>& sample,
+              const char* title, const char* loop) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
   vorbis_info vi;
   vorbis_info_init(&vi);
   if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.4f) != 0) {
-    std::fprintf(stderr, "velmusic: encoder set-up failed\n");
-    return 1;
+    vorbis_info_clear(&vi);
+    return false;
   }
   vorbis_comment vc;
   vorbis_comment_init(&vc);
-  vorbis_comment_add_tag(&vc, "TITLE", "Vel demo theme");
-  vorbis_comment_add_tag(&vc, "COMMENT", "*looptime,0,1.0,4.0");
+  vorbis_comment_add_tag(&vc, "TITLE", title);
+  if (*loop) vorbis_comment_add_tag(&vc, "COMMENT", loop);
   vorbis_dsp_state vd;
   vorbis_block vb;
   vorbis_analysis_init(&vd, &vi);
@@ -75,7 +86,7 @@ int main(int argc, char** argv) {
   ogg_page page;
   while (ogg_stream_flush(&os, &page)) WritePage(out, page);
 
-  const auto total = static_cast<uint32_t>(kNotes.size() * kNoteSeconds * kRate);
+  const auto total = static_cast<uint32_t>(seconds * kRate);
   uint32_t written = 0;
   bool ended = false;
   while (!ended) {
@@ -83,7 +94,7 @@ int main(int argc, char** argv) {
     if (n > 0) {
       float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
       for (uint32_t i = 0; i < n; ++i)
-        for (int c = 0; c < 2; ++c) buffer[c][i] = Sample(written + i, c);
+        for (int c = 0; c < 2; ++c) buffer[c][i] = sample(written + i, c);
       written += n;
     }
     vorbis_analysis_wrote(&vd, static_cast<int>(n));
@@ -106,8 +117,22 @@ int main(int argc, char** argv) {
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
   out.close();
-  if (!out) {
+  return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: velmusic <music.ogg> <voice.ogg>\n");
+    return 2;
+  }
+  if (!WriteOgg(argv[1], kNotes.size() * kNoteSeconds, Sample, "Vel demo theme", "*looptime,0,1.0,4.0")) {
     std::fprintf(stderr, "velmusic: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  if (!WriteOgg(argv[2], kVoiceSeconds, VoiceSample, "Vel demo voice", "")) {
+    std::fprintf(stderr, "velmusic: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;

@@ -1,0 +1,130 @@
+// velui: writes the sample game's message window and button pictures as
+// animations (".b", "abmp11") of our own drawing.
+//
+//   velui <folder>
+//
+// window.b (720 x 150): a translucent frame with the window's text on its
+// "*messurface" layer at (24, 18), so scripts set the text area with its left
+// and top there; the "*OnScroll" motion adds a blinking page-wait marker.
+// button.b (240 x 44): a box in three states ("*OffMouse", "*OnMouse",
+// "*OnClick") with the button's text layer at (16, 8).
+
+#include "base/stream.h"
+#include "imaging/argb_image.h"
+#include "support/abmp_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using vel::ABMPKeyRecord;
+using vel::test::Bytes;
+using vel::test::TABMPLayerSpec;
+using vel::test::TABMPSpec;
+
+// The key image index of text layers: none, so nothing but the window's text
+// surface is drawn there.
+constexpr uint8_t kNoPicture = 255;
+
+Bytes Bmp(vel::TARGB8888& image) {
+  vel::TMemoryStream out;
+  image.SaveToStream(&out);
+  return out.TakeBytes();
+}
+
+// A box with rounded corners: `fill` inside a two-pixel `border`, transparent
+// outside the corners.
+Bytes RoundedBox(int32_t width, int32_t height, int32_t radius, uint32_t fill, uint32_t border) {
+  vel::TARGB8888 image;
+  image.SetSize(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      // Distance into the nearest corner's circle, or 0 outside the corner squares.
+      const int32_t cx = x < radius ? radius - x : x >= width - radius ? x - (width - radius - 1) : 0;
+      const int32_t cy = y < radius ? radius - y : y >= height - radius ? y - (height - radius - 1) : 0;
+      const int32_t d2 = cx * cx + cy * cy;
+      uint32_t c = fill;
+      if (d2 > radius * radius) c = 0;
+      else if (d2 > (radius - 2) * (radius - 2) || x < 2 || y < 2 || x >= width - 2 || y >= height - 2) c = border;
+      image.Store()->Row(y)[x] = c;
+    }
+  return Bmp(image);
+}
+
+// A small triangle pointing down: the page-wait marker.
+Bytes Marker() {
+  vel::TARGB8888 image;
+  image.SetSize(14, 8);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 14; ++x) image.Store()->Row(y)[x] = (x >= y && x < 14 - y) ? 0xFFFFE080 : 0;
+  return Bmp(image);
+}
+
+ABMPKeyRecord Key(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority) {
+  ABMPKeyRecord k;
+  k.time = time;
+  k.drawType = 2;
+  k.image = image;
+  k.rect = {x, y, 0, 0};
+  k.priority = priority;
+  return k;
+}
+
+TABMPLayerSpec Still(const std::string& name, uint8_t image, int16_t x, int16_t y, int16_t priority) {
+  return {name, 12, 0, {Key(0, image, x, y, priority)}};
+}
+
+TABMPSpec Window() {
+  TABMPSpec spec;
+  spec.dataName = "window";
+  spec.width = 720;
+  spec.height = 150;
+  spec.pictures = {{"frame", 0, RoundedBox(720, 150, 14, 0xB0182038, 0xFFA0B0D0)}, {"marker", 0, Marker()}};
+  const TABMPLayerSpec frame = Still("frame", 0, 0, 0, 0);
+  const TABMPLayerSpec text = Still("*messurface", kNoPicture, 24, 18, 1);
+  // Shown for 400 ms, hidden for 400 ms, then again.
+  ABMPKeyRecord shown = Key(0, 1, 690, 130, 2), hidden = Key(400, 1, 690, 130, 2), again = Key(800, 1, 690, 130, 2);
+  hidden.drawType = 0;
+  again.action = 1; // back to the first key
+  const TABMPLayerSpec marker{"marker", 12, 0, {shown, hidden, again}};
+  spec.motions = {{"*OffScroll", {frame, text}}, {"*OnScroll", {frame, text, marker}}};
+  return spec;
+}
+
+TABMPSpec Button() {
+  TABMPSpec spec;
+  spec.dataName = "button";
+  spec.width = 240;
+  spec.height = 44;
+  spec.pictures = {{"off", 0, RoundedBox(240, 44, 10, 0xD0283050, 0xFF8090B0)},
+                   {"on", 0, RoundedBox(240, 44, 10, 0xE0405C90, 0xFFFFE080)},
+                   {"click", 0, RoundedBox(240, 44, 10, 0xF06080C0, 0xFFFFFFFF)}};
+  const TABMPLayerSpec text = Still("*messurface", kNoPicture, 16, 8, 1);
+  spec.motions = {{"*OffMouse", {Still("box", 0, 0, 0, 0), text}},
+                  {"*OnMouse", {Still("box", 1, 0, 0, 0), text}},
+                  {"*OnClick", {Still("box", 2, 0, 0, 0), text}}};
+  return spec;
+}
+
+bool Write(const std::string& path, const TABMPSpec& spec) {
+  const Bytes file = vel::test::WriteABMP(spec);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  out.close();
+  if (!out) std::fprintf(stderr, "velui: cannot write %s\n", path.c_str());
+  return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velui <folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  return Write(folder + "/window.b", Window()) && Write(folder + "/button.b", Button()) ? EXIT_SUCCESS : EXIT_FAILURE;
+}
