@@ -32,6 +32,7 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::SystemKey, DoSystemKeyCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
+  SetKind(commands, ObjectKind::Message, DoMsgCommand);
   SetKind(commands, ObjectKind::Cursor, DoCsrCommand);
   SetKind(commands, ObjectKind::SysCursor, DoScsrCommand);
   commands.InitSystemVariables = InitSystemVariables;
