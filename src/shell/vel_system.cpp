@@ -18,6 +18,7 @@
 #include "imaging/interlace.h"
 #include "objects/animation_sound_channels.h"
 #include "objects/image_lib.h"
+#include "objects/image_scroll_bar.h"
 #include "platform/clock.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/script_image.h"
@@ -103,6 +104,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   }
   factories.Presentation = [imageOwner](TVelScript&, ObjectKind kind) -> std::unique_ptr<TPresentationObject> {
     if (kind == ObjectKind::Image || kind == ObjectKind::SysImage) return std::make_unique<TImageLib>(imageOwner);
+    if (kind == ObjectKind::ScrollBar) return std::make_unique<TImageScrollBar>(imageOwner);
     return nullptr;
   };
 

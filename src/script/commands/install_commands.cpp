@@ -33,6 +33,7 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Cursor, DoCsrCommand);
   SetKind(commands, ObjectKind::SysCursor, DoScsrCommand);
+  SetKind(commands, ObjectKind::ScrollBar, DoBarCommand);
   commands.InitSystemVariables = InitSystemVariables;
   commands.CreateObjectByKind = [factories = std::move(factories)](TVelScript& script, std::string_view kindWord,
                                                                      std::string_view name) {
