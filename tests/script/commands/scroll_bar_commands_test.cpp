@@ -164,6 +164,34 @@ TEST_F(ScrollBarCommands, ValueCommandIsAChange) {
   EXPECT_EQ(Bar().Thumb().X(), 5 + 30 * 90 / 100 - 5);
 }
 
+TEST_F(ScrollBarCommands, FirstChangedBarIsStoredWithItsValues) {
+  Run("\\var,bar,other");
+  Run("\\scp,other");
+  Run("\\ui,7,8,9,10,11");
+  Run("\\us,\"x\"");
+  Run("\\v,1");
+  Run("\\scp,sb");
+  Run("\\v,2");
+  Run("\\ui,1");
+  host_->Script().StoreChangedBar();
+  EXPECT_EQ(Value("ResultObj[0]"), "0_sb,0"); // declared first
+  EXPECT_EQ(Results("ResultInt", 2), (Strings{"1", "0"}));
+
+  Bar().Update(1, 16);
+  Bar().Update(1, 16); // the change has been seen for one full update
+  host_->Script().StoreChangedBar();
+  EXPECT_EQ(Value("ResultObj[0]"), "0_other,0");
+  EXPECT_EQ(Results("ResultInt", 5), (Strings{"7", "8", "9", "10", "0"}));
+  EXPECT_EQ(Results("ResultStr", 2), (Strings{"x", ""}));
+
+  TVelObjectDataCustom* other = host_->Script().Objects().Find("0_other,0");
+  other->Update(1, 16);
+  other->Update(1, 16);
+  host_->Script().StoreChangedBar();
+  EXPECT_EQ(Value("ResultObj[0]"), "");
+  EXPECT_EQ(Value("ResultInt[0]"), "0");
+}
+
 TEST_F(ScrollBarCommands, ObjectOfAnotherPresentationIsLoggedNotCast) {
   TObjectFactories factories;
   factories.Presentation = [](TVelScript&, ObjectKind) {
