@@ -15,6 +15,7 @@
 #include "base/data_access.h"
 #include "imaging/argb_image.h"
 #include "objects/image_lib.h"
+#include "objects/image_scroll_bar.h"
 #include "platform/sjis.h"
 #include "script/expression.h"
 #include "script/label_log.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -451,6 +453,44 @@ void ImageObjectSeeds() {
   vel::SetOpenHook(nullptr);
 }
 
+// Scroll bars as saved: a horizontal one moved and changed, and a vertical
+// one whose thumb is longer than its bar.
+void ControlRecordSeeds() {
+  std::map<std::string, Bytes> files;
+  for (const auto& [name, w, h] : {std::tuple{"thumb.bmp", 6, 4}, std::tuple{"bar.bmp", 40, 4}}) {
+    vel::TARGB8888 picture;
+    picture.SetSize(w, h);
+    for (uint32_t& p : picture.Store()->pixels) p = 0xFF4060A0;
+    vel::TMemoryStream bmp;
+    picture.SaveToStream(&bmp);
+    files[name] = bmp.Bytes();
+  }
+  vel::SetExistsHook([&](const std::string& path) { return files.contains(path); });
+  vel::SetOpenHook([&](const std::string& path) { return std::make_unique<vel::TMemoryStream>(files.at(path)); });
+
+  vel::TImageScrollBar bar;
+  if (!bar.LoadFiles("thumb.bmp", "bar.bmp", vel::TImageScrollBar::Horizontal))
+    throw std::runtime_error("scroll bar seed: the images did not load");
+  bar.BarImage().SetHitSize(40, 4);
+  bar.Show();
+  bar.SetPosition(20, 30, 4);
+  bar.SetMax(7);
+  bar.ChangeValue(3);
+  vel::TMemoryStream horizontal;
+  bar.SaveToStream(horizontal);
+  Write("control_records", "scroll_bar_changed", horizontal.Bytes());
+
+  vel::TImageScrollBar tall;
+  tall.LoadFiles("bar.bmp", "thumb.bmp", vel::TImageScrollBar::Vertical);
+  tall.Show();
+  tall.Update(1, 16);
+  vel::TMemoryStream vertical;
+  tall.SaveToStream(vertical);
+  Write("control_records", "scroll_bar_vertical", vertical.Bytes());
+  vel::SetExistsHook(nullptr);
+  vel::SetOpenHook(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -469,6 +509,7 @@ int main(int argc, char** argv) {
     RegexSeeds();
     AbmpSeeds();
     ImageObjectSeeds();
+    ControlRecordSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
     SaveDataSeeds(GameStateSeed());
