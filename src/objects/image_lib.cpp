@@ -202,14 +202,14 @@ void TImageLib::Hide() { active_ = visible_ = false; }
 
 void TImageLib::Appear() {
   const bool wasVisible = visible_;
-  Show();
+  TImageLib::Show();
   if (!wasVisible) SetMotionByName("*Enable", true);
 }
 
 void TImageLib::Disappear() {
   const int32_t disable = visible_ && active_ ? animation_->FindMotion("*Disable") : -1;
   if (disable < 0) {
-    Hide();
+    TImageLib::Hide();
     return;
   }
   SetMotion(disable, false);

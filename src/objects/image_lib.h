@@ -14,13 +14,16 @@ namespace vel {
 class TAnimationBmp;
 class TAnimationSound;
 class TMemoryStream;
+class TMessageVoice;
 
 // Where an image plays its animation's sounds: the sound output and the sizes
-// of the voice (stream) and effect channel sets.
+// of the voice (stream) and effect channel sets; message windows play their
+// voices through `voice`.
 struct TImageOwner {
   TAnimationSound* sound = nullptr; // borrowed
   int32_t voiceChannels = 0;
   int32_t effectChannels = 0;
+  TMessageVoice* voice = nullptr; // borrowed
 };
 
 // Interpolates from `from` to `to` at t (0..1024) by an easing type: 0 jump,
@@ -71,10 +74,10 @@ public:
   int32_t HotPointY() const override { return hotY_; }
 
   bool Active() const { return active_; }
-  void Show();
-  void Hide();
-  void Appear();
-  void Disappear();
+  virtual void Show();
+  virtual void Hide();
+  virtual void Appear();
+  virtual void Disappear();
 
   // Loads up to five files: main is the animation, second, layer3, layer4 and
   // layer5 go to image data slots 0 to 3. False when a file is missing or does
@@ -82,6 +85,8 @@ public:
   bool LoadFile(std::string_view main, std::string_view second = {}, bool keepLayers = false, bool force = false,
                 std::string_view layer5 = {}, std::string_view layer4 = {}, std::string_view layer3 = {});
   std::string GetFileSpec() const;
+  // The main name is a filled rectangle's spec, not a file.
+  bool IsFillRect() const { return isRect_; }
 
   void MoveTo(int32_t x, int32_t y, int32_t z, int32_t ms);
   void FadeTo(int32_t alpha, int32_t ms);
@@ -153,6 +158,9 @@ public:
   std::function<void()> OnCellChanged;
   std::function<void()> OnMouseEnter;
   std::function<void()> OnMouseLeave;
+
+protected:
+  const TImageOwner& Owner() const { return owner_; }
 
 private:
   struct TRect {

@@ -19,7 +19,11 @@
 #include "objects/animation_sound_channels.h"
 #include "objects/image_lib.h"
 #include "objects/image_scroll_bar.h"
+#include "objects/message_lib.h"
+#include "objects/message_voice.h"
+#include "objects/object_widgets.h"
 #include "platform/clock.h"
+#include "script/commands/command_handlers.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/script_image.h"
 #include "script/commands/script_sound.h"
@@ -92,6 +96,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     soundManager_ = std::make_unique<TSound>(*device, SystemConfig.StreamLength);
     scriptSound_ = std::make_unique<TScriptSoundManager>(*soundManager_);
     animationSound_ = std::make_unique<TAnimationSoundChannels>(*soundManager_);
+    messageVoice_ = std::make_unique<TMessageVoiceChannels>(soundManager_->Streams());
     factories.StreamChannels = &scriptSound_->StreamChannels();
     factories.EffectChannels = &scriptSound_->EffectChannels();
   }
@@ -99,12 +104,14 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   TImageOwner imageOwner;
   if (soundManager_) {
     imageOwner.sound = animationSound_.get();
+    imageOwner.voice = messageVoice_.get();
     imageOwner.voiceChannels = soundManager_->Streams().ChannelCount();
     imageOwner.effectChannels = soundManager_->Effects().ChannelCount();
   }
-  factories.Presentation = [imageOwner](TVelScript&, ObjectKind kind) -> std::unique_ptr<TPresentationObject> {
+  factories.Presentation = [imageOwner](TVelScript& script, ObjectKind kind) -> std::unique_ptr<TPresentationObject> {
     if (kind == ObjectKind::Image || kind == ObjectKind::SysImage) return std::make_unique<TImageLib>(imageOwner);
     if (kind == ObjectKind::ScrollBar) return std::make_unique<TImageScrollBar>(imageOwner);
+    if (kind == ObjectKind::Message) return MakeScriptMessageWindow(imageOwner, script.Backlog());
     return nullptr;
   };
 
@@ -125,6 +132,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     graphicSlot = graphic.get();
     script->SetGraphic(std::move(graphic));
     script->SetCursorImages(std::make_unique<TScriptImageLib>(imageOwner), std::make_unique<TScriptImageLib>(imageOwner));
+    script->SetWidgets(std::make_unique<TObjectWidgets>());
     return script;
   };
   gameScript_ = makeScript(gameGraphic_);

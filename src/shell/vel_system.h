@@ -16,6 +16,7 @@ class TDirectXPack;
 class TInput;
 class TKSGX7;
 class TAnimationSoundChannels;
+class TMessageVoiceChannels;
 class TScriptSoundManager;
 class TSound;
 class TVelScript;
@@ -132,6 +133,8 @@ private:
   std::unique_ptr<TScriptSoundManager> scriptSound_;
   // Key sounds and lip-sync of the scripts' animations.
   std::unique_ptr<TAnimationSoundChannels> animationSound_;
+  // Message windows' voices on the stream channels.
+  std::unique_ptr<TMessageVoiceChannels> messageVoice_;
   TNullScriptSound nullSound_;
   std::unique_ptr<TInput> input_;
   TLabelLog readFileLog_;

@@ -2,12 +2,16 @@
 #include "script/vel_script.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vel {
 
 class TImageLib;
 class TImageScrollBar;
+class TMessageLib;
+class TScriptBacklog;
+struct TImageOwner;
 class TVelObjectDataCustom;
 
 // The groups of general commands; each reports whether it took the command.
@@ -39,6 +43,14 @@ std::string ImageFile(TVelScript& script, const std::string& argument);
 // The scroll-bar commands; the "bar" kind reaches its object's scroll bar.
 bool DoScrollBarCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageScrollBar& bar);
 bool DoBarCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// The message commands, after the image commands, on any message window; the
+// "msg" kind reaches its object's window.
+bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TMessageLib& window);
+bool DoMsgCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// A message window for a script "msg" object: it follows the configured
+// message speed, commits to the script's backlog and adds its auto-mode waits
+// to the auto-advance timer.
+std::unique_ptr<TMessageLib> MakeScriptMessageWindow(TImageOwner owner, TScriptBacklog& backlog);
 bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
 } // namespace vel

@@ -31,6 +31,7 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::Effect, DoEffectCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
+  SetKind(commands, ObjectKind::Message, DoMsgCommand);
   SetKind(commands, ObjectKind::Cursor, DoCsrCommand);
   SetKind(commands, ObjectKind::SysCursor, DoScsrCommand);
   SetKind(commands, ObjectKind::ScrollBar, DoBarCommand);

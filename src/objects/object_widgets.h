@@ -1,0 +1,20 @@
+#pragma once
+#include "script/script_services.h"
+
+namespace vel {
+
+// What the interpreter asks of button and message-window objects, answered
+// from their presentation objects. Buttons answer as the stand-in does.
+class TObjectWidgets final : public TScriptWidgets {
+public:
+  int32_t ButtonInt(const TVelObjectDataCustom& button, int index) const override;
+  std::string ButtonText(const TVelObjectDataCustom& button, int index) const override;
+  bool ButtonChecked(const TVelObjectDataCustom& button) const override;
+  void SetButtonCheck(TVelObjectDataCustom& button, bool on) override;
+  void SetButtonLock(TVelObjectDataCustom& button, bool locked) override;
+  // The typing state of a message window: 0 idle, 1 typing, 2 page wait;
+  // 0 for any other object.
+  int32_t MessageStatus(const TVelObjectDataCustom& window) const override;
+};
+
+} // namespace vel

@@ -1,0 +1,157 @@
+#include "objects/drawable_objects.h"
+#include "objects/message_lib.h"
+#include "script/commands/command_handlers.h"
+#include "script/commands/command_support.h"
+
+#include <cstdio>
+
+namespace vel {
+
+namespace {
+
+// An input code that reaches a window unless its event mask is 0.
+constexpr int32_t kAnyInput = -1;
+
+void AnswerInt(TVelScript& script, int32_t value) {
+  ClearResults(script);
+  SetResultInt(script, 0, value);
+}
+
+std::string TagText(const char* format, int32_t a, int32_t b = 0) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+// A voice file as the search paths find it, else as given.
+std::string VoiceFile(TVelScript& script, const std::string& argument) {
+  const std::string name = EvalText(script, argument);
+  if (name.empty()) return name;
+  std::string found = script.Path().Resolve(name, true);
+  return found.empty() ? name : found;
+}
+
+} // namespace
+
+bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TMessageLib& window) {
+  if (DoImageCommand(script, code, arguments, window)) return true;
+  const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
+  switch (code) {
+  case CommandCodeOf("t"):
+    window.SetText(script.ArgumentText(ArgumentItem(arguments, 1)));
+    return true;
+  case CommandCodeOf("o"): {
+    const std::string& argument = ArgumentItem(arguments, 1);
+    const TReturnValue value = script.Evaluate(argument);
+    if (value.kind == ValueKind::Integer)
+      window.SetText(std::to_string(value.integer));
+    else
+      LogScriptError("\\o：不正な値が入力されました：", argument);
+    return true;
+  }
+  case CommandCodeOf("n"):
+    window.ApplyTag(TagText("n,%d", item(1)));
+    return true;
+  case CommandCodeOf("tp"):
+    window.ApplyTag(TagText("p,%d,%d", item(1), item(2)));
+    return true;
+  case CommandCodeOf("?tp"):
+    ClearResults(script);
+    SetResultInt(script, 0, window.Layout().Values().penX);
+    SetResultInt(script, 1, window.Layout().Values().penY);
+    return true;
+  case CommandCodeOf("w"):
+    window.SetWaitTag(item(1));
+    return true;
+  case CommandCodeOf("cc"):
+    window.Clear();
+    return true;
+  case CommandCodeOf("mc"):
+    window.Advance(kAnyInput);
+    return true;
+  case CommandCodeOf("?mc"):
+    AnswerInt(script, window.IsTyping() ? 1 : 0);
+    return true;
+  case CommandCodeOf("lg"):
+    window.CommitLog();
+    return true;
+  case CommandCodeOf("gt"):
+    AnswerInt(script, window.HasPendingLog() ? 1 : 0);
+    return true;
+  case CommandCodeOf("ac"):
+    window.SetSpeakerName(EvalText(script, ArgumentItem(arguments, 1)));
+    return true;
+  case CommandCodeOf("wf"): {
+    const std::string& play = ArgumentItem(arguments, 2);
+    window.PlayVoice(VoiceFile(script, ArgumentItem(arguments, 1)), play.empty() || EvalInt(script, play) == 1);
+    script.SkipFrameTime();
+    return true;
+  }
+  case CommandCodeOf("wv"):
+    window.SetVoiceVolume(item(1));
+    return true;
+  case CommandCodeOf("sk"):
+    window.SetVoiceSeek(item(1));
+    return true;
+  case CommandCodeOf("sv"):
+    window.SetVoiceSkipSilence(item(1));
+    return true;
+  case CommandCodeOf("agc"):
+    window.SetVoiceAGCLevel(item(1));
+    return true;
+  case CommandCodeOf("ls"):
+    window.SetVertical(item(1) != 0);
+    return true;
+  case CommandCodeOf("ap"):
+    window.SetAutoWaitCount(item(1) != 0);
+    return true;
+  case CommandCodeOf("?ap"):
+    AnswerInt(script, window.AutoWaitCount() ? 1 : 0);
+    return true;
+  case CommandCodeOf("as"):
+    window.SetAutoScroll(item(1) != 0);
+    return true;
+  case CommandCodeOf("?as"):
+    AnswerInt(script, window.AutoScroll() ? 1 : 0);
+    return true;
+  case CommandCodeOf("ns"):
+    window.SetLineStart(item(1));
+    return true;
+  case CommandCodeOf("?ns"):
+    AnswerInt(script, window.LineStart());
+    return true;
+  case CommandCodeOf("nsw"):
+    window.SetWindowText(EvalText(script, ArgumentItem(arguments, 1)));
+    return true;
+  case CommandCodeOf("?nsw"):
+    ClearResults(script);
+    SetResultStr(script, 0, window.WindowText());
+    return true;
+  case CommandCodeOf("ts"):
+    window.SetTextRect(item(1), item(2), item(3), item(4));
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool DoMsgCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
+  auto* drawable = dynamic_cast<TVelObjectDataDrawable*>(&object);
+  auto* window = drawable ? dynamic_cast<TMessageLib*>(&drawable->Presentation()) : nullptr;
+  if (!window) {
+    LogScriptError("message command on an object without a message window: ", object.Name());
+    return true;
+  }
+  return DoMessageCommand(script, code, arguments, *window);
+}
+
+std::unique_ptr<TMessageLib> MakeScriptMessageWindow(TImageOwner owner, TScriptBacklog& backlog) {
+  auto window = std::make_unique<TMessageLib>(owner, &backlog);
+  window->SetFollowConfiguredSpeed(true);
+  window->OnAutoModeWait = [](int32_t ms) {
+    TVelScript::AutoAdvanceTimer() = SaturatingAdd(TVelScript::AutoAdvanceTimer(), ms);
+  };
+  return window;
+}
+
+} // namespace vel
