@@ -414,9 +414,11 @@ public:
   // a run to position made it.
   void HandleClick(int32_t x, int32_t y, bool fromMode);
 
-  // The first scroll bar among the objects whose value changed in the last
-  // update: "ResultObj" gets its name, "ResultInt" and "ResultStr" elements
-  // 0 to 3 its user integers and texts; only cleared results without one.
+  // The first button among the objects clicked in the last update (or the
+  // first scroll bar whose value changed): "ResultObj" gets its name,
+  // "ResultInt" and "ResultStr" elements 0 to 3 its user integers and texts;
+  // only cleared results without one.
+  void StoreClickedButton();
   void StoreChangedBar();
 
   // --- Input modes, system actions, locks and read marks ---

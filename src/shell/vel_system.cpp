@@ -17,6 +17,7 @@
 #include "imaging/caches.h"
 #include "imaging/interlace.h"
 #include "objects/animation_sound_channels.h"
+#include "objects/button_lib.h"
 #include "objects/image_lib.h"
 #include "objects/image_scroll_bar.h"
 #include "objects/message_lib.h"
@@ -111,6 +112,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   factories.Presentation = [imageOwner](TVelScript& script, ObjectKind kind) -> std::unique_ptr<TPresentationObject> {
     if (kind == ObjectKind::Image || kind == ObjectKind::SysImage) return std::make_unique<TImageLib>(imageOwner);
     if (kind == ObjectKind::ScrollBar) return std::make_unique<TImageScrollBar>(imageOwner);
+    if (kind == ObjectKind::Button || kind == ObjectKind::SysButton) return std::make_unique<TButtonLib>(imageOwner);
     if (kind == ObjectKind::Message) return MakeScriptMessageWindow(imageOwner, script.Backlog());
     return nullptr;
   };

@@ -2,6 +2,8 @@
 
 #include "base/data_access.h"
 #include "imaging/abmp_fixtures.h"
+#include "objects/drawable_objects.h"
+#include "objects/object_widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,31 @@ TEST_F(ButtonTest, RecordEndsWithTheFlagBlock) {
   std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
   TMemoryStream shortRecord(std::move(cut));
   EXPECT_FALSE(TButtonLib().LoadFromStream(shortRecord));
+}
+
+TEST_F(ButtonTest, WidgetsReadAndSetTheWrappedButton) {
+  auto owned = std::make_unique<TButtonLib>();
+  TButtonLib& button = *owned;
+  Load(button, AllMotions());
+  button.SetUserInts({4, 5});
+  button.SetUserTexts({"a"});
+  TVelObjectDataButton object("b", std::move(owned));
+  TObjectWidgets widgets;
+  EXPECT_EQ(widgets.ButtonInt(object, 1), 5);
+  EXPECT_EQ(widgets.ButtonInt(object, 2), 0);
+  EXPECT_EQ(widgets.ButtonText(object, 0), "a");
+  EXPECT_EQ(widgets.ButtonText(object, 3), "");
+  widgets.SetButtonCheck(object, true);
+  EXPECT_TRUE(button.Checked());
+  EXPECT_TRUE(widgets.ButtonChecked(object));
+  widgets.SetButtonLock(object, true);
+  EXPECT_EQ(button.GetMotionName(), "*OnLock");
+
+  // Another object answers as no button.
+  TVelObjectDataImage image("i", std::make_unique<TImageLib>());
+  EXPECT_FALSE(widgets.ButtonChecked(image));
+  EXPECT_EQ(widgets.ButtonInt(image, 0), 0);
+  widgets.SetButtonLock(image, true);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "engine_fixture.h"
 
-#include "objects/image_scroll_bar.h"
-
 namespace vel {
 namespace {
 
@@ -14,6 +12,17 @@ TEST_F(EngineTest, GameScriptsMakeWorkingScrollBars) {
   EXPECT_EQ(Text("ResultInt[0]"), "4");
   engine_->GameScript().ExecuteCommand("\\?mv");
   EXPECT_EQ(Text("ResultInt[0]"), "10");
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+TEST_F(EngineTest, GameScriptsMakeButtonsTheInterpreterReads) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\var,btn,b\n\\scp,b\n\\ui,3\n\\ck,1\n\\clk\n"}});
+  Frames(2);
+  TVelScript& script = engine_->GameScript();
+  const TVelObjectDataCustom* button = script.Objects().Find("0_b,0");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(script.Widgets().ButtonChecked(*button));
+  EXPECT_EQ(script.Widgets().ButtonInt(*button, 0), 3);
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 

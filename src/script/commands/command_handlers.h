@@ -7,6 +7,7 @@
 
 namespace vel {
 
+class TButtonLib;
 class TImageLib;
 class TImageScrollBar;
 class TMessageLib;
@@ -51,6 +52,11 @@ bool DoMsgCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TV
 // message speed, commits to the script's backlog and adds its auto-mode waits
 // to the auto-advance timer.
 std::unique_ptr<TMessageLib> MakeScriptMessageWindow(TImageOwner owner, TScriptBacklog& backlog);
+// The button commands, after the image and message commands, on any button;
+// the "btn" and "sbtn" kinds reach their object's button.
+bool DoButtonCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TButtonLib& button);
+bool DoBtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoSbtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
 } // namespace vel

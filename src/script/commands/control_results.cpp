@@ -1,5 +1,6 @@
-// The answers naming the control a player used: the first changed scroll bar
-// among the script's objects, with its values.
+// The answers naming the control a player used: the first clicked button or
+// changed scroll bar among the script's objects, with its values.
+#include "objects/button_lib.h"
 #include "objects/image_scroll_bar.h"
 #include "script/commands/command_support.h"
 
@@ -19,17 +20,31 @@ void StoreControl(TVelScript& script, const TVelObjectDataCustom& object, const 
   }
 }
 
-} // namespace
-
-void TVelScript::StoreChangedBar() {
-  ClearResults(*this);
-  for (int i = 0; i < objects_.Count(); ++i) {
-    auto* object = dynamic_cast<TVelObjectDataDrawable*>(objects_.Item(i));
-    auto* bar = object ? dynamic_cast<TImageScrollBar*>(&object->Presentation()) : nullptr;
-    if (!bar || !bar->Changed()) continue;
-    StoreControl(*this, *object, bar->Thumb());
+// The first control of its kind that `values` answers for (with the image
+// holding its values), after clearing the results.
+template <typename Control, typename Values>
+void StoreFirstUsed(TVelScript& script, const TVelObjectManager& objects, Values values) {
+  ClearResults(script);
+  for (int i = 0; i < objects.Count(); ++i) {
+    auto* object = dynamic_cast<TVelObjectDataDrawable*>(objects.Item(i));
+    auto* control = object ? dynamic_cast<Control*>(&object->Presentation()) : nullptr;
+    const TImageLib* image = control ? values(*control) : nullptr;
+    if (!image) continue;
+    StoreControl(script, *object, *image);
     return;
   }
+}
+
+} // namespace
+
+void TVelScript::StoreClickedButton() {
+  StoreFirstUsed<TButtonLib>(*this, objects_,
+                             [](TButtonLib& button) { return button.Clicked() ? &button : nullptr; });
+}
+
+void TVelScript::StoreChangedBar() {
+  StoreFirstUsed<TImageScrollBar>(*this, objects_,
+                                  [](TImageScrollBar& bar) { return bar.Changed() ? &bar.Thumb() : nullptr; });
 }
 
 } // namespace vel
