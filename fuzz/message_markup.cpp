@@ -4,7 +4,7 @@
 // (leaving page waits as a click would), then ShowAll, then the page is
 // rebuilt from its saved read position. The pen, the dirty rectangle and the
 // read positions must stay consistent.
-#include "imaging/text_slots.h"
+#include "box_text_slots.h"
 #include "objects/message_layout.h"
 
 #include <algorithm>
@@ -13,30 +13,6 @@
 #include <string>
 
 namespace {
-
-// Glyphs as solid boxes: a two-byte character is the cell wide, a single byte half of it.
-class TBoxSlot : public vel::TTextSlot {
-public:
-  void DrawString(vel::TPixelStore& target, int32_t x, int32_t y, std::string_view text, int32_t cellWidth,
-                  int32_t cellHeight, uint32_t colour, bool vertical, vel::TTextExtent& extent) override {
-    int32_t w = std::clamp(text.size() == 2 ? cellWidth : cellWidth / 2, 0, 64);
-    int32_t h = std::clamp(cellHeight, 0, 64);
-    extent = vertical ? vel::TTextExtent{h, w} : vel::TTextExtent{w, h};
-    int64_t x2 = std::min<int64_t>(int64_t(x) + extent.x, target.width);
-    int64_t y2 = std::min<int64_t>(int64_t(y) + extent.y, target.height);
-    for (int64_t py = std::max(y, 0); py < y2; ++py)
-      for (int64_t px = std::max(x, 0); px < x2; ++px) target.Row(int32_t(py))[px] = colour;
-  }
-};
-
-class TBoxSlots : public vel::TTextSlots {
-public:
-  TBoxSlots() { vel::InstallTextSlots(this); }
-  vel::TTextSlot* Slot(int32_t index) override { return index >= 0 && index < 8 ? &slot_ : nullptr; }
-
-private:
-  TBoxSlot slot_;
-};
 
 void Check(const vel::TMessageLayout& layout) {
   const vel::TMessageLayoutValues& v = layout.Values();
@@ -52,7 +28,7 @@ void Check(const vel::TMessageLayout& layout) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TBoxSlots slots;
+  static vel::fuzz::TBoxSlots slots;
   uint8_t head[8] = {40, 30, 0x01, 0, 0, 0, 0, 0};
   size_t headSize = std::min<size_t>(size, 8);
   std::copy(data, data + headSize, head);

@@ -16,6 +16,7 @@
 #include "imaging/argb_image.h"
 #include "objects/image_lib.h"
 #include "objects/image_scroll_bar.h"
+#include "objects/message_lib.h"
 #include "platform/sjis.h"
 #include "script/expression.h"
 #include "script/label_log.h"
@@ -491,6 +492,36 @@ void ControlRecordSeeds() {
   vel::SetOpenHook(nullptr);
 }
 
+// Message windows' save records: a text-only window in the middle of a page
+// after a wait, and a vertical window with ruby, auto-scroll and a speaker.
+void MessageRecordSeeds() {
+  vel::TMessageLib plain;
+  plain.SetTextRect(4, 4, 124, 44);
+  plain.Appear();
+  plain.SetColor(0xFF80C0FF);
+  plain.SetText("Hello,[w,50] world. [s,20,20]Bigger[s] and [c,$ffff0000]red[c] again.");
+  plain.Update(1, 200);
+  vel::TMemoryStream first;
+  plain.SaveToStream(first);
+  Write("message_record", "mid_page", first.Bytes());
+
+  vel::TMessageLib vertical;
+  vertical.SetTextRect(0, 0, 64, 96);
+  vertical.SetVertical(true);
+  vertical.SetAutoScroll(true);
+  vertical.SetFadeTime(300);
+  vertical.SetSpeakerName("ann");
+  vertical.PlayVoice("voice01.ogg", false);
+  vertical.Show();
+  vertical.SetText("[rb,base,ruby][pc,mid][lim,40]long line that runs past the limit[n][nn]end");
+  vertical.ShowAll();
+  vertical.Disappear();
+  vertical.Update(1, 100);
+  vel::TMemoryStream second;
+  vertical.SaveToStream(second);
+  Write("message_record", "vertical_ruby", second.Bytes());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -510,6 +541,7 @@ int main(int argc, char** argv) {
     AbmpSeeds();
     ImageObjectSeeds();
     ControlRecordSeeds();
+    MessageRecordSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
     SaveDataSeeds(GameStateSeed());

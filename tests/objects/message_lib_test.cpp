@@ -77,7 +77,21 @@ protected:
     v.charW = v.charH = 4;
     window_.Clear();
   }
-  ~MessageLibTest() override { SystemConfig = savedConfig_; }
+  ~MessageLibTest() override {
+    SetOpenHook(nullptr);
+    SetExistsHook(nullptr);
+    SystemConfig = savedConfig_;
+  }
+
+  // Serves one file through data access.
+  void Serve(const std::string& name, Bytes bytes) {
+    files_[name] = std::move(bytes);
+    SetOpenHook([this](const std::string& path) -> std::unique_ptr<TMemoryStream> {
+      const auto it = files_.find(path);
+      return it == files_.end() ? nullptr : std::make_unique<TMemoryStream>(it->second);
+    });
+    SetExistsHook([this](const std::string& path) { return files_.contains(path); });
+  }
 
   int32_t Shown() const { return window_.Layout().Values().charsShown; }
   // The window drawn alone on a black 100 x 50 frame.
@@ -102,6 +116,7 @@ protected:
   TMessageLib window_;
   TARGB8888 frame_;
   TSystemData savedConfig_;
+  std::map<std::string, Bytes> files_;
 };
 
 TEST_F(MessageLibTest, TextFadesInAndOutWithTheWindow) {
@@ -377,11 +392,7 @@ TEST_F(MessageLibTest, PageWaitShowsTheScrollMotionWhileVisible) {
   for (const char* name : {"*Enable", "*OnScroll", "*OffScroll", "*Disable"})
     spec.motions.push_back({name, {Layer({Key(0), Key(1000)})}});
   spec.pictures.push_back({"p", 0, BmpBytes(10, 6, ~0u)});
-  const Bytes file = WriteABMP(spec);
-  SetOpenHook([&](const std::string& path) -> std::unique_ptr<TMemoryStream> {
-    return path == "win.b" ? std::make_unique<TMemoryStream>(file) : nullptr;
-  });
-  SetExistsHook([](const std::string& path) { return path == "win.b"; });
+  Serve("win.b", WriteABMP(spec));
   ASSERT_TRUE(window_.LoadFile("win.b"));
   window_.Appear();
   window_.SetText(std::string(200, 'x'));
@@ -394,8 +405,25 @@ TEST_F(MessageLibTest, PageWaitShowsTheScrollMotionWhileVisible) {
   window_.Disappear();
   window_.Update(0, 1);
   EXPECT_EQ(window_.GetMotionName(), "*Disable");
-  SetOpenHook(nullptr);
-  SetExistsHook(nullptr);
+}
+
+TEST_F(MessageLibTest, AnAnimatedWindowShowsItsTextThroughItsMessageSurfaceLayers) {
+  TABMPLayerSpec back = Layer({Key(0), Key(1000)});
+  TABMPLayerSpec text = Layer({Key(0), Key(1000)});
+  text.name = "*MesSurface";
+  TABMPSpec spec = OneMotion({back, text});
+  spec.width = 60;
+  spec.height = 30;
+  spec.pictures.push_back({"p", 0, BmpBytes(60, 30, 0xFF0000FF)});
+  Serve("win.b", WriteABMP(spec));
+  ASSERT_TRUE(window_.LoadFile("win.b"));
+  window_.Show();
+  window_.SetText("ab");
+  window_.Update(0, 100);
+  const TARGB8888& frame = Render(window_);
+  EXPECT_EQ(PixelAt(frame, 0, 0), 0xFFFFFFFFu);  // "a" at the layer's origin
+  EXPECT_EQ(PixelAt(frame, 20, 10), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(frame, 10, 5), 0xFF0000FFu); // not drawn a second time at the text area
 }
 
 } // namespace
