@@ -14,6 +14,7 @@
 #include "base/settings_files.h"
 #include "base/data_access.h"
 #include "imaging/argb_image.h"
+#include "objects/button_lib.h"
 #include "objects/image_lib.h"
 #include "objects/image_scroll_bar.h"
 #include "objects/message_lib.h"
@@ -454,8 +455,15 @@ void ImageObjectSeeds() {
   vel::SetOpenHook(nullptr);
 }
 
-// Scroll bars as saved: a horizontal one moved and changed, and a vertical
-// one whose thumb is longer than its bar.
+// A control's record behind the byte that chooses its kind: 0 scroll bar, 1 button.
+void WriteControl(uint8_t kind, const std::string& name, const vel::TMemoryStream& record) {
+  Bytes bytes{kind};
+  bytes.insert(bytes.end(), record.Bytes().begin(), record.Bytes().end());
+  Write("control_records", name, bytes);
+}
+
+// Scroll bars as saved, a horizontal one moved and changed and a vertical one
+// whose thumb is longer than its bar; a button checked and clicked, with text.
 void ControlRecordSeeds() {
   std::map<std::string, Bytes> files;
   for (const auto& [name, w, h] : {std::tuple{"thumb.bmp", 6, 4}, std::tuple{"bar.bmp", 40, 4}}) {
@@ -479,7 +487,7 @@ void ControlRecordSeeds() {
   bar.ChangeValue(3);
   vel::TMemoryStream horizontal;
   bar.SaveToStream(horizontal);
-  Write("control_records", "scroll_bar_changed", horizontal.Bytes());
+  WriteControl(0, "scroll_bar_changed", horizontal);
 
   vel::TImageScrollBar tall;
   tall.LoadFiles("bar.bmp", "thumb.bmp", vel::TImageScrollBar::Vertical);
@@ -487,7 +495,20 @@ void ControlRecordSeeds() {
   tall.Update(1, 16);
   vel::TMemoryStream vertical;
   tall.SaveToStream(vertical);
-  Write("control_records", "scroll_bar_vertical", vertical.Bytes());
+  WriteControl(0, "scroll_bar_vertical", vertical);
+
+  vel::TButtonLib button;
+  if (!button.LoadFile("bar.bmp")) throw std::runtime_error("button seed: the image did not load");
+  button.Appear();
+  button.SetHitSize(40, 4);
+  button.SetTextRect(2, 0, 38, 4);
+  button.SetText("ok");
+  button.SetCheck(true);
+  button.Click(255, 10, 2);
+  button.Update(1, 16);
+  vel::TMemoryStream clicked;
+  button.SaveToStream(clicked);
+  WriteControl(1, "button_checked_clicked", clicked);
   vel::SetExistsHook(nullptr);
   vel::SetOpenHook(nullptr);
 }
