@@ -164,6 +164,18 @@ TEST_F(ScrollBarCommands, ValueCommandIsAChange) {
   EXPECT_EQ(Bar().Thumb().X(), 5 + 30 * 90 / 100 - 5);
 }
 
+TEST_F(ScrollBarCommands, ClickOnTheBarWhileWaitingForButtonsSetsTheValue) {
+  Run("\\l,\"bar.bmp\",\"thumb.bmp\",0");
+  Run("\\p,100,50,0");
+  Run("\\e");
+  Bar().BarImage().SetHitSize(100, 10);
+  Run("\\btn");
+  host_->ClickAt(0, 150, 55);
+  host_->Run(2, 16);
+  EXPECT_EQ(Bar().Value(), 50);
+  EXPECT_EQ(Bar().Thumb().X(), 145);
+}
+
 TEST_F(ScrollBarCommands, FirstChangedBarIsStoredWithItsValues) {
   Run("\\var,bar,other");
   Run("\\scp,other");
