@@ -49,16 +49,18 @@ TMessageLib::TMessageLib(TImageOwner owner, TScriptBacklog* backlog) : TImageLib
   layout_.ConfiguredSpeed = [] { return SystemConfig.MessageSpeed; };
   layout_.OnAutoWait = [this](bool page) { AutoModeWait(page); };
   SetFadeTime(0);
-  layout_.Values().tagMask = 0;
   Reset();
 }
 
 TMessageLib::~TMessageLib() = default;
 
 void TMessageLib::Reset() {
+  // The voice fades on the channel in use before the image reset sets it back.
+  Clear();
   TImageLib::Reset();
   layout_.SetDefaults();
-  Clear();
+  layout_.Clear();
+  TakePageStyle();
   speaker_.clear();
   voiceFile_.clear();
   voiceVolume_ = 255;
@@ -247,10 +249,29 @@ void TMessageLib::AutoModeWait(bool page) {
 
 void TMessageLib::TakePageStyle() {
   const TMessageLayoutValues& v = layout_.Values();
-  pageStyle_ = {v.charW,      v.charH,      v.prevCharW,      v.prevCharH,  v.pitchX,     v.pitchY,
-                v.prevPitchX, v.prevPitchY, v.colour,         v.prevColour, v.font,       v.prevFont,
-                v.rubyColour, v.prevRubyColour, v.rubyFont,   v.rubyW,      v.rubyH,      v.rubyPitchX,
-                v.rubyPitchY, v.rubyOffsetX, v.rubyOffsetY,   v.speedOverride};
+  TPageStyle& s = pageStyle_;
+  s.charW = v.charW;
+  s.charH = v.charH;
+  s.prevCharW = v.prevCharW;
+  s.prevCharH = v.prevCharH;
+  s.pitchX = v.pitchX;
+  s.pitchY = v.pitchY;
+  s.prevPitchX = v.prevPitchX;
+  s.prevPitchY = v.prevPitchY;
+  s.colour = v.colour;
+  s.prevColour = v.prevColour;
+  s.font = v.font;
+  s.prevFont = v.prevFont;
+  s.rubyColour = v.rubyColour;
+  s.prevRubyColour = v.prevRubyColour;
+  s.rubyFont = v.rubyFont;
+  s.rubyW = v.rubyW;
+  s.rubyH = v.rubyH;
+  s.rubyPitchX = v.rubyPitchX;
+  s.rubyPitchY = v.rubyPitchY;
+  s.rubyOffsetX = v.rubyOffsetX;
+  s.rubyOffsetY = v.rubyOffsetY;
+  s.speedOverride = v.speedOverride;
 }
 
 void TMessageLib::PutPageStyle(const TPageStyle& s) {

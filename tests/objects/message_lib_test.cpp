@@ -165,6 +165,33 @@ TEST_F(MessageLibTest, DrawsTheTypedTextAtItsAreaWithTheFadeOpacity) {
   EXPECT_LT(faded & 0xFF, 0x90u);
 }
 
+TEST_F(MessageLibTest, AWindowOverAFilledRectangleDrawsItsTextItself) {
+  window_.LoadFile("rect,0,0,60,30,$ff0000ff");
+  window_.Show();
+  window_.SetText("a");
+  window_.Update(0, 100);
+  const TARGB8888& frame = Render(window_);
+  EXPECT_EQ(PixelAt(frame, 10, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(PixelAt(frame, 20, 10), 0xFF0000FFu);
+}
+
+TEST_F(MessageLibTest, AutoWaitAddsTheConfiguredWaitsPerCharacterAndPage) {
+  SystemConfig.MessageSpeed = 30;
+  SystemConfig.AutoPlayWaitTime = 70;
+  SystemConfig.AutoPlayClickTime = 900;
+  std::vector<int32_t> waits;
+  window_.OnAutoModeWait = [&](int32_t ms) { waits.push_back(ms); };
+  window_.SetText("ab");
+  window_.Update(0, 100);
+  EXPECT_TRUE(waits.empty());
+  window_.SetAutoWaitCount(true);
+  window_.SetText(std::string(86, 'c'));
+  window_.Update(0, 10000);
+  ASSERT_EQ(waits.size(), 84u); // 83 more characters fill the page, then the page wait
+  EXPECT_EQ(waits.front(), 70);
+  EXPECT_EQ(waits.back(), 900);
+}
+
 TEST_F(MessageLibTest, ColourSettersWriteEightHexDigitsTheTagParserReads) {
   window_.SetColor(0x00FF0000);
   window_.SetRubyColor(0x12);
