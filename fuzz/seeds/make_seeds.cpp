@@ -14,7 +14,9 @@
 #include "base/settings_files.h"
 #include "base/data_access.h"
 #include "imaging/argb_image.h"
+#include "objects/button_lib.h"
 #include "objects/image_lib.h"
+#include "objects/image_scroll_bar.h"
 #include "objects/message_lib.h"
 #include "platform/sjis.h"
 #include "script/expression.h"
@@ -30,6 +32,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -452,6 +455,64 @@ void ImageObjectSeeds() {
   vel::SetOpenHook(nullptr);
 }
 
+// A control's record behind the byte that chooses its kind: 0 scroll bar, 1 button.
+void WriteControl(uint8_t kind, const std::string& name, const vel::TMemoryStream& record) {
+  Bytes bytes{kind};
+  bytes.insert(bytes.end(), record.Bytes().begin(), record.Bytes().end());
+  Write("control_records", name, bytes);
+}
+
+// Scroll bars as saved, a horizontal one moved and changed and a vertical one
+// whose thumb is longer than its bar; a button checked and clicked, with text.
+void ControlRecordSeeds() {
+  std::map<std::string, Bytes> files;
+  for (const auto& [name, w, h] : {std::tuple{"thumb.bmp", 6, 4}, std::tuple{"bar.bmp", 40, 4}}) {
+    vel::TARGB8888 picture;
+    picture.SetSize(w, h);
+    for (uint32_t& p : picture.Store()->pixels) p = 0xFF4060A0;
+    vel::TMemoryStream bmp;
+    picture.SaveToStream(&bmp);
+    files[name] = bmp.Bytes();
+  }
+  vel::SetExistsHook([&](const std::string& path) { return files.contains(path); });
+  vel::SetOpenHook([&](const std::string& path) { return std::make_unique<vel::TMemoryStream>(files.at(path)); });
+
+  vel::TImageScrollBar bar;
+  if (!bar.LoadFiles("thumb.bmp", "bar.bmp", vel::TImageScrollBar::Horizontal))
+    throw std::runtime_error("scroll bar seed: the images did not load");
+  bar.BarImage().SetHitSize(40, 4);
+  bar.Show();
+  bar.SetPosition(20, 30, 4);
+  bar.SetMax(7);
+  bar.ChangeValue(3);
+  vel::TMemoryStream horizontal;
+  bar.SaveToStream(horizontal);
+  WriteControl(0, "scroll_bar_changed", horizontal);
+
+  vel::TImageScrollBar tall;
+  tall.LoadFiles("bar.bmp", "thumb.bmp", vel::TImageScrollBar::Vertical);
+  tall.Show();
+  tall.Update(1, 16);
+  vel::TMemoryStream vertical;
+  tall.SaveToStream(vertical);
+  WriteControl(0, "scroll_bar_vertical", vertical);
+
+  vel::TButtonLib button;
+  if (!button.LoadFile("bar.bmp")) throw std::runtime_error("button seed: the image did not load");
+  button.Appear();
+  button.SetHitSize(40, 4);
+  button.SetTextRect(2, 0, 38, 4);
+  button.SetText("ok");
+  button.SetCheck(true);
+  button.Click(255, 10, 2);
+  button.Update(1, 16);
+  vel::TMemoryStream clicked;
+  button.SaveToStream(clicked);
+  WriteControl(1, "button_checked_clicked", clicked);
+  vel::SetExistsHook(nullptr);
+  vel::SetOpenHook(nullptr);
+}
+
 // Message windows' save records: a text-only window in the middle of a page
 // after a wait, and a vertical window with ruby, auto-scroll and a speaker.
 void MessageRecordSeeds() {
@@ -500,6 +561,7 @@ int main(int argc, char** argv) {
     RegexSeeds();
     AbmpSeeds();
     ImageObjectSeeds();
+    ControlRecordSeeds();
     MessageRecordSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());

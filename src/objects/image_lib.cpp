@@ -302,6 +302,28 @@ bool TImageLib::HitTest(int32_t x, int32_t y) const {
   return inOwn || animation_->Hits().HitTest(Saturate(px), Saturate(py));
 }
 
+bool TImageLib::HitCentre(int32_t& x, int32_t& y) const {
+  // The area as left, top, right, bottom relative to the anchored origin.
+  std::array<int64_t, 4> area{};
+  if (hit_.c > 0 && hit_.d > 0) {
+    area = {hit_.a, hit_.b, int64_t(hit_.a) + hit_.c, int64_t(hit_.b) + hit_.d};
+  } else {
+    const THitStack& hits = animation_->Hits();
+    const auto usable = [&](int32_t i) {
+      const THitStack::TEntry& e = hits.Entry(i);
+      return e.left < e.right && e.top < e.bottom;
+    };
+    int32_t i = 0;
+    while (i < hits.Count() && !usable(i)) ++i;
+    if (i == hits.Count()) return false;
+    const THitStack::TEntry& entry = hits.Entry(i);
+    area = {entry.left, entry.top, entry.right, entry.bottom};
+  }
+  x = Saturate(int64_t(x_) - ShareX(anchorX_) + area[0] + (area[2] - area[0]) / 2);
+  y = Saturate(int64_t(y_) - ShareY(anchorY_) + area[1] + (area[3] - area[1]) / 2);
+  return true;
+}
+
 void TImageLib::MouseMove(int32_t code, int32_t x, int32_t y) {
   mouseX_ = x;
   mouseY_ = y;

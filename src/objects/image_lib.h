@@ -105,6 +105,9 @@ public:
   int32_t IndexOfMotion(std::string_view name) const;
 
   bool HitTest(int32_t x, int32_t y) const;
+  // A point HitTest takes: the centre of the hit rectangle, else of the first
+  // hit area the animation collected; false when the image has neither.
+  bool HitCentre(int32_t& x, int32_t& y) const;
   int32_t GetAnchoredX(int32_t which) const;
   int32_t GetAnchoredY(int32_t which) const;
   int32_t GetWidth() const;

@@ -4,7 +4,8 @@
 namespace vel {
 
 // What the interpreter asks of button and message-window objects, answered
-// from their presentation objects. Buttons answer as the stand-in does.
+// from their presentation objects: a button's values are its first four user
+// integers and texts (0 and empty past them).
 class TObjectWidgets final : public TScriptWidgets {
 public:
   int32_t ButtonInt(const TVelObjectDataCustom& button, int index) const override;

@@ -414,6 +414,13 @@ public:
   // a run to position made it.
   void HandleClick(int32_t x, int32_t y, bool fromMode);
 
+  // The first button among the objects clicked in the last update (or the
+  // first scroll bar whose value changed): "ResultObj" gets its name,
+  // "ResultInt" and "ResultStr" elements 0 to 3 its user integers and texts;
+  // only cleared results without one.
+  void StoreClickedButton();
+  void StoreChangedBar();
+
   // --- Input modes, system actions, locks and read marks ---
 
   // The action of the hot key pressed this frame, its parameter and (into the

@@ -17,7 +17,9 @@
 #include "imaging/caches.h"
 #include "imaging/interlace.h"
 #include "objects/animation_sound_channels.h"
+#include "objects/button_lib.h"
 #include "objects/image_lib.h"
+#include "objects/image_scroll_bar.h"
 #include "objects/message_lib.h"
 #include "objects/message_voice.h"
 #include "objects/object_widgets.h"
@@ -110,6 +112,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   }
   factories.Presentation = [imageOwner](TVelScript& script, ObjectKind kind) -> std::unique_ptr<TPresentationObject> {
     if (kind == ObjectKind::Image || kind == ObjectKind::SysImage) return std::make_unique<TImageLib>(imageOwner);
+    if (kind == ObjectKind::ScrollBar) return std::make_unique<TImageScrollBar>(imageOwner);
+    if (kind == ObjectKind::Button || kind == ObjectKind::SysButton) return std::make_unique<TButtonLib>(imageOwner);
     if (kind == ObjectKind::Message) return MakeScriptMessageWindow(imageOwner, script.Backlog());
     return nullptr;
   };

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vel {
 
+class TButtonLib;
 class TImageLib;
+class TImageScrollBar;
 class TMessageLib;
 class TScriptBacklog;
 struct TImageOwner;
@@ -36,6 +39,12 @@ bool DoImageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, 
 bool DoImgCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoCsrCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoScsrCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// An evaluated file-name argument as the search paths find it, else as given
+// (a load then fails).
+std::string ImageFile(TVelScript& script, const std::string& argument);
+// The scroll-bar commands; the "bar" kind reaches its object's scroll bar.
+bool DoScrollBarCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageScrollBar& bar);
+bool DoBarCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 // The message commands, after the image commands, on any message window; the
 // "msg" kind reaches its object's window.
 bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TMessageLib& window);
@@ -44,6 +53,11 @@ bool DoMsgCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TV
 // message speed, commits to the script's backlog and adds its auto-mode waits
 // to the auto-advance timer.
 std::unique_ptr<TMessageLib> MakeScriptMessageWindow(TImageOwner owner, TScriptBacklog& backlog);
+// The button commands, after the image and message commands, on any button;
+// the "btn" and "sbtn" kinds reach their object's button.
+bool DoButtonCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TButtonLib& button);
+bool DoBtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoSbtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
 } // namespace vel

@@ -18,14 +18,6 @@ void AnswerInts(TVelScript& script, std::initializer_list<int32_t> values) {
   for (int32_t value : values) SetResultInt(script, index++, value);
 }
 
-// A file name as the search paths find it, else as given (the load then fails).
-std::string ImageFile(TVelScript& script, const std::string& argument) {
-  const std::string name = EvalText(script, argument);
-  if (name.empty()) return name;
-  std::string found = script.Path().Resolve(name, true);
-  return found.empty() ? name : found;
-}
-
 void LoadImageFiles(TVelScript& script, const TArgumentList& arguments, TImageLib& image) {
   std::array<std::string, TImageLib::NameCount> names;
   std::string joined;
@@ -58,6 +50,13 @@ int32_t MaskArgument(TVelScript& script, const std::string& argument) {
 }
 
 } // namespace
+
+std::string ImageFile(TVelScript& script, const std::string& argument) {
+  const std::string name = EvalText(script, argument);
+  if (name.empty()) return name;
+  std::string found = script.Path().Resolve(name, true);
+  return found.empty() ? name : found;
+}
 
 bool DoImageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageLib& image) {
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };

@@ -35,6 +35,9 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::Message, DoMsgCommand);
   SetKind(commands, ObjectKind::Cursor, DoCsrCommand);
   SetKind(commands, ObjectKind::SysCursor, DoScsrCommand);
+  SetKind(commands, ObjectKind::ScrollBar, DoBarCommand);
+  SetKind(commands, ObjectKind::Button, DoBtnCommand);
+  SetKind(commands, ObjectKind::SysButton, DoSbtnCommand);
   commands.InitSystemVariables = InitSystemVariables;
   commands.CreateObjectByKind = [factories = std::move(factories)](TVelScript& script, std::string_view kindWord,
                                                                      std::string_view name) {

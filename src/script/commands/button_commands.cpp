@@ -1,0 +1,71 @@
+#include "objects/button_lib.h"
+#include "script/commands/command_handlers.h"
+#include "script/commands/command_support.h"
+
+namespace vel {
+
+namespace {
+
+// A click from the script reaches a button unless its event mask is 0.
+constexpr int32_t kAnyInput = -1;
+
+void AnswerInt(TVelScript& script, int32_t value) {
+  ClearResults(script);
+  SetResultInt(script, 0, value);
+}
+
+// Clicks the button at the centre of its hit area; a button without one is
+// not clicked.
+void ClickFromScript(TButtonLib& button) {
+  int32_t x = 0, y = 0;
+  if (button.HitCentre(x, y)) button.Click(kAnyInput, x, y);
+}
+
+bool DoButtonObjectCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
+  auto* drawable = dynamic_cast<TVelObjectDataDrawable*>(&object);
+  auto* button = drawable ? dynamic_cast<TButtonLib*>(&drawable->Presentation()) : nullptr;
+  if (!button) {
+    LogScriptError("button command on an object without a button: ", object.Name());
+    return true;
+  }
+  return DoButtonCommand(script, code, arguments, *button);
+}
+
+} // namespace
+
+bool DoButtonCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TButtonLib& button) {
+  if (DoMessageCommand(script, code, arguments, button)) return true;
+  const auto flag = [&] { return EvalInt(script, ArgumentItem(arguments, 1)) != 0; };
+  switch (code) {
+  case CommandCodeOf("lk"):
+    button.SetLock(flag());
+    return true;
+  case CommandCodeOf("?lk"):
+    AnswerInt(script, button.Locked() ? 1 : 0);
+    return true;
+  case CommandCodeOf("ck"):
+    button.SetCheck(flag());
+    return true;
+  case CommandCodeOf("?ck"):
+    AnswerInt(script, button.Checked() ? 1 : 0);
+    return true;
+  case CommandCodeOf("bc"):
+    ClickFromScript(button);
+    return true;
+  case CommandCodeOf("?bc"):
+    AnswerInt(script, button.Clicked() ? 1 : 0);
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool DoBtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
+  return DoButtonObjectCommand(script, code, arguments, object);
+}
+
+bool DoSbtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
+  return DoButtonObjectCommand(script, code, arguments, object);
+}
+
+} // namespace vel
