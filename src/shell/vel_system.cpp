@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/install_commands.h"
+#include "script/commands/log_backlog.h"
 #include "script/commands/script_image.h"
 #include "script/system_keys.h"
 #include "script/commands/script_sound.h"
@@ -136,6 +137,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     script->SetGraphic(std::move(graphic));
     script->SetCursorImages(std::make_unique<TScriptImageLib>(imageOwner), std::make_unique<TScriptImageLib>(imageOwner));
     script->SetSystemKeys(std::make_unique<TVelSystemKey>(input_.get()));
+    // Before any object exists: message windows keep the backlog they were made with.
+    script->SetBacklog(std::make_unique<TLogDataBacklog>());
     script->SetWidgets(std::make_unique<TObjectWidgets>());
     return script;
   };

@@ -107,6 +107,11 @@ protected:
     std::map<std::string, std::string> entries;
     for (const auto& [name, text] : scripts) entries[name] = Sjis(text);
     BuildPack(folder_.Path() / "GameData", 0, entries);
+    BootPacks(start, std::move(screens));
+  }
+
+  // Sets a new engine up over the packs already in the game folder's GameData.
+  void BootPacks(bool start = true, TEngineScreens screens = {}) {
     ASSERT_TRUE(OpenPacks("GameData\\", ""));
     if (!ksgx_.Initialized()) {
       ASSERT_TRUE(ksgx_.FirstInitialize());

@@ -67,31 +67,33 @@ protected:
   fs::path other_ = dir_.Path() / "other";
 };
 
-TEST_F(Program, DemoRunsHeadlessToItsFrameCountTheSameWayTwice) {
+// The replay reads the first line, clicks it away and points at the first of
+// the two buttons at frame 330; frame 345 shows the choice.
+TEST_F(Program, DemoPlaysItsFirstSceneToTheChoiceTheSameWayTwice) {
   const fs::path input = game_ / "demo_input.txt";
   for (const char* run : {"1", "2"}) {
     const std::string png = (dir_.Path() / (std::string(run) + ".png")).string();
     const std::string hashes = (dir_.Path() / (std::string(run) + ".txt")).string();
-    EXPECT_EQ(Run({"--headless", "--frames", "300", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
+    EXPECT_EQ(Run({"--headless", "--frames", "345", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
                    game_.string()}),
               0);
   }
   const std::string first = Read(dir_.Path() / "1.txt");
-  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 300);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 345);
   EXPECT_EQ(first, Read(dir_.Path() / "2.txt"));
   EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
-  // The last frame: 640 x 480, the character standing in the middle of the background colour.
   const std::string png = Read(dir_.Path() / "1.png");
   TMemoryStream stream(png.data(), png.size());
   TARGB8888 frame;
   ASSERT_TRUE(frame.LoadPngStream(&stream));
   ASSERT_EQ(frame.GetWidth(), 640);
   ASSERT_EQ(frame.GetHeight(), 480);
-  const uint32_t background = frame.Store()->Row(10)[10];
-  EXPECT_TRUE(background == 0xFF993366u || background == 0xFF336699u) << std::hex << background;
-  EXPECT_NE(frame.Store()->Row(280)[320], background);
-  EXPECT_NE(frame.Store()->Row(190)[320], background);
-  EXPECT_EQ(frame.Store()->Row(280)[100], background);
+  const auto pixel = [&](int32_t x, int32_t y) { return frame.Store()->Row(y)[x]; };
+  EXPECT_EQ(pixel(10, 10), 0xFF336699u) << "the background colour";
+  EXPECT_NE(pixel(320, 280), 0xFF336699u) << "the character";
+  EXPECT_EQ(pixel(201, 72), 0xFFFFE080u) << "the first button, under the pointer, with its bright border";
+  EXPECT_EQ(pixel(201, 128), 0xFF8090B0u) << "the second button with its plain border";
+  EXPECT_EQ(pixel(21, 400), 0xFFA0B0D0u) << "the message window's frame";
 }
 
 // Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.
@@ -103,7 +105,31 @@ double Loudness(const std::vector<int16_t>& samples, double from, double to) {
   return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
-TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEnd) {
+// The amplitude of the strongest tone between 195 and 235 Hz (the voice's
+// pitch, below every note of the tune) in `from` to `to` seconds, as a share of
+// the amplitude a pure tone of the same loudness would have.
+double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
+  const size_t begin = std::min(samples.size() / 2, static_cast<size_t>(from * 44100));
+  const size_t end = std::min(samples.size() / 2, static_cast<size_t>(to * 44100));
+  const double loudness = Loudness(samples, from, to);
+  if (end <= begin + 1 || loudness == 0) return 0;
+  double best = 0;
+  for (double f = 195; f <= 235; f += 5) {
+    double re = 0, im = 0, weights = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const double k = double(i - begin);
+      const double w = 0.5 - 0.5 * std::cos(2 * M_PI * k / double(end - begin - 1));
+      const double x = (double(samples[2 * i]) + samples[2 * i + 1]) / 2 * w;
+      re += x * std::cos(2 * M_PI * f * k / 44100);
+      im -= x * std::sin(2 * M_PI * f * k / 44100);
+      weights += w;
+    }
+    best = std::max(best, 2 * std::hypot(re, im) / weights);
+  }
+  return best / (loudness * std::sqrt(2.0));
+}
+
+TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   const fs::path wav = dir_.Path() / "demo.wav";
   ASSERT_EQ(Run({"--headless", "--frames", "400", "--wav", wav.string(), game_.string()}), 0);
   const std::vector<int16_t> samples = test::ReadWavSamples(wav);
@@ -114,6 +140,11 @@ TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEnd) {
   EXPECT_LT(early, full / 2);
   // The four-second tune loops back instead of ending.
   EXPECT_GT(Loudness(samples, 8.0, 8.5), full / 2);
+  // The first line's voice sounds within its first seconds, and only there.
+  double voice = 0;
+  for (double t = 0.5; t < 3.0; t += 0.1) voice = std::max(voice, VoiceShare(samples, t, t + 0.1));
+  EXPECT_GT(voice, 0.5);
+  for (double t = 3.0; t < 4.0; t += 0.1) EXPECT_LT(VoiceShare(samples, t, t + 0.1), 0.1) << t;
 }
 
 TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {

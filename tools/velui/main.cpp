@@ -3,11 +3,12 @@
 //
 //   velui <folder>
 //
-// window.b (720 x 150): a translucent frame with the window's text on its
-// "*messurface" layer at (24, 18), so scripts set the text area with its left
-// and top there; the "*OnScroll" motion adds a blinking page-wait marker.
+// window.b (600 x 130): a translucent frame with the window's text on its
+// "*messurface" layer, 560 x 106 at (20, 14), so scripts set the text area to
+// (20, 14, 580, 120); the "*OnScroll" motion adds a blinking page-wait marker.
 // button.b (240 x 44): a box in three states ("*OffMouse", "*OnMouse",
-// "*OnClick") with the button's text layer at (16, 8).
+// "*OnClick") with the button's text layer, 208 x 32 at (16, 6): text area
+// (16, 6, 224, 38); the whole box is its hit area.
 
 #include "base/stream.h"
 #include "imaging/argb_image.h"
@@ -26,7 +27,7 @@ using vel::test::TABMPLayerSpec;
 using vel::test::TABMPSpec;
 
 // The key image index of text layers: none, so nothing but the window's text
-// surface is drawn there.
+// surface is drawn there, through a source rectangle of the text area's size.
 constexpr uint8_t kNoPicture = 255;
 
 Bytes Bmp(vel::TARGB8888& image) {
@@ -77,16 +78,22 @@ TABMPLayerSpec Still(const std::string& name, uint8_t image, int16_t x, int16_t 
   return {name, 12, 0, {Key(0, image, x, y, priority)}};
 }
 
+TABMPLayerSpec TextLayer(int16_t x, int16_t y, int16_t width, int16_t height) {
+  ABMPKeyRecord key = Key(0, kNoPicture, x, y, 1);
+  key.source = {0, 0, width, height};
+  return {"*messurface", 12, 0, {key}};
+}
+
 TABMPSpec Window() {
   TABMPSpec spec;
   spec.dataName = "window";
-  spec.width = 720;
-  spec.height = 150;
-  spec.pictures = {{"frame", 0, RoundedBox(720, 150, 14, 0xB0182038, 0xFFA0B0D0)}, {"marker", 0, Marker()}};
+  spec.width = 600;
+  spec.height = 130;
+  spec.pictures = {{"frame", 0, RoundedBox(600, 130, 14, 0xB0182038, 0xFFA0B0D0)}, {"marker", 0, Marker()}};
   const TABMPLayerSpec frame = Still("frame", 0, 0, 0, 0);
-  const TABMPLayerSpec text = Still("*messurface", kNoPicture, 24, 18, 1);
+  const TABMPLayerSpec text = TextLayer(20, 14, 560, 106);
   // Shown for 400 ms, hidden for 400 ms, then again.
-  ABMPKeyRecord shown = Key(0, 1, 690, 130, 2), hidden = Key(400, 1, 690, 130, 2), again = Key(800, 1, 690, 130, 2);
+  ABMPKeyRecord shown = Key(0, 1, 572, 114, 2), hidden = Key(400, 1, 572, 114, 2), again = Key(800, 1, 572, 114, 2);
   hidden.drawType = 0;
   again.action = 1; // back to the first key
   const TABMPLayerSpec marker{"marker", 12, 0, {shown, hidden, again}};
@@ -102,10 +109,14 @@ TABMPSpec Button() {
   spec.pictures = {{"off", 0, RoundedBox(240, 44, 10, 0xD0283050, 0xFF8090B0)},
                    {"on", 0, RoundedBox(240, 44, 10, 0xE0405C90, 0xFFFFE080)},
                    {"click", 0, RoundedBox(240, 44, 10, 0xF06080C0, 0xFFFFFFFF)}};
-  const TABMPLayerSpec text = Still("*messurface", kNoPicture, 16, 8, 1);
-  spec.motions = {{"*OffMouse", {Still("box", 0, 0, 0, 0), text}},
-                  {"*OnMouse", {Still("box", 1, 0, 0, 0), text}},
-                  {"*OnClick", {Still("box", 2, 0, 0, 0), text}}};
+  const TABMPLayerSpec text = TextLayer(16, 6, 208, 32);
+  ABMPKeyRecord area = Key(0, 0, 0, 0, 0);
+  area.drawType = 6;
+  area.rect = {0, 0, 240, 44};
+  const TABMPLayerSpec hit{"hit", 12, 0, {area}};
+  spec.motions = {{"*OffMouse", {Still("box", 0, 0, 0, 0), text, hit}},
+                  {"*OnMouse", {Still("box", 1, 0, 0, 0), text, hit}},
+                  {"*OnClick", {Still("box", 2, 0, 0, 0), text, hit}}};
   return spec;
 }
 
