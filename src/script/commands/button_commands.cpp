@@ -9,11 +9,6 @@ namespace {
 // A click from the script reaches a button unless its event mask is 0.
 constexpr int32_t kAnyInput = -1;
 
-void AnswerInt(TVelScript& script, int32_t value) {
-  ClearResults(script);
-  SetResultInt(script, 0, value);
-}
-
 // Clicks the button at the centre of its hit area; a button without one is
 // not clicked.
 void ClickFromScript(TButtonLib& button) {
@@ -41,19 +36,19 @@ bool DoButtonCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
     button.SetLock(flag());
     return true;
   case CommandCodeOf("?lk"):
-    AnswerInt(script, button.Locked() ? 1 : 0);
+    AnswerInts(script, {button.Locked() ? 1 : 0});
     return true;
   case CommandCodeOf("ck"):
     button.SetCheck(flag());
     return true;
   case CommandCodeOf("?ck"):
-    AnswerInt(script, button.Checked() ? 1 : 0);
+    AnswerInts(script, {button.Checked() ? 1 : 0});
     return true;
   case CommandCodeOf("bc"):
     ClickFromScript(button);
     return true;
   case CommandCodeOf("?bc"):
-    AnswerInt(script, button.Clicked() ? 1 : 0);
+    AnswerInts(script, {button.Clicked() ? 1 : 0});
     return true;
   default:
     return false;

@@ -39,9 +39,6 @@ bool DoImageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, 
 bool DoImgCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoCsrCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoScsrCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
-// An evaluated file-name argument as the search paths find it, else as given
-// (a load then fails).
-std::string ImageFile(TVelScript& script, const std::string& argument);
 // The scroll-bar commands; the "bar" kind reaches its object's scroll bar.
 bool DoScrollBarCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageScrollBar& bar);
 bool DoBarCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);

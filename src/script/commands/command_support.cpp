@@ -51,6 +51,19 @@ void SetResultStr(TVelScript& script, int index, std::string value) {
   script.SetStrVariable(kResultStr, index, std::move(value));
 }
 
+void AnswerInts(TVelScript& script, std::initializer_list<int32_t> values) {
+  ClearResults(script);
+  int index = 0;
+  for (int32_t value : values) SetResultInt(script, index++, value);
+}
+
+std::string SearchedFile(TVelScript& script, std::string_view argument) {
+  const std::string name = EvalText(script, argument);
+  if (name.empty()) return name;
+  std::string found = script.Path().Resolve(name, true);
+  return found.empty() ? name : found;
+}
+
 void StoreResultParts(TVelScript& script, const std::vector<std::string>& parts) {
   for (size_t i = 0; i < parts.size() && i < kResultSlots; ++i) SetResultStr(script, static_cast<int>(i), parts[i]);
   SetResultInt(script, 0, static_cast<int32_t>(parts.size()));

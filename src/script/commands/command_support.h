@@ -34,6 +34,11 @@ void ClearVariable(TVelScript& script, std::string_view name);
 void ClearResults(TVelScript& script);
 void SetResultInt(TVelScript& script, int index, int32_t value);
 void SetResultStr(TVelScript& script, int index, std::string value);
+// Clears the results and answers the values in "ResultInt" elements 0, 1, 2 ...
+void AnswerInts(TVelScript& script, std::initializer_list<int32_t> values);
+// An evaluated file-name argument as the search paths find it, else as given
+// (a load then fails).
+std::string SearchedFile(TVelScript& script, std::string_view argument);
 // The first 16 parts in "ResultStr", their number in "ResultInt"[0].
 void StoreResultParts(TVelScript& script, const std::vector<std::string>& parts);
 

@@ -12,17 +12,11 @@ namespace vel {
 
 namespace {
 
-void AnswerInts(TVelScript& script, std::initializer_list<int32_t> values) {
-  ClearResults(script);
-  int index = 0;
-  for (int32_t value : values) SetResultInt(script, index++, value);
-}
-
 void LoadImageFiles(TVelScript& script, const TArgumentList& arguments, TImageLib& image) {
   std::array<std::string, TImageLib::NameCount> names;
   std::string joined;
   for (size_t i = 0; i < names.size(); ++i) {
-    names[i] = ImageFile(script, ArgumentItem(arguments, i + 1));
+    names[i] = SearchedFile(script, ArgumentItem(arguments, i + 1));
     if (names[i].empty()) continue;
     if (!joined.empty()) joined += ':';
     joined += names[i];
@@ -50,13 +44,6 @@ int32_t MaskArgument(TVelScript& script, const std::string& argument) {
 }
 
 } // namespace
-
-std::string ImageFile(TVelScript& script, const std::string& argument) {
-  const std::string name = EvalText(script, argument);
-  if (name.empty()) return name;
-  std::string found = script.Path().Resolve(name, true);
-  return found.empty() ? name : found;
-}
 
 bool DoImageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageLib& image) {
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };

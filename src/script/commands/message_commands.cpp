@@ -12,23 +12,10 @@ namespace {
 // An input code that reaches a window unless its event mask is 0.
 constexpr int32_t kAnyInput = -1;
 
-void AnswerInt(TVelScript& script, int32_t value) {
-  ClearResults(script);
-  SetResultInt(script, 0, value);
-}
-
 std::string TagText(const char* format, int32_t a, int32_t b = 0) {
   char text[48];
   std::snprintf(text, sizeof text, format, a, b);
   return text;
-}
-
-// A voice file as the search paths find it, else as given.
-std::string VoiceFile(TVelScript& script, const std::string& argument) {
-  const std::string name = EvalText(script, argument);
-  if (name.empty()) return name;
-  std::string found = script.Path().Resolve(name, true);
-  return found.empty() ? name : found;
 }
 
 } // namespace
@@ -70,20 +57,20 @@ bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments
     window.Advance(kAnyInput);
     return true;
   case CommandCodeOf("?mc"):
-    AnswerInt(script, window.IsTyping() ? 1 : 0);
+    AnswerInts(script, {window.IsTyping() ? 1 : 0});
     return true;
   case CommandCodeOf("lg"):
     window.CommitLog();
     return true;
   case CommandCodeOf("gt"):
-    AnswerInt(script, window.HasPendingLog() ? 1 : 0);
+    AnswerInts(script, {window.HasPendingLog() ? 1 : 0});
     return true;
   case CommandCodeOf("ac"):
     window.SetSpeakerName(EvalText(script, ArgumentItem(arguments, 1)));
     return true;
   case CommandCodeOf("wf"): {
     const std::string& play = ArgumentItem(arguments, 2);
-    window.PlayVoice(VoiceFile(script, ArgumentItem(arguments, 1)), play.empty() || EvalInt(script, play) == 1);
+    window.PlayVoice(SearchedFile(script, ArgumentItem(arguments, 1)), play.empty() || EvalInt(script, play) == 1);
     script.SkipFrameTime();
     return true;
   }
@@ -106,19 +93,19 @@ bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments
     window.SetAutoWaitCount(item(1) != 0);
     return true;
   case CommandCodeOf("?ap"):
-    AnswerInt(script, window.AutoWaitCount() ? 1 : 0);
+    AnswerInts(script, {window.AutoWaitCount() ? 1 : 0});
     return true;
   case CommandCodeOf("as"):
     window.SetAutoScroll(item(1) != 0);
     return true;
   case CommandCodeOf("?as"):
-    AnswerInt(script, window.AutoScroll() ? 1 : 0);
+    AnswerInts(script, {window.AutoScroll() ? 1 : 0});
     return true;
   case CommandCodeOf("ns"):
     window.SetLineStart(item(1));
     return true;
   case CommandCodeOf("?ns"):
-    AnswerInt(script, window.LineStart());
+    AnswerInts(script, {window.LineStart()});
     return true;
   case CommandCodeOf("nsw"):
     window.SetWindowText(EvalText(script, ArgumentItem(arguments, 1)));

@@ -6,17 +6,11 @@ namespace vel {
 
 namespace {
 
-void AnswerInts(TVelScript& script, std::initializer_list<int32_t> values) {
-  ClearResults(script);
-  int index = 0;
-  for (int32_t value : values) SetResultInt(script, index++, value);
-}
-
 // The arguments name the bar first and the thumb second; the scroll bar
 // loads them the other way round.
 void LoadBarFiles(TVelScript& script, const TArgumentList& arguments, TImageScrollBar& bar) {
-  const std::string barFile = ImageFile(script, ArgumentItem(arguments, 1));
-  const std::string thumbFile = ImageFile(script, ArgumentItem(arguments, 2));
+  const std::string barFile = SearchedFile(script, ArgumentItem(arguments, 1));
+  const std::string thumbFile = SearchedFile(script, ArgumentItem(arguments, 2));
   const int32_t orientation = EvalInt(script, ArgumentItem(arguments, 3));
   if (bar.LoadFiles(thumbFile, barFile, orientation)) return;
   std::string joined;

@@ -11,20 +11,7 @@ namespace {
 
 int Channel(const TVelObjectDataCustom& object) { return ObjectIndexFromName(object.Name()); }
 
-// A file name as the search paths find it, else as given (the load then fails).
-std::string SoundFile(TVelScript& script, const TArgumentList& arguments) {
-  const std::string name = EvalText(script, ArgumentItem(arguments, 1));
-  std::string found = script.Path().Resolve(name, true);
-  return found.empty() ? name : found;
-}
-
 int32_t Milliseconds(double seconds) { return static_cast<int32_t>(std::lround(seconds * 1000.0)); }
-
-void AnswerInts(TVelScript& script, std::initializer_list<int32_t> values) {
-  ClearResults(script);
-  int index = 0;
-  for (int32_t value : values) SetResultInt(script, index++, value);
-}
 
 // "eq": three gains (item 7 empty) or seven. Each curve has one more control
 // point than the script gives: the last gain holds on to the top of the range.
@@ -48,7 +35,7 @@ bool DoSoundCommand(TSSound& streams, TVelScript& script, int32_t code, TArgumen
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
   case CommandCodeOf("l"): {
-    const std::string file = SoundFile(script, arguments);
+    const std::string file = SearchedFile(script, ArgumentItem(arguments, 1));
     const int32_t group = streams.ValidChannel(ch) ? streams.Record(ch).group : 0;
     if (!streams.LoadFromFile(ch, file, group, false, 0)) LogScriptError("\\l：サウンドデータのロードに失敗：", file);
     script.SkipFrameTime();
@@ -120,7 +107,7 @@ bool DoDirectSoundCommand(TDSound& effects, TVelScript& script, int32_t code, TA
   const bool valid = effects.ValidChannel(ch);
   switch (code) {
   case CommandCodeOf("l"): {
-    const std::string file = SoundFile(script, arguments);
+    const std::string file = SearchedFile(script, ArgumentItem(arguments, 1));
     if (!effects.LoadFromFile(ch, file, kSoundKindSE, false, 0))
       LogScriptError("\\l:サウンドデータのロードに失敗：", file);
     script.SkipFrameTime();
