@@ -1,23 +1,15 @@
-#include "base/error_log.h"
-#include "imaging/argb_image.h"
 #include "objects/button_lib.h"
-#include "platform/sjis.h"
-#include "script/commands/install_commands.h"
-#include "support/headless_host.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
+#include "script/commands/command_test.h"
 
 namespace vel {
 namespace {
 
-using test::THeadlessHost;
-using Strings = std::vector<std::string>;
+using test::BmpFile;
+using test::Strings;
 
-// The standard commands on a headless host that makes buttons, a button
-// "b" selected, showing a 10 x 6 picture hit over its whole area.
-class ButtonCommands : public testing::Test {
+// A headless host that makes buttons, a button "b" selected, showing a
+// 10 x 6 picture hit over its whole area.
+class ButtonCommands : public test::CommandTest {
 protected:
   void SetUp() override {
     TObjectFactories factories;
@@ -28,22 +20,11 @@ protected:
     Start(std::move(factories));
   }
   void Start(TObjectFactories factories) {
-    host_.reset();
-    TScriptCommandSet commands;
-    InstallStandardCommands(commands, std::move(factories));
-    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n\\clk\n"}},
-                                            std::move(commands));
-    ASSERT_TRUE(host_->Start("test.s", "@@top"));
-    TARGB8888 image;
-    image.SetSize(10, 6);
-    TMemoryStream bmp;
-    image.SaveToStream(&bmp);
-    std::ofstream(host_->GameFolder() / "face.bmp", std::ios::binary)
-        << std::string(bmp.Bytes().begin(), bmp.Bytes().end());
+    StartHost(std::move(factories));
+    Write("face.bmp", BmpFile(10, 6));
     Declare("btn", "b");
     ResetErrorLog();
   }
-  void TearDown() override { host_.reset(); }
 
   // A shown button of the kind, hit over its picture, in scope.
   void Declare(const std::string& kind, const std::string& name) {
@@ -53,29 +34,7 @@ protected:
     Run("\\ss,0,0,10,6");
     Run("\\e");
   }
-  void Run(const std::string& line) {
-    host_->Script().ExecuteCommand(Sjis(line));
-    ErrorRaised = false;
-  }
-  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
-  Strings Results(const std::string& array, int count) {
-    Strings values;
-    for (int i = 0; i < count; ++i) values.push_back(Value(array + "[" + std::to_string(i) + "]"));
-    return values;
-  }
-  size_t ErrorCount() {
-    size_t count = 0;
-    for (const std::string& line : ErrorLogLines()) count += line.rfind("[ERROR]", 0) == 0 ? 1 : 0;
-    ResetErrorLog();
-    return count;
-  }
-  TButtonLib& Button(const std::string& name = "b") {
-    auto* object = dynamic_cast<TVelObjectDataDrawable*>(host_->Script().Objects().Find("0_" + name + ",0"));
-    EXPECT_NE(object, nullptr);
-    return dynamic_cast<TButtonLib&>(object->Presentation());
-  }
-
-  std::unique_ptr<THeadlessHost> host_;
+  TButtonLib& Button(const std::string& name = "b") { return Presentation<TButtonLib>(name); }
 };
 
 TEST_F(ButtonCommands, LockCheckAndClickWithTheirQueries) {
@@ -94,7 +53,7 @@ TEST_F(ButtonCommands, LockCheckAndClickWithTheirQueries) {
     Run(c.query);
     EXPECT_EQ(Value("ResultInt[0]"), c.answer) << c.command;
   }
-  EXPECT_EQ(ErrorCount(), 0u);
+  EXPECT_EQ(Errors(), Strings{});
 }
 
 TEST_F(ButtonCommands, ScriptClickAimsAtTheCentreOfTheHitArea) {
@@ -129,7 +88,7 @@ TEST_F(ButtonCommands, ImageAndMessageCommandsReachTheButton) {
   Run("\\ts,0,0,64,32");
   Run("\\t,\"ok\"");
   EXPECT_EQ(Button().TypingState(), 0); // shown at once
-  EXPECT_EQ(ErrorCount(), 0u);
+  EXPECT_EQ(Errors(), Strings{});
 }
 
 TEST_F(ButtonCommands, SystemButtonsTakeTheSameCommands) {
@@ -138,7 +97,7 @@ TEST_F(ButtonCommands, SystemButtonsTakeTheSameCommands) {
   Run("\\bc");
   EXPECT_TRUE(Button("s").Checked());
   EXPECT_TRUE(Button("s").Clicked());
-  EXPECT_EQ(ErrorCount(), 0u);
+  EXPECT_EQ(Errors(), Strings{});
 }
 
 TEST_F(ButtonCommands, FirstClickedButtonIsStoredWithItsValues) {
@@ -172,9 +131,9 @@ TEST_F(ButtonCommands, ObjectOfAnotherPresentationIsLoggedNotCast) {
     return std::make_unique<test::THostButtonFace>(0, 0, 1, 1);
   };
   Start(std::move(factories));
-  EXPECT_EQ(ErrorCount(), 0u);
+  EXPECT_EQ(Errors(), Strings{});
   Run("\\lk,1");
-  EXPECT_EQ(ErrorCount(), 1u);
+  EXPECT_EQ(Errors().size(), 1u);
 }
 
 } // namespace

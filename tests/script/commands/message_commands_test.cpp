@@ -1,23 +1,15 @@
-#include "base/error_log.h"
 #include "imaging/text_slots.h"
 #include "objects/message_lib.h"
 #include "objects/message_voice.h"
 #include "objects/object_widgets.h"
-#include "platform/sjis.h"
 #include "script/commands/command_handlers.h"
-#include "script/commands/install_commands.h"
 #include "script/commands/log_backlog.h"
-#include "support/headless_host.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
+#include "script/commands/command_test.h"
 
 namespace vel {
 namespace {
 
-using test::THeadlessHost;
-using Strings = std::vector<std::string>;
+using test::Strings;
 
 // Glyphs 8 pixels wide and tall, drawing nothing.
 class TBlankSlots final : public TTextSlots, public TTextSlot {
@@ -42,10 +34,9 @@ public:
 
 // The standard commands on a headless host with a backlog, a message window
 // "win" (80 x 16 text area, two lines of ten characters) selected.
-class MessageCommands : public testing::Test {
+class MessageCommands : public test::CommandTest {
 protected:
   void SetUp() override {
-    TScriptCommandSet commands;
     TObjectFactories factories;
     factories.Presentation = [this](TVelScript& script, ObjectKind kind) -> std::unique_ptr<TPresentationObject> {
       if (kind != ObjectKind::Message) return nullptr;
@@ -53,10 +44,7 @@ protected:
       owner.voice = &voices_;
       return MakeScriptMessageWindow(owner, script.Backlog());
     };
-    InstallStandardCommands(commands, std::move(factories));
-    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n\\clk\n"}},
-                                            std::move(commands));
-    ASSERT_TRUE(host_->Start("test.s", "@@top"));
+    StartHost(std::move(factories));
     host_->Script().SetBacklog(std::make_unique<TLogDataBacklog>());
     host_->Script().SetWidgets(std::make_unique<TObjectWidgets>());
     Run("\\var,msg,win");
@@ -65,31 +53,13 @@ protected:
     Run("\\t,{[s,8,8]}");
     ResetErrorLog();
   }
-  void TearDown() override { host_.reset(); }
 
-  void Run(const std::string& line) {
-    host_->Script().ExecuteCommand(Sjis(line));
-    ErrorRaised = false;
-  }
-  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
-  Strings Errors() {
-    Strings errors;
-    for (const std::string& line : ErrorLogLines())
-      if (line.rfind("[ERROR]", 0) == 0) errors.push_back(line);
-    ResetErrorLog();
-    return errors;
-  }
   TVelObjectDataCustom& Object() { return *host_->Script().Objects().Find("0_win,0"); }
-  TMessageLib& Window() {
-    auto* object = dynamic_cast<TVelObjectDataDrawable*>(&Object());
-    EXPECT_NE(object, nullptr);
-    return dynamic_cast<TMessageLib&>(object->Presentation());
-  }
+  TMessageLib& Window() { return Presentation<TMessageLib>("win"); }
   const TVelLogData& Log() { return dynamic_cast<TLogDataBacklog&>(host_->Script().Backlog()).Data(); }
 
   TBlankSlots slots_;
   TPlayedVoices voices_;
-  std::unique_ptr<THeadlessHost> host_;
 };
 
 TEST_F(MessageCommands, ImageCommandsReachTheWindow) {

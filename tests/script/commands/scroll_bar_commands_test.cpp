@@ -1,31 +1,15 @@
-#include "base/error_log.h"
-#include "imaging/argb_image.h"
 #include "objects/image_scroll_bar.h"
-#include "platform/sjis.h"
-#include "script/commands/install_commands.h"
-#include "support/headless_host.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
+#include "script/commands/command_test.h"
 
 namespace vel {
 namespace {
 
-using test::THeadlessHost;
-using Strings = std::vector<std::string>;
+using test::BmpFile;
+using test::Strings;
 
-std::string BmpFile(int32_t w, int32_t h) {
-  TARGB8888 image;
-  image.SetSize(w, h);
-  TMemoryStream out;
-  image.SaveToStream(&out);
-  return std::string(out.Bytes().begin(), out.Bytes().end());
-}
-
-// The standard commands on a headless host that makes scroll bars, a bar
-// object "sb" selected, a 100 x 10 bar and a 10 x 20 thumb in the game folder.
-class ScrollBarCommands : public testing::Test {
+// A headless host that makes scroll bars, a bar object "sb" selected, a
+// 100 x 10 bar and a 10 x 20 thumb in the game folder.
+class ScrollBarCommands : public test::CommandTest {
 protected:
   void SetUp() override {
     TObjectFactories factories;
@@ -36,47 +20,14 @@ protected:
     Start(std::move(factories));
   }
   void Start(TObjectFactories factories) {
-    host_.reset();
-    TScriptCommandSet commands;
-    InstallStandardCommands(commands, std::move(factories));
-    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n\\clk\n"}},
-                                            std::move(commands));
-    ASSERT_TRUE(host_->Start("test.s", "@@top"));
+    StartHost(std::move(factories));
     Write("bar.bmp", BmpFile(100, 10));
     Write("thumb.bmp", BmpFile(10, 20));
     Run("\\var,bar,sb");
     Run("\\scp,sb");
     ResetErrorLog();
   }
-  void TearDown() override { host_.reset(); }
-
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(host_->GameFolder() / name, std::ios::binary) << bytes;
-  }
-  void Run(const std::string& line) {
-    host_->Script().ExecuteCommand(Sjis(line));
-    ErrorRaised = false;
-  }
-  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
-  Strings Results(const std::string& array, int count) {
-    Strings values;
-    for (int i = 0; i < count; ++i) values.push_back(Value(array + "[" + std::to_string(i) + "]"));
-    return values;
-  }
-  Strings Errors() {
-    Strings errors;
-    for (const std::string& line : ErrorLogLines())
-      if (line.rfind("[ERROR]", 0) == 0) errors.push_back(line);
-    ResetErrorLog();
-    return errors;
-  }
-  TImageScrollBar& Bar() {
-    auto* object = dynamic_cast<TVelObjectDataDrawable*>(host_->Script().Objects().Find("0_sb,0"));
-    EXPECT_NE(object, nullptr);
-    return dynamic_cast<TImageScrollBar&>(object->Presentation());
-  }
-
-  std::unique_ptr<THeadlessHost> host_;
+  TImageScrollBar& Bar() { return Presentation<TImageScrollBar>("sb"); }
 };
 
 TEST_F(ScrollBarCommands, LoadTakesTheBarFirstAndTheThumbSecond) {
