@@ -1,11 +1,19 @@
 // Message text with the installed fonts: laying out and drawing a whole
 // 2,000-character page at once (ShowAll), and one typing update of a frame,
 // beside drawing the same characters with DrawText alone at known positions.
+// Then a message window drawn into a 1280 x 720 frame through the draw list:
+// the page laid out and composed, and one frame of typing (update, draw,
+// compose), beside pixman compositing the whole text surface once.
 #include "imaging/argb_image.h"
+#include "imaging/draw_list.h"
 #include "imaging/font_slots.h"
 #include "objects/message_layout.h"
+#include "objects/message_lib.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <climits>
 
 #include <string>
 
@@ -96,5 +104,79 @@ void BM_TypingUpdate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TypingUpdate)->Unit(benchmark::kMicrosecond);
+
+// A shown window over the whole frame, typing 16 ms per character.
+struct TScene {
+  TScene() {
+    frame.SetSize(kAreaWidth, kAreaHeight);
+    list.ResizeToImage(&frame);
+    window.SetTextRect(0, 0, kAreaWidth, kAreaHeight);
+    window.SetDefaultSpeed(16);
+    window.Layout().Values().charW = window.Layout().Values().charH = kCell;
+    window.Layout().Values().pitchY = 4;
+    window.Clear();
+    window.Show();
+  }
+  void Compose() {
+    window.Draw(&list, 1, 0, 0);
+    list.Render(0xFF000000, false, INT_MAX);
+  }
+
+  vel::TFontSlots slots;
+  vel::TARGB8888 frame;
+  vel::TARGB8888CellDraw list;
+  vel::TMessageLib window;
+  const std::string text = PageText();
+};
+
+void BM_WindowShowAllPage(benchmark::State& state) {
+  TScene scene;
+  for (auto _ : state) {
+    scene.window.Clear();
+    scene.window.SetText(scene.text);
+    scene.window.ShowAll();
+    scene.Compose();
+    if (scene.window.Layout().Values().charsShown != kPageCharacters)
+      state.SkipWithError("the page was not laid out whole");
+  }
+  state.SetItemsProcessed(state.iterations() * kPageCharacters);
+}
+BENCHMARK(BM_WindowShowAllPage)->Unit(benchmark::kMicrosecond);
+
+// One frame of typing: one character, then the window drawn and the frame composed.
+void BM_WindowTypingFrame(benchmark::State& state) {
+  TScene scene;
+  scene.window.SetText(scene.text);
+  for (auto _ : state) {
+    if (scene.window.TypingState() == vel::kTypingIdle) {
+      state.PauseTiming();
+      scene.window.Clear();
+      scene.window.SetText(scene.text);
+      state.ResumeTiming();
+    }
+    scene.window.Update(0, 16);
+    scene.Compose();
+  }
+}
+BENCHMARK(BM_WindowTypingFrame)->Unit(benchmark::kMicrosecond);
+
+// The peer: the full text surface composited over the frame by pixman.
+void BM_PixmanCompositeTextSurface(benchmark::State& state) {
+  TScene scene;
+  scene.window.SetText(scene.text);
+  scene.window.ShowAll();
+  vel::TARGB8888& surface = scene.window.Layout().Surface();
+  pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kAreaWidth, kAreaHeight,
+                                                    surface.Store()->pixels.data(), kAreaWidth * 4);
+  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kAreaWidth, kAreaHeight,
+                                                  scene.frame.Store()->pixels.data(), kAreaWidth * 4);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kAreaWidth, kAreaHeight);
+    benchmark::DoNotOptimize(scene.frame.Store()->pixels.data());
+  }
+  pixman_image_unref(source);
+  pixman_image_unref(dest);
+}
+BENCHMARK(BM_PixmanCompositeTextSurface)->Unit(benchmark::kMicrosecond);
 
 } // namespace
