@@ -31,7 +31,8 @@ double Rms(const std::vector<int16_t>& stereo, size_t start, size_t frames) {
 TEST(DemoMusic, FadesInAndLoopsBackToItsLoopStart) {
   test::TSoundRig rig;
   const auto ogg = rig.Folder().Path() / "theme.ogg";
-  ASSERT_EQ(std::system((std::string(VEL_BINARY_DIR "/velmusic ") + ogg.string()).c_str()), 0);
+  const auto voice = rig.Folder().Path() / "voice.ogg";
+  ASSERT_EQ(std::system((std::string(VEL_BINARY_DIR "/velmusic ") + ogg.string() + " " + voice.string()).c_str()), 0);
   std::ifstream in(ogg, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::vector<int16_t> reference = test::DecodeOggReference(bytes);
