@@ -41,6 +41,16 @@ std::string FormatColour(const char* format, uint32_t colour) {
   return text;
 }
 
+// The layout values a page starts from, in the order save records keep them.
+using V = TMessageLayoutValues;
+constexpr std::array<int32_t V::*, 22> kPageStyleFields = {
+    &V::charW,      &V::charH,          &V::prevCharW,   &V::prevCharH,     &V::pitchX, &V::pitchY,
+    &V::prevPitchX, &V::prevPitchY,     &V::colour,      &V::prevColour,    &V::font,   &V::prevFont,
+    &V::rubyColour, &V::prevRubyColour, &V::rubyFont,    &V::rubyW,         &V::rubyH,  &V::rubyPitchX,
+    &V::rubyPitchY, &V::rubyOffsetX,    &V::rubyOffsetY, &V::speedOverride};
+constexpr size_t kStyleFont = 10;
+static_assert(kPageStyleFields[kStyleFont] == &V::font);
+
 } // namespace
 
 TMessageLib::TMessageLib(TImageOwner owner, TScriptBacklog* backlog) : TImageLib(owner), backlog_(backlog) {
@@ -248,57 +258,14 @@ void TMessageLib::AutoModeWait(bool page) {
 }
 
 void TMessageLib::TakePageStyle() {
-  const TMessageLayoutValues& v = layout_.Values();
-  TPageStyle& s = pageStyle_;
-  s.charW = v.charW;
-  s.charH = v.charH;
-  s.prevCharW = v.prevCharW;
-  s.prevCharH = v.prevCharH;
-  s.pitchX = v.pitchX;
-  s.pitchY = v.pitchY;
-  s.prevPitchX = v.prevPitchX;
-  s.prevPitchY = v.prevPitchY;
-  s.colour = v.colour;
-  s.prevColour = v.prevColour;
-  s.font = v.font;
-  s.prevFont = v.prevFont;
-  s.rubyColour = v.rubyColour;
-  s.prevRubyColour = v.prevRubyColour;
-  s.rubyFont = v.rubyFont;
-  s.rubyW = v.rubyW;
-  s.rubyH = v.rubyH;
-  s.rubyPitchX = v.rubyPitchX;
-  s.rubyPitchY = v.rubyPitchY;
-  s.rubyOffsetX = v.rubyOffsetX;
-  s.rubyOffsetY = v.rubyOffsetY;
-  s.speedOverride = v.speedOverride;
+  for (size_t i = 0; i < pageStyle_.size(); ++i) pageStyle_[i] = layout_.Values().*kPageStyleFields[i];
 }
 
-void TMessageLib::PutPageStyle(const TPageStyle& s) {
-  TMessageLayoutValues& v = layout_.Values();
-  v.charW = s.charW;
-  v.charH = s.charH;
-  v.prevCharW = s.prevCharW;
-  v.prevCharH = s.prevCharH;
-  v.pitchX = s.pitchX;
-  v.pitchY = s.pitchY;
-  v.prevPitchX = s.prevPitchX;
-  v.prevPitchY = s.prevPitchY;
-  v.colour = s.colour;
-  v.prevColour = s.prevColour;
-  v.font = s.font;
-  v.prevFont = s.prevFont;
-  v.rubyColour = s.rubyColour;
-  v.prevRubyColour = s.prevRubyColour;
-  v.rubyFont = s.rubyFont;
-  v.rubyW = s.rubyW;
-  v.rubyH = s.rubyH;
-  v.rubyPitchX = s.rubyPitchX;
-  v.rubyPitchY = s.rubyPitchY;
-  v.rubyOffsetX = s.rubyOffsetX;
-  v.rubyOffsetY = s.rubyOffsetY;
-  v.speedOverride = s.speedOverride;
-  pageStyle_ = s;
+void TMessageLib::PutPageStyle(const TPageStyle& style) {
+  for (size_t i = 0; i < style.size(); ++i) layout_.Values().*kPageStyleFields[i] = style[i];
+  pageStyle_ = style;
 }
+
+int32_t TMessageLib::StyleFont(const TPageStyle& style) { return style[kStyleFont]; }
 
 } // namespace vel

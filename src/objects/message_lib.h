@@ -2,6 +2,7 @@
 #include "objects/image_lib.h"
 #include "objects/message_layout.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -137,16 +138,10 @@ public:
   std::function<void(int32_t ms)> OnAutoModeWait;
 
 private:
-  // The style the layout had when the page was last cleared: a loaded page
-  // is laid out again from it.
-  struct TPageStyle {
-    int32_t charW = 32, charH = 32, prevCharW = 32, prevCharH = 32;
-    int32_t pitchX = 0, pitchY = 0, prevPitchX = 0, prevPitchY = 0;
-    int32_t colour = -1, prevColour = -1, font = 0, prevFont = 0;
-    int32_t rubyColour = -1, prevRubyColour = -1, rubyFont = 7, rubyW = 12, rubyH = 12;
-    int32_t rubyPitchX = 0, rubyPitchY = 0, rubyOffsetX = 0, rubyOffsetY = -8;
-    int32_t speedOverride = -1;
-  };
+  // The style values the layout had when the page was last cleared (sizes,
+  // pitches, colours, fonts, ruby settings, speed): a loaded page is laid out
+  // again from them.
+  using TPageStyle = std::array<int32_t, 22>;
   // The message block of a save record, read whole before anything is applied.
   struct TSavedMessage;
 
@@ -155,6 +150,8 @@ private:
   void PageCleared();
   void TakePageStyle();
   void PutPageStyle(const TPageStyle& style);
+  // The font slot of a page style.
+  static int32_t StyleFont(const TPageStyle& style);
   void AutoModeWait(bool page);
   void UpdateScrollMotion();
   std::vector<uint8_t> WriteMessageBlock() const;

@@ -34,7 +34,7 @@ struct TMessageLib::TSavedMessage {
   bool followSpeed = false, autoScroll = false, vertical = false;
   TLayoutRect area;
   int32_t lineStart = 0, defaultSpeed = 50, tagMask = 0;
-  TPageStyle style;
+  TPageStyle style{};
   std::string speaker, voice, windowText;
   int32_t voiceVolume = 255, voiceSeek = 0, voiceSkipSilence = 0, voiceAGCLevel = 0;
   int32_t fadeProgress = 0, fadeSpeed = 0, fadeConfigured = 0;
@@ -48,13 +48,9 @@ std::vector<uint8_t> TMessageLib::WriteMessageBlock() const {
   out.WriteU8(uint8_t(v.state));
   for (bool flag : {v.pageStop, v.noWait, openOnText_, v.autoWait, v.followConfiguredSpeed, v.autoScroll, v.vertical})
     out.WriteU8(flag);
-  const TPageStyle& s = pageStyle_;
-  for (int32_t value : {v.area.left, v.area.top, v.area.right, v.area.bottom, v.lineStart, v.defaultSpeed, v.tagMask,
-                        s.charW, s.charH, s.prevCharW, s.prevCharH, s.pitchX, s.pitchY, s.prevPitchX, s.prevPitchY,
-                        s.colour, s.prevColour, s.font, s.prevFont, s.rubyColour, s.prevRubyColour, s.rubyFont,
-                        s.rubyW, s.rubyH, s.rubyPitchX, s.rubyPitchY, s.rubyOffsetX, s.rubyOffsetY,
-                        s.speedOverride})
+  for (int32_t value : {v.area.left, v.area.top, v.area.right, v.area.bottom, v.lineStart, v.defaultSpeed, v.tagMask})
     out.WriteI32(value);
+  for (int32_t value : pageStyle_) out.WriteI32(value);
   WriteName(out, speaker_);
   WriteName(out, voiceFile_);
   WriteName(out, windowText_);
@@ -83,13 +79,10 @@ bool TMessageLib::ReadMessageBlock(TStream& stream, TSavedMessage& saved) {
   for (bool* flag : {&saved.pageStop, &saved.noWait, &saved.openOnText, &saved.autoWait, &saved.followSpeed,
                      &saved.autoScroll, &saved.vertical})
     *flag = in.ReadU8() != 0;
-  TPageStyle& s = saved.style;
   for (int32_t* value : {&saved.area.left, &saved.area.top, &saved.area.right, &saved.area.bottom, &saved.lineStart,
-                         &saved.defaultSpeed, &saved.tagMask, &s.charW, &s.charH, &s.prevCharW, &s.prevCharH,
-                         &s.pitchX, &s.pitchY, &s.prevPitchX, &s.prevPitchY, &s.colour, &s.prevColour, &s.font,
-                         &s.prevFont, &s.rubyColour, &s.prevRubyColour, &s.rubyFont, &s.rubyW, &s.rubyH,
-                         &s.rubyPitchX, &s.rubyPitchY, &s.rubyOffsetX, &s.rubyOffsetY, &s.speedOverride})
+                         &saved.defaultSpeed, &saved.tagMask})
     *value = in.ReadI32();
+  for (int32_t& value : saved.style) value = in.ReadI32();
   saved.speaker = ReadName(in);
   saved.voice = ReadName(in);
   saved.windowText = ReadName(in);
@@ -105,7 +98,7 @@ bool TMessageLib::ReadMessageBlock(TStream& stream, TSavedMessage& saved) {
   if (saved.fadeProgress < 0 || saved.fadeProgress > FadeFull) return false;
   if (saved.fadeConfigured < 1 || saved.fadeConfigured > 1024000) return false;
   if (saved.fadeSpeed != saved.fadeConfigured && saved.fadeSpeed != -saved.fadeConfigured) return false;
-  if (saved.style.font < 0 || saved.style.font > 7) return false;
+  if (StyleFont(saved.style) < 0 || StyleFont(saved.style) > 7) return false;
   return ReadStreamString(&stream, saved.pending) && ReadStreamString(&stream, saved.logCopy);
 }
 
