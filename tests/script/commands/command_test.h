@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +33,15 @@ class CommandTest : public testing::Test {
 protected:
   void TearDown() override { host_.reset(); }
 
-  void StartHost(TObjectFactories factories = {}) {
+  // A fresh host over the factories, and the commands `more` installs, at
+  // "@@top" of a script whose lines after the label are `body`.
+  void StartHost(TObjectFactories factories = {}, const std::string& body = "\\clk\n",
+                 const std::function<void(TScriptCommandSet&)>& more = {}) {
     host_.reset();
     TScriptCommandSet commands;
     InstallStandardCommands(commands, std::move(factories));
-    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n\\clk\n"}},
+    if (more) more(commands);
+    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n" + body}},
                                             std::move(commands));
     ASSERT_TRUE(host_->Start("test.s", "@@top"));
   }

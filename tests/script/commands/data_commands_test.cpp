@@ -1,11 +1,6 @@
-#include "base/error_log.h"
 #include "base/system_data.h"
-#include "platform/sjis.h"
-#include "script/commands/install_commands.h"
+#include "script/commands/command_test.h"
 #include "script/commands/log_backlog.h"
-#include "support/headless_host.h"
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -13,38 +8,20 @@ namespace vel {
 namespace {
 
 using test::THeadlessHost;
-using Strings = std::vector<std::string>;
+using test::Strings;
 namespace fs = std::filesystem;
 
-class DataCommands : public testing::Test {
+// A host with a backlog, made afresh for each script body.
+class DataCommands : public test::CommandTest {
 protected:
   THeadlessHost& Host(const std::string& body = "\\clk\n") {
-    host_.reset();
-    TScriptCommandSet commands;
-    InstallStandardCommands(commands);
-    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n" + body}},
-                                            std::move(commands));
+    StartHost({}, body);
     host_->Script().SetBacklog(std::make_unique<TLogDataBacklog>());
-    EXPECT_TRUE(host_->Start("test.s", "@@top"));
     ResetErrorLog();
     return *host_;
   }
 
   TVelScript& Script() { return host_->Script(); }
-  void Run(const std::string& line) {
-    Script().ExecuteCommand(Sjis(line));
-    ErrorRaised = false;
-  }
-  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
-  Strings Errors() {
-    Strings errors;
-    for (const std::string& line : ErrorLogLines())
-      if (line.rfind("[ERROR]", 0) == 0) errors.push_back(line);
-    ResetErrorLog();
-    return errors;
-  }
-
-  std::unique_ptr<THeadlessHost> host_;
 };
 
 TEST_F(DataCommands, GameSavedAndLoadedInTheScript) {

@@ -1,36 +1,24 @@
-#include "base/error_log.h"
-#include "platform/sjis.h"
-#include "script/commands/install_commands.h"
+#include "script/commands/command_test.h"
 #include "script/commands/script_sound.h"
-#include "support/headless_host.h"
 #include "support/sound_rig.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace vel {
 namespace {
 
-using test::THeadlessHost;
-using Strings = std::vector<std::string>;
+using test::Strings;
 
 // The standard commands and the sound commands over a headless sound manager,
 // with a script waiting at its first line.
-class SoundCommands : public testing::Test {
+class SoundCommands : public test::CommandTest {
 protected:
   void SetUp() override {
     sound_ = std::make_unique<TSound>(rig_.Device(), 32768);
     manager_ = std::make_unique<TScriptSoundManager>(*sound_);
-    TScriptCommandSet commands;
     TObjectFactories factories;
     factories.StreamChannels = &manager_->StreamChannels();
     factories.EffectChannels = &manager_->EffectChannels();
-    InstallStandardCommands(commands, std::move(factories));
-    InstallSoundCommands(commands, *sound_);
-    host_ = std::make_unique<THeadlessHost>(std::map<std::string, std::string>{{"test.s", "@@top\n\\clk\n"}},
-                                            std::move(commands));
-    ASSERT_TRUE(host_->Start("test.s", "@@top"));
+    StartHost(std::move(factories), "\\clk\n",
+              [this](TScriptCommandSet& commands) { InstallSoundCommands(commands, *sound_); });
     test::TOggSpec spec;
     spec.frames = 44100 * 4;
     Write("bgm.ogg", test::MakeOgg(spec));
@@ -43,26 +31,7 @@ protected:
     sound_.reset();
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(host_->GameFolder() / name, std::ios::binary) << bytes;
-  }
-  void Run(const std::string& line) {
-    host_->Script().ExecuteCommand(Sjis(line));
-    ErrorRaised = false;
-  }
-  std::string Value(const std::string& expression) { return host_->Value(Sjis(expression)); }
-  Strings Ints(int count) {
-    Strings values;
-    for (int i = 0; i < count; ++i) values.push_back(Value("ResultInt[" + std::to_string(i) + "]"));
-    return values;
-  }
-  Strings Errors() {
-    Strings errors;
-    for (const std::string& line : ErrorLogLines())
-      if (line.rfind("[ERROR]", 0) == 0) errors.push_back(line);
-    ResetErrorLog();
-    return errors;
-  }
+  Strings Ints(int count) { return Results("ResultInt", count); }
   bool FlatEqualizer(int ch) {
     TMemoryStream stream;
     sound_->Streams().SaveToStream(&stream);
@@ -73,7 +42,6 @@ protected:
   test::TSoundRig rig_;
   std::unique_ptr<TSound> sound_;
   std::unique_ptr<TScriptSoundManager> manager_;
-  std::unique_ptr<THeadlessHost> host_;
 };
 
 TEST_F(SoundCommands, StreamChannelCommandsAndQueries) {
