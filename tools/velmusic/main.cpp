@@ -9,18 +9,19 @@
 // ("*looptime,0,1.0,4.0"), so the opening plays once and the rest repeats.
 // The voice is a speaker's line of five hummed syllables, 1.2 seconds, once.
 
-#include <vorbis/vorbisenc.h>
+#include "support/ogg_fixture.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr long kRate = 44100;
+constexpr uint32_t kRate = 44100;
 constexpr double kNoteSeconds = 0.5;
 // C major rising, with the leading note last so the loop leads back in.
 constexpr std::array<double, 8> kNotes = {261.63, 329.63, 392.00, 440.00, 523.25, 493.88, 440.00, 293.66};
@@ -51,71 +52,15 @@ float VoiceSample(uint32_t frame, int) {
   return static_cast<float>(0.3 * envelope * (std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.25 * std::sin(3 * phase)));
 }
 
-void WritePage(std::ofstream& out, const ogg_page& page) {
-  out.write(reinterpret_cast<const char*>(page.header), page.header_len);
-  out.write(reinterpret_cast<const char*>(page.body), page.body_len);
-}
-
-// Encodes `seconds` of the sample function; `loop` (may be empty) is the loop comment.
-bool WriteOgg(const char* path, double seconds, const std::function<float(uint32_t, int)>& sample,
-              const char* title, const char* loop) {
+// Encodes `seconds` of the sample function with the comments into the file.
+bool WriteOgg(const char* path, double seconds, float (*sample)(uint32_t, int), std::vector<std::string> comments) {
+  vel::test::TOggSpec spec;
+  spec.frames = static_cast<uint32_t>(seconds * kRate);
+  spec.comments = std::move(comments);
+  spec.sample = sample;
+  const std::string bytes = vel::test::MakeOgg(spec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.4f) != 0) {
-    vorbis_info_clear(&vi);
-    return false;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_comment_add_tag(&vc, "TITLE", title);
-  if (*loop) vorbis_comment_add_tag(&vc, "COMMENT", loop);
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 0x7E1);
-
-  ogg_packet header, commentHeader, codeHeader;
-  vorbis_analysis_headerout(&vd, &vc, &header, &commentHeader, &codeHeader);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &commentHeader);
-  ogg_stream_packetin(&os, &codeHeader);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page)) WritePage(out, page);
-
-  const auto total = static_cast<uint32_t>(seconds * kRate);
-  uint32_t written = 0;
-  bool ended = false;
-  while (!ended) {
-    const uint32_t n = std::min<uint32_t>(1024, total - written);
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (uint32_t i = 0; i < n; ++i)
-        for (int c = 0; c < 2; ++c) buffer[c][i] = sample(written + i, c);
-      written += n;
-    }
-    vorbis_analysis_wrote(&vd, static_cast<int>(n));
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-        ogg_stream_packetin(&os, &packet);
-        while (!ended && ogg_stream_pageout(&os, &page)) {
-          WritePage(out, page);
-          ended = ogg_page_eos(&page) != 0;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
   return bool(out);
 }
@@ -127,11 +72,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velmusic <music.ogg> <voice.ogg>\n");
     return 2;
   }
-  if (!WriteOgg(argv[1], kNotes.size() * kNoteSeconds, Sample, "Vel demo theme", "*looptime,0,1.0,4.0")) {
+  if (!WriteOgg(argv[1], kNotes.size() * kNoteSeconds, Sample,
+                {"TITLE=Vel demo theme", "COMMENT=*looptime,0,1.0,4.0"})) {
     std::fprintf(stderr, "velmusic: cannot write %s\n", argv[1]);
     return 1;
   }
-  if (!WriteOgg(argv[2], kVoiceSeconds, VoiceSample, "Vel demo voice", "")) {
+  if (!WriteOgg(argv[2], kVoiceSeconds, VoiceSample, {"TITLE=Vel demo voice"})) {
     std::fprintf(stderr, "velmusic: cannot write %s\n", argv[2]);
     return 1;
   }
