@@ -1,10 +1,13 @@
 #pragma once
 // Glyphs as solid boxes for the message fuzz targets: a two-byte character is
 // the cell wide, a single byte half of it, both at most 64 pixels on a side.
+// Also the consistency check of a message layout both targets run.
 #include "imaging/text_slots.h"
+#include "objects/message_layout.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace vel::fuzz {
 
@@ -30,5 +33,18 @@ public:
 private:
   TBoxSlot slot_;
 };
+
+// Read positions inside their texts, a known typing state, and the dirty
+// rectangle inside the text area.
+inline void CheckLayout(const TMessageLayout& layout) {
+  const TMessageLayoutValues& v = layout.Values();
+  if (v.pendingRead > v.pending.size() || v.insertedRead > v.inserted.size()) std::abort();
+  if (v.state < kTypingIdle || v.state > kTypingPageWait) std::abort();
+  if (!layout.DirtyEmpty()) {
+    const TLayoutRect& d = layout.Dirty();
+    if (d.left < 0 || d.top < 0 || d.right > v.area.right - v.area.left || d.bottom > v.area.bottom - v.area.top)
+      std::abort();
+  }
+}
 
 } // namespace vel::fuzz

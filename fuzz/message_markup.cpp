@@ -12,21 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-void Check(const vel::TMessageLayout& layout) {
-  const vel::TMessageLayoutValues& v = layout.Values();
-  if (v.pendingRead > v.pending.size() || v.insertedRead > v.inserted.size()) std::abort();
-  if (v.state < vel::kTypingIdle || v.state > vel::kTypingPageWait) std::abort();
-  if (!layout.DirtyEmpty()) {
-    const vel::TLayoutRect& d = layout.Dirty();
-    if (d.left < 0 || d.top < 0 || d.right > v.area.right - v.area.left || d.bottom > v.area.bottom - v.area.top)
-      std::abort();
-  }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vel::fuzz::TBoxSlots slots;
   uint8_t head[8] = {40, 30, 0x01, 0, 0, 0, 0, 0};
@@ -48,18 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.Clear();
 
   layout.SetText(text);
-  Check(layout);
+  vel::fuzz::CheckLayout(layout);
   for (int32_t frame = 0; frame < 64 && v.state != vel::kTypingIdle; ++frame) {
     layout.Update(16 + frame * 7);
     if (v.state == vel::kTypingPageWait) layout.ResumeAfterPageWait();
-    Check(layout);
+    vel::fuzz::CheckLayout(layout);
   }
   size_t read = v.pendingRead;
   std::string pending = v.pending;
   layout.ShowAll();
-  Check(layout);
+  vel::fuzz::CheckLayout(layout);
   layout.RestorePage(std::move(pending), read);
-  Check(layout);
+  vel::fuzz::CheckLayout(layout);
   if (v.pendingRead > read) std::abort();
   return 0;
 }

@@ -17,16 +17,8 @@
 namespace {
 
 void Check(const vel::TMessageLib& window) {
-  const vel::TMessageLayout& layout = window.Layout();
-  const vel::TMessageLayoutValues& v = layout.Values();
-  if (v.pendingRead > v.pending.size() || v.insertedRead > v.inserted.size()) std::abort();
-  if (v.state < vel::kTypingIdle || v.state > vel::kTypingPageWait) std::abort();
+  vel::fuzz::CheckLayout(window.Layout());
   if (window.FadeProgress() < 0 || window.FadeProgress() > vel::TMessageLib::FadeFull) std::abort();
-  if (!layout.DirtyEmpty()) {
-    const vel::TLayoutRect& d = layout.Dirty();
-    if (d.left < 0 || d.top < 0 || d.right > v.area.right - v.area.left || d.bottom > v.area.bottom - v.area.top)
-      std::abort();
-  }
 }
 
 } // namespace
