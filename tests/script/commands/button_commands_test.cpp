@@ -126,11 +126,7 @@ TEST_F(ButtonCommands, FirstClickedButtonIsStoredWithItsValues) {
 }
 
 TEST_F(ButtonCommands, ObjectOfAnotherPresentationIsLoggedNotCast) {
-  TObjectFactories factories;
-  factories.Presentation = [](TVelScript&, ObjectKind) {
-    return std::make_unique<test::THostButtonFace>(0, 0, 1, 1);
-  };
-  Start(std::move(factories));
+  Start(test::ForeignPresentations());
   EXPECT_EQ(Errors(), Strings{});
   Run("\\lk,1");
   EXPECT_EQ(Errors().size(), 1u);

@@ -27,6 +27,14 @@ inline std::string BmpFile(int32_t w, int32_t h) {
   return std::string(out.Bytes().begin(), out.Bytes().end());
 }
 
+// Factories whose every drawable is a host stand-in, of none of the engine's
+// presentation classes: a kind's commands must log, not cast.
+inline TObjectFactories ForeignPresentations() {
+  TObjectFactories factories;
+  factories.Presentation = [](TVelScript&, ObjectKind) { return std::make_unique<THostButtonFace>(0, 0, 1, 1); };
+  return factories;
+}
+
 // The standard commands on a headless host whose script waits at "@@top":
 // command lines run one by one, and results, errors and objects are read back.
 class CommandTest : public testing::Test {

@@ -135,11 +135,7 @@ TEST_F(ImageCommands, CursorsReachTheScriptsImages) {
 }
 
 TEST_F(ImageCommands, ObjectOfAnotherPresentationIsLoggedNotCast) {
-  TObjectFactories factories;
-  factories.Presentation = [](TVelScript&, ObjectKind) {
-    return std::make_unique<test::THostButtonFace>(0, 0, 1, 1);
-  };
-  Start(std::move(factories));
+  Start(test::ForeignPresentations());
   Run("\\p,1,2,3,0");
   EXPECT_EQ(Errors().size(), 1u);
 }

@@ -156,11 +156,7 @@ TEST_F(ScrollBarCommands, FirstChangedBarIsStoredWithItsValues) {
 }
 
 TEST_F(ScrollBarCommands, ObjectOfAnotherPresentationIsLoggedNotCast) {
-  TObjectFactories factories;
-  factories.Presentation = [](TVelScript&, ObjectKind) {
-    return std::make_unique<test::THostButtonFace>(0, 0, 1, 1);
-  };
-  Start(std::move(factories));
+  Start(test::ForeignPresentations());
   Run("\\v,1");
   EXPECT_EQ(Errors().size(), 1u);
 }
