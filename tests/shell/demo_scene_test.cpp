@@ -2,7 +2,6 @@
 #include "devices/vorbis_file_dll.h"
 #include "platform/input_events.h"
 #include "platform/sjis.h"
-#include "platform/virtual_keys.h"
 #include "script/script_services.h"
 #include "shell/engine_fixture.h"
 
@@ -31,13 +30,6 @@ protected:
   }
   ~DemoScene() override { engine_.reset(); }
 
-  void Click(int32_t x, int32_t y) {
-    SystemInputQueue().Push(TInputEvent::Motion(x, y));
-    SystemInputQueue().Push(TInputEvent::ButtonDown(vk::LButton));
-    Frames(1);
-    SystemInputQueue().Push(TInputEvent::ButtonUp(vk::LButton));
-    Frames(1);
-  }
   ScriptWaitState WaitState() { return engine_->GameScript().CurrentRoutine().WaitState; }
   // Runs frames until the game script waits for a button, clicking the
   // middle of the screen once a second; false after `limit` frames.

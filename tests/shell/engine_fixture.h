@@ -8,7 +8,9 @@
 #include "imaging/text_slots.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
+#include "platform/input_events.h"
 #include "platform/sjis.h"
+#include "platform/virtual_keys.h"
 #include "script/vel_script.h"
 #include "shell/vel_system.h"
 #include "support/folder_guards.h"
@@ -128,6 +130,15 @@ protected:
       clock_.Advance(static_cast<uint64_t>(1000 / std::max(SystemConfig.FPSLimit, 10) + 1));
       engine_->RunFrame();
     }
+  }
+  // The pointer moves to (x, y) and the left button clicks: pressed in one
+  // frame, released in the next.
+  void Click(int32_t x, int32_t y) {
+    SystemInputQueue().Push(TInputEvent::Motion(x, y));
+    SystemInputQueue().Push(TInputEvent::ButtonDown(vk::LButton));
+    Frames(1);
+    SystemInputQueue().Push(TInputEvent::ButtonUp(vk::LButton));
+    Frames(1);
   }
   std::string Text(const std::string& expression) { return engine_->GameScript().Evaluate(Sjis(expression)).text; }
 

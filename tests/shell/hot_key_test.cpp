@@ -1,7 +1,6 @@
 #include "shell/engine_fixture.h"
 
 #include "platform/input_events.h"
-#include "platform/virtual_keys.h"
 
 namespace vel::test {
 namespace {
@@ -25,11 +24,8 @@ TEST_F(EngineTest, AClickBoundAsAHotKeyEndsAClickWaitUntilTheKeysAreDisabled) {
                       "\\cal,passed=2\n"},
         {"SysStartUp.s", "@@top\n"}});
   const auto click = [&] {
-    SystemInputQueue().Push(TInputEvent::Motion(10, 10));
-    SystemInputQueue().Push(TInputEvent::ButtonDown(vk::LButton));
-    Frames(1);
-    SystemInputQueue().Push(TInputEvent::ButtonUp(vk::LButton));
-    Frames(3);
+    Click(10, 10);
+    Frames(2);
   };
   Frames(30);
   EXPECT_EQ(Text("passed"), "0");
