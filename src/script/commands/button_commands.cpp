@@ -6,9 +6,6 @@ namespace vel {
 
 namespace {
 
-// A click from the script reaches a button unless its event mask is 0.
-constexpr int32_t kAnyInput = -1;
-
 // Clicks the button at the centre of its hit area; a button without one is
 // not clicked.
 void ClickFromScript(TButtonLib& button) {

@@ -14,6 +14,9 @@ class TVelObjectDataCustom;
 
 // How many elements "ResultInt", "ResultStr" and "ResultObj" hold.
 constexpr int kResultSlots = 16;
+// An input code that reaches any object whose event mask is not 0: the code
+// of script-made clicks and advances.
+constexpr int32_t kAnyInput = -1;
 // Stream and effect channels of the sound manager.
 constexpr int kStreamChannelCount = 16;
 constexpr int kEffectChannelCount = 15;

@@ -9,9 +9,6 @@ namespace vel {
 
 namespace {
 
-// An input code that reaches a window unless its event mask is 0.
-constexpr int32_t kAnyInput = -1;
-
 std::string TagText(const char* format, int32_t a, int32_t b = 0) {
   char text[48];
   std::snprintf(text, sizeof text, format, a, b);
