@@ -3,19 +3,9 @@
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
 
-#include <cstdio>
+#include <string>
 
 namespace vel {
-
-namespace {
-
-std::string TagText(const char* format, int32_t a, int32_t b = 0) {
-  char text[48];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
-
-} // namespace
 
 bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TMessageLib& window) {
   if (DoImageCommand(script, code, arguments, window)) return true;
@@ -34,10 +24,10 @@ bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments
     return true;
   }
   case CommandCodeOf("n"):
-    window.ApplyTag(TagText("n,%d", item(1)));
+    window.ApplyTag("n," + std::to_string(item(1)));
     return true;
   case CommandCodeOf("tp"):
-    window.ApplyTag(TagText("p,%d,%d", item(1), item(2)));
+    window.SetTextPosition(item(1), item(2));
     return true;
   case CommandCodeOf("?tp"):
     ClearResults(script);
