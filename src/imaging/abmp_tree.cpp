@@ -1,5 +1,6 @@
 #include "imaging/abmp_tree.h"
 
+#include "base/saturate.h"
 #include "base/sjis_text.h"
 #include "base/stream.h"
 #include "imaging/abmp_effects.h"
@@ -37,11 +38,10 @@ int32_t TABMPLayer10::FindKey(int32_t t) const {
 void TABMPLayer10::ShiftKeyTimes(int32_t index, int32_t delta) {
   if (index < 0 || index >= keyCount) return;
   // Times saturate at the int32 range rather than wrap.
-  const auto saturate = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  for (int32_t i = index; i < keyCount; ++i) keys[i].time = saturate(int64_t(keys[i].time) + delta);
+  for (int32_t i = index; i < keyCount; ++i) keys[i].time = SaturateToInt32(int64_t(keys[i].time) + delta);
   keys[0].time = std::max(keys[0].time, 0);
   for (int32_t i = 1; i < keyCount; ++i)
-    keys[i].time = std::max(keys[i].time, saturate(int64_t(keys[i - 1].time) + 50));
+    keys[i].time = std::max(keys[i].time, SaturateToInt32(int64_t(keys[i - 1].time) + 50));
 }
 
 int32_t TABMPLayer10::LastKeyTime() const { return keyCount > 0 ? keys[keyCount - 1].time : 0; }

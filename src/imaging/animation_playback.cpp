@@ -1,3 +1,4 @@
+#include "base/saturate.h"
 #include "base/sjis_text.h"
 #include "base/system_data.h"
 #include "base/table_math.h"
@@ -5,14 +6,9 @@
 #include "imaging/draw_list.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace vel {
 namespace {
-
-int32_t Saturate(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // The time of key a of a jump; a key past the layer's last one means the last.
 int32_t JumpTime(const TABMPLayer10& layer, int32_t a) {
@@ -39,7 +35,7 @@ void TAnimationBmp::Tick(int32_t slice) {
     if (int64_t(wait_[i]) - slice > 0) {
       wait_[i] -= slice;
     } else {
-      clock_[i] = Saturate(int64_t(clock_[i]) + slice - wait_[i]);
+      clock_[i] = SaturateToInt32(int64_t(clock_[i]) + slice - wait_[i]);
       wait_[i] = 0;
     }
     clock_[i] = std::min(clock_[i], last);
@@ -50,20 +46,20 @@ void TAnimationBmp::Tick(int32_t slice) {
     const int32_t a1 = key.args[0], a2 = key.args[1], a3 = key.args[2];
 
     switch (key.action) {
-    case 1: clock_[i] = Saturate(JumpTime(layer, a1) + over); break;
+    case 1: clock_[i] = SaturateToInt32(JumpTime(layer, a1) + over); break;
     case 4:
-      if (VoiceLevelAbove(a2)) clock_[i] = Saturate(JumpTime(layer, a1) + over);
+      if (VoiceLevelAbove(a2)) clock_[i] = SaturateToInt32(JumpTime(layer, a1) + over);
       break;
     case 5:
       SetMotion(a1);
-      for (int32_t& c : clock_) c = Saturate(c + over);
+      for (int32_t& c : clock_) c = SaturateToInt32(c + over);
       previousMotion_ = motion_;
       return;
     case 7:
       for (size_t j = 0; j < layerCount; ++j) clock_[j] = motion->layers[j]->LastKeyTime();
       break;
     case 12:
-      clock_.fill(Saturate(a1 * 1000 + over));
+      clock_.fill(SaturateToInt32(a1 * 1000 + over));
       wait_.fill(0);
       previousMotion_ = motion_;
       return;

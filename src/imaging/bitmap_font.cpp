@@ -1,5 +1,6 @@
 #include "imaging/bitmap_font.h"
 
+#include "base/saturate.h"
 #include "base/stream.h"
 #include "imaging/glyph_pixels.h"
 
@@ -100,10 +101,6 @@ void DrawBlock(TPixelStore& target, int64_t x, int64_t y, int64_t w, int64_t h,
   }
 }
 
-int32_t ClampToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 int32_t BitmapFontGlyphIndex(uint32_t code) {
@@ -182,8 +179,8 @@ void TBitmapFont::DrawText(TPixelStore& target, int32_t x, int32_t y, std::strin
       lastY = advanceY;
     }
   }
-  extent = vertical ? TTextExtent{ClampToInt32(lastX), ClampToInt32(sumY)}
-                    : TTextExtent{ClampToInt32(sumX), ClampToInt32(lastY)};
+  extent = vertical ? TTextExtent{SaturateToInt32(lastX), SaturateToInt32(sumY)}
+                    : TTextExtent{SaturateToInt32(sumX), SaturateToInt32(lastY)};
 }
 
 } // namespace vel

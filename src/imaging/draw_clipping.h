@@ -9,7 +9,6 @@ namespace vel {
 
 // A 64-bit position narrowed to 32 bits, held at the ends of the range (far
 // enough off any picture to draw nothing).
-inline int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // A source rectangle (right and bottom exclusive) and the destination position
 // of its top left corner.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numeric>
 
+#include "base/saturate.h"
 #include "imaging/interlace.h"
 #include "imaging/worker_pool.h"
 #include "platform/surface.h"
@@ -17,12 +17,8 @@ constexpr int32_t BackgroundPriority = -65536;
 // The background covers the largest screen there is.
 constexpr int32_t ScreenLimit = 4096;
 
-int32_t Clamp32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // A y coordinate moved up by a band's top, for drawing into the band's scratch rows.
-int32_t BandY(int32_t y, int32_t top) { return Clamp32(int64_t(y) - top); }
+int32_t BandY(int32_t y, int32_t top) { return SaturateToInt32(int64_t(y) - top); }
 
 } // namespace
 
@@ -106,7 +102,7 @@ void TARGB8888CellDraw::AddCommand(int32_t kind, int32_t mode, int32_t x1, int32
   c.x2 = x2;
   c.y2 = y2;
   c.aux = aux;
-  c.key = Clamp32(int64_t(priority) * 1024 + count_);
+  c.key = SaturateToInt32(int64_t(priority) * 1024 + count_);
   c.addColour = addColour;
   c.mulColour = mulColour;
   c.opacity = opacity;
@@ -118,9 +114,9 @@ void TARGB8888CellDraw::AddCommand(int32_t kind, int32_t mode, int32_t x1, int32
 void TARGB8888CellDraw::AddDraw(int32_t x, int32_t y, int32_t srcLeft, int32_t srcTop, int32_t srcRight,
                                 int32_t srcBottom, int32_t priority, int32_t aux, const TARGB8888* image,
                                 int32_t time, int32_t opacity, uint32_t addColour, uint32_t mulColour, int32_t mode) {
-  int32_t w = Clamp32(std::abs(int64_t(srcRight) - srcLeft));
-  int32_t h = Clamp32(std::abs(int64_t(srcBottom) - srcTop));
-  AddCommand(1, mode, x, y, Clamp32(int64_t(x) + w), Clamp32(int64_t(y) + h), srcLeft, srcTop, srcRight, srcBottom,
+  int32_t w = SaturateToInt32(std::abs(int64_t(srcRight) - srcLeft));
+  int32_t h = SaturateToInt32(std::abs(int64_t(srcBottom) - srcTop));
+  AddCommand(1, mode, x, y, SaturateToInt32(int64_t(x) + w), SaturateToInt32(int64_t(y) + h), srcLeft, srcTop, srcRight, srcBottom,
              priority, aux, opacity, addColour, mulColour, image, nullptr, time);
 }
 
@@ -152,7 +148,7 @@ void TARGB8888CellDraw::AddRotated(int32_t cx, int32_t cy, int32_t scaleX, int32
       sh = hh * scaleY / 4096;
       kind = 2;
     }
-    AddCommand(kind, mode, Clamp32(cx - sw), Clamp32(cy - sh), Clamp32(cx + sw), Clamp32(cy + sh), srcLeft, srcTop,
+    AddCommand(kind, mode, SaturateToInt32(cx - sw), SaturateToInt32(cy - sh), SaturateToInt32(cx + sw), SaturateToInt32(cy + sh), srcLeft, srcTop,
                srcRight, srcBottom, priority, 0, opacity, addColour, mulColour, image, nullptr, time);
     return;
   }
@@ -163,9 +159,9 @@ void TARGB8888CellDraw::AddRotated(int32_t cx, int32_t cy, int32_t scaleX, int32
 void TARGB8888CellDraw::AddMasked(int32_t x, int32_t y, int32_t srcLeft, int32_t srcTop, int32_t srcRight,
                                   int32_t srcBottom, int32_t priority, int32_t aux, const TARGB8888* image,
                                   int32_t opacity, uint32_t addColour, uint32_t mulColour, int32_t mode) {
-  int32_t w = Clamp32(std::abs(int64_t(srcRight) - srcLeft));
-  int32_t h = Clamp32(std::abs(int64_t(srcBottom) - srcTop));
-  AddCommand(4, mode, x, y, Clamp32(int64_t(x) + w), Clamp32(int64_t(y) + h), srcLeft, srcTop, srcRight, srcBottom,
+  int32_t w = SaturateToInt32(std::abs(int64_t(srcRight) - srcLeft));
+  int32_t h = SaturateToInt32(std::abs(int64_t(srcBottom) - srcTop));
+  AddCommand(4, mode, x, y, SaturateToInt32(int64_t(x) + w), SaturateToInt32(int64_t(y) + h), srcLeft, srcTop, srcRight, srcBottom,
              priority, aux, opacity, addColour, mulColour, image, nullptr, 0);
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/saturate.h"
 #include "imaging/argb_image.h"
 #include "imaging/blend_rows.h"
 #include "imaging/draw_clipping.h"
@@ -37,11 +38,11 @@ void TARGB8888::DrawRotated(TARGB8888* destination, int32_t cx, int32_t cy, int3
 
   if (angle % 4096 == 0) {
     if (scaleX == 4096 && scaleY == 4096) {
-      DrawBlend(destination, ClampToInt32(cx - hw), ClampToInt32(cy - hh), left, top, right, bottom, addColour,
+      DrawBlend(destination, SaturateToInt32(cx - hw), SaturateToInt32(cy - hh), left, top, right, bottom, addColour,
                 mulColour, opacity, mode, rowMin, rowMax);
     } else {
-      DrawStretch(destination, ClampToInt32(cx - ox), ClampToInt32(cy - oy), ClampToInt32(cx + ox),
-                  ClampToInt32(cy + oy), left, top, right, bottom, addColour, mulColour, opacity, mode, rowMin,
+      DrawStretch(destination, SaturateToInt32(cx - ox), SaturateToInt32(cy - oy), SaturateToInt32(cx + ox),
+                  SaturateToInt32(cy + oy), left, top, right, bottom, addColour, mulColour, opacity, mode, rowMin,
                   rowMax);
     }
     return;

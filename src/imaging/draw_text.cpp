@@ -1,3 +1,4 @@
+#include "base/saturate.h"
 #include "imaging/argb_image.h"
 #include "imaging/draw_clipping.h"
 #include "imaging/text_slots.h"
@@ -26,7 +27,7 @@ void TARGB8888::DrawText(int32_t x, int32_t y, std::string_view text, int32_t ce
     size_t length = IsTextLeadByte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
     std::string_view character = text.substr(i, length);
     i += length;
-    int32_t px = ClampToInt32(x + dx), py = ClampToInt32(y + dy);
+    int32_t px = SaturateToInt32(x + dx), py = SaturateToInt32(y + dy);
     last = TTextExtent{};
     if (font) font->DrawString(*current_, px, py, character, cellWidth, cellHeight, colour, vertical, last);
     // A slot that cannot draw the character leaves it to slot 0 (not a second time to slot 0 itself).
@@ -37,7 +38,7 @@ void TARGB8888::DrawText(int32_t x, int32_t y, std::string_view text, int32_t ce
     if (vertical) dy += last.y;
     else dx += last.x;
   }
-  extent = vertical ? TTextExtent{last.x, ClampToInt32(dy)} : TTextExtent{ClampToInt32(dx), last.y};
+  extent = vertical ? TTextExtent{last.x, SaturateToInt32(dy)} : TTextExtent{SaturateToInt32(dx), last.y};
 }
 
 } // namespace vel

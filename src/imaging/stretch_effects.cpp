@@ -1,3 +1,4 @@
+#include "base/saturate.h"
 #include "imaging/argb_image.h"
 #include "imaging/draw_clipping.h"
 
@@ -113,7 +114,7 @@ void TARGB8888::ZoomAtCentre(int32_t cx, int32_t cy, float zoomX, float zoomY) {
   const int64_t dy2 = int64_t(cy) + RoundEven((h / 2.0) * zoomY);
   TARGB8888 copy;
   copy.AssignBitmap(current_);
-  StretchDraw(&copy, this, ClampToInt32(dx1), ClampToInt32(dy1), ClampToInt32(dx2), ClampToInt32(dy2), 0, 0, w, h);
+  StretchDraw(&copy, this, SaturateToInt32(dx1), SaturateToInt32(dy1), SaturateToInt32(dx2), SaturateToInt32(dy2), 0, 0, w, h);
 }
 
 } // namespace vel

@@ -1,5 +1,6 @@
 #include "imaging/system_font.h"
 
+#include "base/saturate.h"
 #include "imaging/glyph_pixels.h"
 
 #include <algorithm>
@@ -116,8 +117,8 @@ void TSystemFont::DrawText(TPixelStore& target, int32_t x, int32_t y, std::strin
       lastY = advance.y;
     }
   }
-  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  extent = vertical ? TTextExtent{clamp(lastX), clamp(sumY)} : TTextExtent{clamp(sumX), clamp(lastY)};
+  extent = vertical ? TTextExtent{SaturateToInt32(lastX), SaturateToInt32(sumY)}
+                    : TTextExtent{SaturateToInt32(sumX), SaturateToInt32(lastY)};
 }
 
 } // namespace vel

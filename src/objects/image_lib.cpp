@@ -1,6 +1,7 @@
 #include "objects/image_lib.h"
 
 #include "base/data_access.h"
+#include "base/saturate.h"
 #include "base/sjis_text.h"
 #include "base/stream.h"
 #include "base/table_math.h"
@@ -19,10 +20,6 @@ namespace {
 
 // Positions come from scripts and save records unchecked, so their sums are
 // taken in 64 bits and held to the 32-bit range.
-int32_t Saturate(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 int32_t RoundToInt(float value) {
   const double rounded = std::nearbyint(double(value));
   if (!(rounded > double(INT32_MIN))) return INT32_MIN;
@@ -287,11 +284,11 @@ int32_t TImageLib::ShareX(int32_t anchor) const { return Share(GetWidth(), ancho
 int32_t TImageLib::ShareY(int32_t anchor) const { return Share(GetHeight(), anchor); }
 
 int32_t TImageLib::GetAnchoredX(int32_t which) const {
-  return Saturate(int64_t(toX_) - ShareX(anchorX_) + ShareX(which));
+  return SaturateToInt32(int64_t(toX_) - ShareX(anchorX_) + ShareX(which));
 }
 
 int32_t TImageLib::GetAnchoredY(int32_t which) const {
-  return Saturate(int64_t(toY_) - ShareY(anchorY_) + ShareY(which));
+  return SaturateToInt32(int64_t(toY_) - ShareY(anchorY_) + ShareY(which));
 }
 
 bool TImageLib::HitTest(int32_t x, int32_t y) const {
@@ -299,7 +296,7 @@ bool TImageLib::HitTest(int32_t x, int32_t y) const {
   const int64_t py = int64_t(y) - (int64_t(y_) - ShareY(anchorY_));
   const bool inOwn = hit_.c > 0 && hit_.d > 0 && hit_.a <= px && px < int64_t(hit_.a) + hit_.c && hit_.b <= py &&
                      py < int64_t(hit_.b) + hit_.d;
-  return inOwn || animation_->Hits().HitTest(Saturate(px), Saturate(py));
+  return inOwn || animation_->Hits().HitTest(SaturateToInt32(px), SaturateToInt32(py));
 }
 
 bool TImageLib::HitCentre(int32_t& x, int32_t& y) const {
@@ -319,8 +316,8 @@ bool TImageLib::HitCentre(int32_t& x, int32_t& y) const {
     const THitStack::TEntry& entry = hits.Entry(i);
     area = {entry.left, entry.top, entry.right, entry.bottom};
   }
-  x = Saturate(int64_t(x_) - ShareX(anchorX_) + area[0] + (area[2] - area[0]) / 2);
-  y = Saturate(int64_t(y_) - ShareY(anchorY_) + area[1] + (area[3] - area[1]) / 2);
+  x = SaturateToInt32(int64_t(x_) - ShareX(anchorX_) + area[0] + (area[2] - area[0]) / 2);
+  y = SaturateToInt32(int64_t(y_) - ShareY(anchorY_) + area[1] + (area[3] - area[1]) / 2);
   return true;
 }
 
@@ -350,13 +347,13 @@ void TImageLib::Draw(TARGB8888CellDraw* target, int32_t pass, int32_t offsetY, i
     const int64_t my = mouseY_ - anchoredY;
     if (!(clip_.a <= mx && mx < clip_.c && clip_.b <= my && my < clip_.d)) return;
   }
-  const int32_t ox = Saturate(anchoredX + offsetX);
-  const int32_t oy = Saturate(anchoredY + offsetY);
+  const int32_t ox = SaturateToInt32(anchoredX + offsetX);
+  const int32_t oy = SaturateToInt32(anchoredY + offsetY);
   if (isRect_) {
     const uint32_t a = ((rect_.colour >> 24) * uint32_t(alpha_) / 255) << 24;
     const int64_t left = int64_t(ox) + rect_.x;
     const int64_t top = int64_t(oy) + rect_.y;
-    target->AddFill(Saturate(left), Saturate(top), Saturate(left + rect_.w), Saturate(top + rect_.h), z_, 0,
+    target->AddFill(SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(left + rect_.w), SaturateToInt32(top + rect_.h), z_, 0,
                     a | (rect_.colour & 0xFFFFFF), 0);
     return;
   }

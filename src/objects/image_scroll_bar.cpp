@@ -1,10 +1,10 @@
 #include "objects/image_scroll_bar.h"
 
+#include "base/saturate.h"
 #include "base/stream.h"
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 
 namespace vel {
@@ -12,8 +12,6 @@ namespace vel {
 namespace {
 
 constexpr size_t NameField = TImageScrollBar::MaxNameLength + 1;
-
-int32_t Saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // n / d for n >= 0 and d > 0, rounded to the nearest integer, halves to even.
 int64_t DivideRoundHalfEven(int64_t n, int64_t d) {
@@ -90,7 +88,7 @@ void TImageScrollBar::Measure() {
   const int32_t thumbSize = orientation_ == Vertical ? thumbHeight_ : thumbWidth_;
   const int32_t barSize = orientation_ == Vertical ? barHeight_ : barWidth_;
   start_ = thumbSize / 2;
-  end_ = Saturate(int64_t(barSize) - thumbSize / 2);
+  end_ = SaturateToInt32(int64_t(barSize) - thumbSize / 2);
   // start is at most half the int32 range, so start + 1 does not overflow.
   if (end_ <= start_) end_ = start_ + 1;
 }
@@ -114,7 +112,7 @@ void TImageScrollBar::Layout() {
     thumbX = x_ + along - thumbWidth_ / 2;
     thumbY = y_ + (int64_t(barHeight_) - thumbHeight_) / 2;
   }
-  thumb_.MoveTo(Saturate(thumbX), Saturate(thumbY), Saturate(int64_t(z_) + 10), 0);
+  thumb_.MoveTo(SaturateToInt32(thumbX), SaturateToInt32(thumbY), SaturateToInt32(int64_t(z_) + 10), 0);
 }
 
 void TImageScrollBar::TakeValue(int32_t value) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "base/kana_width.h"
 #include "base/number_text.h"
+#include "base/saturate.h"
 #include "base/sjis_text.h"
 #include "objects/message_markup.h"
 #include "platform/sjis.h"
@@ -20,11 +20,7 @@ constexpr uint32_t kEmptyTextColour = 0x00888888;
 constexpr int32_t kStepsPerUpdate = 4096;
 constexpr int32_t kShowAllSteps = 4097;
 
-int32_t Saturate(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-int32_t Percent(int32_t value, int32_t percent) { return Saturate(int64_t(value) * percent / 100); }
+int32_t Percent(int32_t value, int32_t percent) { return SaturateToInt32(int64_t(value) * percent / 100); }
 
 struct TTagRule {
   std::string_view name;
@@ -121,7 +117,7 @@ void TMessageLayout::PenToStart() {
     v_.penX = v_.lineStart;
     v_.penY = TopLineY();
   } else {
-    v_.penX = Saturate(int64_t(AreaWidth()) - v_.charH - v_.pitchY);
+    v_.penX = SaturateToInt32(int64_t(AreaWidth()) - v_.charH - v_.pitchY);
     v_.penY = v_.lineStart;
   }
 }
@@ -267,19 +263,19 @@ TMessageLayout::TStep TMessageLayout::RunTag(std::string_view token) {
     LineBreak(has ? num(0, 0) : 0);
     if (name == "nn") along = 0;
   } else if (name == "np" || name == "nnp") {
-    int32_t lineStep = Saturate(int64_t(v_.charH) + v_.pitchY);
+    int32_t lineStep = SaturateToInt32(int64_t(v_.charH) + v_.pitchY);
     LineBreak(has ? Percent(lineStep, num(0, name == "np" ? 100 : 0)) : 0);
     if (name == "nnp") along = 0;
   } else if (name == "i" || name == "ip") {
     if (has) {
-      int32_t d = name == "i" ? num(0, 0) : Percent(Saturate(int64_t(v_.charW) + v_.pitchX), num(0, 100));
-      along = std::max(0, Saturate(int64_t(along) + d));
+      int32_t d = name == "i" ? num(0, 0) : Percent(SaturateToInt32(int64_t(v_.charW) + v_.pitchX), num(0, 100));
+      along = std::max(0, SaturateToInt32(int64_t(along) + d));
     }
   } else if (name == "pc" || name == "pr") {
     if (has) {
       int64_t width = MarkupTextWidth(tag.args[0], v_.charW, v_.pitchX);
       int64_t pos = name == "pc" ? (LineLength() - width) / 2 : LineLength() - width - v_.charW;
-      along = Saturate(std::max<int64_t>(pos, 0));
+      along = SaturateToInt32(std::max<int64_t>(pos, 0));
       Queue(tag.args[0]);
     }
   } else if (name == "lim") {
@@ -325,7 +321,7 @@ int32_t TMessageLayout::FitScrollAmount() const {
   // Never past the first line: a character taller than the area is drawn there.
   int64_t room = Horizontal() ? int64_t(v_.penY) - TopLineY()
                               : int64_t(AreaWidth()) - v_.charH - v_.pitchY - v_.penX;
-  return Saturate(std::max<int64_t>(std::min(amount, room), 0));
+  return SaturateToInt32(std::max<int64_t>(std::min(amount, room), 0));
 }
 
 void TMessageLayout::Scroll(int32_t amount) {
@@ -338,8 +334,8 @@ void TMessageLayout::Scroll(int32_t amount) {
   } else {
     surface_.ShiftWithFill(amount, 0, kEmptyTextColour);
     v_.penX += amount;
-    dirty_.left = std::min(Saturate(int64_t(dirty_.left) + amount), AreaWidth());
-    dirty_.right = std::min(Saturate(int64_t(dirty_.right) + amount), AreaWidth());
+    dirty_.left = std::min(SaturateToInt32(int64_t(dirty_.left) + amount), AreaWidth());
+    dirty_.right = std::min(SaturateToInt32(int64_t(dirty_.right) + amount), AreaWidth());
   }
   surface_.TouchId();
 }
@@ -387,8 +383,8 @@ TMessageLayout::TStep TMessageLayout::FitTests(std::string_view first, size_t le
 void TMessageLayout::GrowDirty(int32_t x, int32_t y, const TTextExtent& extent) {
   dirty_.left = std::max(0, std::min(dirty_.left, x));
   dirty_.top = std::max(0, std::min(dirty_.top, y));
-  dirty_.right = std::min(AreaWidth(), std::max(dirty_.right, Saturate(int64_t(x) + extent.x + 2)));
-  dirty_.bottom = std::min(AreaHeight(), std::max(dirty_.bottom, Saturate(int64_t(y) + extent.y + 2)));
+  dirty_.right = std::min(AreaWidth(), std::max(dirty_.right, SaturateToInt32(int64_t(x) + extent.x + 2)));
+  dirty_.bottom = std::min(AreaHeight(), std::max(dirty_.bottom, SaturateToInt32(int64_t(y) + extent.y + 2)));
 }
 
 TMessageLayout::TStep TMessageLayout::DrawCharacter(std::string_view token) {
@@ -419,9 +415,9 @@ TMessageLayout::TStep TMessageLayout::DrawCharacter(std::string_view token) {
   ++v_.charsShown;
   ++v_.charsOnLine;
   v_.tallestOnLine = std::max(v_.tallestOnLine, v_.charH);
-  int32_t advance = Saturate(int64_t(Horizontal() ? extent.x : extent.y) + v_.pitchX);
-  along = Saturate(int64_t(along) + advance);
-  v_.lineUsed = Saturate(int64_t(v_.lineUsed) + advance);
+  int32_t advance = SaturateToInt32(int64_t(Horizontal() ? extent.x : extent.y) + v_.pitchX);
+  along = SaturateToInt32(int64_t(along) + advance);
+  v_.lineUsed = SaturateToInt32(int64_t(v_.lineUsed) + advance);
   if (v_.autoWait && OnAutoWait) OnAutoWait(false);
   Consume(token.size());
   return TStep::Done;
@@ -449,7 +445,7 @@ TMessageLayout::TStep TMessageLayout::RunRuby(std::string_view token, const std:
   for (size_t i = 0; i < ruby.size();) {
     size_t length = SJISCharSize(ruby, i);
     TTextExtent extent;
-    int32_t x = Saturate(rx), y = Saturate(ry);
+    int32_t x = SaturateToInt32(rx), y = SaturateToInt32(ry);
     surface_.DrawText(x, y, std::string_view(ruby).substr(i, length), cellW, cellH, colour, v_.rubyFont,
                       v_.vertical, extent);
     GrowDirty(x, y, extent);
@@ -466,9 +462,9 @@ void TMessageLayout::LineBreak(int32_t step) {
   int64_t lineStep = step > 0 ? step : int64_t(std::max(v_.tallestOnLine, v_.charH)) + v_.pitchY;
   if (Horizontal()) {
     v_.penX = v_.lineStart;
-    v_.penY = Saturate(v_.penY + lineStep);
+    v_.penY = SaturateToInt32(v_.penY + lineStep);
   } else {
-    v_.penX = Saturate(v_.penX - lineStep);
+    v_.penX = SaturateToInt32(v_.penX - lineStep);
     v_.penY = v_.lineStart;
   }
   v_.charsOnLine = v_.hungOnLine = v_.tallestOnLine = 0;
@@ -485,7 +481,7 @@ void TMessageLayout::Update(int32_t elapsedMs) {
     v_.waitMs = std::max(v_.waitMs - elapsedMs, 0);
     return;
   }
-  v_.timeAccumulator = Saturate(int64_t(v_.timeAccumulator) + elapsedMs);
+  v_.timeAccumulator = SaturateToInt32(int64_t(v_.timeAccumulator) + elapsedMs);
   for (int32_t i = 0; i < kStepsPerUpdate && EffectiveSpeed() <= v_.timeAccumulator; ++i) {
     v_.timeAccumulator -= EffectiveSpeed();
     LayoutStep(false);

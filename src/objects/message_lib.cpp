@@ -1,5 +1,6 @@
 #include "objects/message_lib.h"
 
+#include "base/saturate.h"
 #include "base/system_data.h"
 #include "imaging/animation_bmp.h"
 #include "imaging/draw_list.h"
@@ -9,7 +10,6 @@
 #include "script/script_services.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,8 +20,6 @@ namespace {
 constexpr int32_t kFullFadeSpeed = 1024000;
 constexpr int32_t kVoiceFadeMs = 500;
 constexpr int32_t kNormalBlend = 2;
-
-int32_t Saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 std::string Format(const char* format, int32_t a) {
   char text[32];
@@ -111,9 +109,9 @@ void TMessageLib::Draw(TARGB8888CellDraw* target, int32_t pass, int32_t offsetY,
   if (!target || (DrawMask() & pass) == 0 || animated || fadeProgress_ <= 0 || layout_.DirtyEmpty()) return;
   const TLayoutRect& dirty = layout_.Dirty();
   const TLayoutRect& area = TextRect();
-  const int32_t x = Saturate(int64_t(offsetX) + X() + area.left + dirty.left);
-  const int32_t y = Saturate(int64_t(offsetY) + Y() + area.top + dirty.top);
-  target->AddDraw(x, y, dirty.left, dirty.top, dirty.right, dirty.bottom, Saturate(int64_t(Z()) + 10), 0,
+  const int32_t x = SaturateToInt32(int64_t(offsetX) + X() + area.left + dirty.left);
+  const int32_t y = SaturateToInt32(int64_t(offsetY) + Y() + area.top + dirty.top);
+  target->AddDraw(x, y, dirty.left, dirty.top, dirty.right, dirty.bottom, SaturateToInt32(int64_t(Z()) + 10), 0,
                   &layout_.Surface(), 0, fadeProgress_ * 255 / FadeFull, 0, 0xFFFFFF, kNormalBlend);
 }
 

@@ -1,5 +1,6 @@
 #include "objects/object_manager.h"
 
+#include "base/saturate.h"
 #include "base/sjis_text.h"
 #include "base/text_codes.h"
 #include "objects/drawable_objects.h"
@@ -28,11 +29,6 @@ constexpr int64_t kMinProgress = 4;
 constexpr uint64_t kFallbackMinScore = 50;
 
 int64_t Sign(int32_t v) { return (v > 0) - (v < 0); }
-
-int32_t ToInt32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 uint64_t Magnitude(int64_t v) { return static_cast<uint64_t>(v < 0 ? -v : v); }
 
@@ -191,7 +187,7 @@ TCursorPoint TVelObjectManager::FindNearestCursorPoint(int32_t x, int32_t y, int
     if (taken && nearest < kFallbackMinScore) taken = nullptr;
   }
   if (!taken) return {x, y};
-  return {ToInt32(taken->x), ToInt32(taken->y)};
+  return {SaturateToInt32(taken->x), SaturateToInt32(taken->y)};
 }
 
 } // namespace vel

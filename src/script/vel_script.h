@@ -1,4 +1,5 @@
 #pragma once
+#include "base/saturate.h"
 #include "objects/object_manager.h"
 #include "script/expression.h"
 #include "script/label_log.h"
@@ -37,11 +38,8 @@ constexpr int32_t CommandCodeOf(std::string_view word) {
   return static_cast<int32_t>(code);
 }
 
-// A value held within the int32 range. Script times may be as large as an
-// int32 holds, so their sums and differences saturate instead of overflowing.
-constexpr int32_t SaturateToInt32(int64_t value) {
-  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
-}
+// Script times may be as large as an int32 holds, so their sums and
+// differences saturate instead of overflowing.
 constexpr int32_t SaturatingAdd(int32_t a, int32_t b) { return SaturateToInt32(int64_t{a} + b); }
 constexpr int32_t SaturatingSub(int32_t a, int32_t b) { return SaturateToInt32(int64_t{a} - b); }
 
