@@ -1,9 +1,10 @@
 # Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
 # (as the engine reads its texts), then packed into GameData by our pack tool.
-# The music, the voice, the character, the message window and the buttons are
-# made by our own tools at the same time.
+# The music, the voice, the background, the character, the message window and
+# the buttons are made by our own tools at the same time. The player's settings
+# start as the game's shipped defaults.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
-#         -DVELCHARA=<velchara> -DVELUI=<velui> -P pack.cmake
+#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -21,6 +22,11 @@ execute_process(COMMAND ${VELMUSIC} ${stage}/bgm/theme.ogg ${stage}/voice/mina01
 if(failed)
   message(FATAL_ERROR "velmusic failed")
 endif()
+file(MAKE_DIRECTORY ${stage}/bg)
+execute_process(COMMAND ${VELSCENE} ${stage}/bg/dawn.png RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velscene failed")
+endif()
 file(MAKE_DIRECTORY ${stage}/chara)
 execute_process(COMMAND ${VELCHARA} ${stage}/chara/chara.b RESULT_VARIABLE failed)
 if(failed)
@@ -36,5 +42,6 @@ execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE
 if(failed)
   message(FATAL_ERROR "velpack failed")
 endif()
+configure_file(${SOURCE}/data/System/etc/Config.txt ${OUTPUT}/GameData/System/config.txt COPYONLY)
 file(COPY ${SOURCE}/demo_input.txt DESTINATION ${OUTPUT})
 file(REMOVE_RECURSE ${stage})

@@ -1,11 +1,19 @@
+#include "base/data_access.h"
+#include "base/font_settings.h"
+#include "base/settings_files.h"
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
+#include "imaging/argb_image.h"
+#include "imaging/font_slots.h"
+#include "objects/drawable_objects.h"
+#include "objects/message_lib.h"
 #include "platform/input_events.h"
 #include "platform/sjis.h"
 #include "script/script_services.h"
 #include "shell/engine_fixture.h"
 
 #include <filesystem>
+#include <set>
 
 namespace vel::test {
 namespace {
@@ -44,6 +52,37 @@ protected:
   std::string Backlog(int index) {
     return SjisToUtf8(engine_->GameScript().Backlog().EntryPlainText(index)).value_or("(not Shift-JIS)");
   }
+  // Runs frames until the first line stands whole in the window, waiting for
+  // the click that ends its page; false after `limit` frames.
+  bool ReadUntilTheFirstLineWaits(int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (WaitState() == ScriptWaitState::MessagePageWait) return true;
+      Frames(1);
+    }
+    return false;
+  }
+  // The scene's objects of one kind.
+  std::vector<TVelObjectDataCustom*> ObjectsOf(ObjectKind kind) {
+    std::vector<TVelObjectDataCustom*> found;
+    TVelObjectManager& objects = engine_->GameScript().Objects();
+    for (int i = 0; i < objects.Count(); ++i)
+      if (objects.Item(i)->Kind() == kind) found.push_back(objects.Item(i));
+    return found;
+  }
+  // The marked-up text on the message window's page, "" without exactly one window.
+  std::string WindowPage() {
+    const auto windows = ObjectsOf(ObjectKind::Message);
+    if (windows.size() != 1) return "";
+    const auto& window = dynamic_cast<TMessageLib&>(static_cast<TVelObjectDataDrawable*>(windows[0])->Presentation());
+    return SjisToUtf8(window.Layout().Values().pending).value_or("(not Shift-JIS)");
+  }
+  // The back buffer's pixels of the rows and columns where the window's text stands.
+  std::vector<uint32_t> TextRows() {
+    std::vector<uint32_t> pixels;
+    for (int y = 354; y < 454; ++y)
+      for (int x = 40; x < 580; ++x) pixels.push_back(device_.Frame()[static_cast<size_t>(y) * 640 + x]);
+    return pixels;
+  }
 
   TKSAX7 ksax_{TSoundBackend::Headless};
 };
@@ -68,6 +107,43 @@ TEST_F(DemoScene, TheSpeakersLineIsVoicedAndBothLinesReachTheBacklogBeforeTheCho
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+// "タイトルに戻る" in the close question resets the engine: after the choice
+// and its answer, the scene starts again as at the first start, with one
+// message window showing only the opening line and no buttons left over.
+TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
+  BootPacks();
+  ASSERT_TRUE(ReadUntilTheFirstLineWaits(1800));
+  const std::string firstPage = WindowPage();
+  const std::vector<uint32_t> firstText = TextRows();
+  const size_t objectsAtFirst = static_cast<size_t>(engine_->GameScript().Objects().Count());
+  ASSERT_NE(firstPage.find("ようこそ"), std::string::npos);
+  ASSERT_TRUE(ReadUntilTheChoice(1800));
+  Frames(30);
+  Click(320, 128);
+  Frames(120);
+  ASSERT_EQ(Backlog(0), "ミナ「丘の上から町が見えるよ。」");
+
+  engine_->Reset();
+  Frames(1);
+  ASSERT_TRUE(ReadUntilTheFirstLineWaits(1800));
+  EXPECT_EQ(WindowPage(), firstPage);
+  EXPECT_TRUE(TextRows() == firstText) << "the window shows the opening line as it did at the start";
+  EXPECT_EQ(ObjectsOf(ObjectKind::Message).size(), 1u);
+  EXPECT_TRUE(ObjectsOf(ObjectKind::Button).empty()) << "the buttons of the choice are gone";
+  EXPECT_EQ(static_cast<size_t>(engine_->GameScript().Objects().Count()), objectsAtFirst);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+// The caption names the game; it shows no frame rate.
+TEST_F(DemoScene, TheCaptionIsTheGameTitleAlone) {
+  BootPacks();
+  ReadGameDat(SystemConfig, OpenDataStream("System\\etc\\Game.dat").get());
+  Frames(150);
+  ASSERT_FALSE(window_.captions.empty());
+  for (const std::string& caption : window_.captions)
+    EXPECT_EQ(SjisToUtf8(caption).value_or("(not Shift-JIS)"), std::string("Vel デモ"));
+}
+
 // Each button leads to its own line: the one at (320, y) sets "choice" and
 // its line reaches the backlog after the question.
 class DemoChoice : public DemoScene, public testing::WithParamInterface<std::tuple<int32_t, const char*, const char*>> {};
@@ -88,6 +164,26 @@ TEST_P(DemoChoice, TheClickedButtonChoosesTheLineThatFollows) {
 INSTANTIATE_TEST_SUITE_P(Buttons, DemoChoice,
                          testing::Values(std::make_tuple(72, "1", "ミナ「海ね。風が気持ちいいよ。」"),
                                          std::make_tuple(128, "2", "ミナ「丘の上から町が見えるよ。」")));
+
+// A first start of the sample game reads the player's settings that come with
+// it; with them the message font draws soft edges: a character's pixels take
+// many opacities, not only none and full.
+TEST(DemoSettings, TheFirstStartDrawsTextAntiAliased) {
+  TInFolder inDemo(fs::path(VEL_BINARY_DIR) / "demo");
+  TSystemData config;
+  LoadConfigFile(config, "GameData\\System\\config.txt");
+  TFontSlots slots;
+  ApplyFontSettings(config, slots);
+  TARGB8888 image;
+  image.SetSize(32, 32);
+  TTextExtent extent;
+  slots.Font(0)->DrawString(*image.Store(), 4, 4, Sjis("あ"), 24, 24, 0xFFFFFFFF, false, extent);
+  std::set<uint32_t> opacities;
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) opacities.insert(image.Store()->Row(y)[x] >> 24);
+  EXPECT_GT(extent.x, 0);
+  EXPECT_GE(opacities.size(), 8u);
+}
 
 } // namespace
 } // namespace vel::test

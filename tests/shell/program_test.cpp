@@ -89,8 +89,16 @@ TEST_F(Program, DemoPlaysItsFirstSceneToTheChoiceTheSameWayTwice) {
   ASSERT_EQ(frame.GetWidth(), 640);
   ASSERT_EQ(frame.GetHeight(), 480);
   const auto pixel = [&](int32_t x, int32_t y) { return frame.Store()->Row(y)[x]; };
-  EXPECT_EQ(pixel(10, 10), 0xFF336699u) << "the background colour";
-  EXPECT_NE(pixel(320, 280), 0xFF336699u) << "the character";
+  // Red well above green and blue: the heroine's coat, against the blue and
+  // green of the sea and the hill behind her.
+  const auto coat = [&](int32_t x, int32_t y) {
+    const uint32_t c = pixel(x, y);
+    const int red = int(c >> 16 & 255), green = int(c >> 8 & 255), blue = int(c & 255);
+    return red > green + 60 && red > blue + 60;
+  };
+  EXPECT_NE(pixel(10, 10), 0xFF336699u) << "the background picture over the plain colour";
+  EXPECT_TRUE(coat(260, 320)) << "the character's coat above the message window";
+  EXPECT_TRUE(coat(260, 475)) << "her figure goes on below the message window, with no cut";
   EXPECT_EQ(pixel(201, 72), 0xFFFFE080u) << "the first button, under the pointer, with its bright border";
   EXPECT_EQ(pixel(201, 128), 0xFF8090B0u) << "the second button with its plain border";
   EXPECT_EQ(pixel(21, 400), 0xFFA0B0D0u) << "the message window's frame";
@@ -131,7 +139,7 @@ double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
 
 TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   const fs::path wav = dir_.Path() / "demo.wav";
-  ASSERT_EQ(Run({"--headless", "--frames", "400", "--wav", wav.string(), game_.string()}), 0);
+  ASSERT_EQ(Run({"--headless", "--frames", "600", "--wav", wav.string(), game_.string()}), 0);
   const std::vector<int16_t> samples = test::ReadWavSamples(wav);
   ASSERT_GT(samples.size(), 9u * 44100 * 2);
   const double early = Loudness(samples, 0.5, 1.25);

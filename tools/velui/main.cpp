@@ -89,7 +89,7 @@ TABMPSpec Window() {
   spec.dataName = "window";
   spec.width = 600;
   spec.height = 130;
-  spec.pictures = {{"frame", 0, RoundedBox(600, 130, 14, 0xB0182038, 0xFFA0B0D0)}, {"marker", 0, Marker()}};
+  spec.pictures = {{"frame", 0, RoundedBox(600, 130, 14, 0xD0182038, 0xFFA0B0D0)}, {"marker", 0, Marker()}};
   const TABMPLayerSpec frame = Still("frame", 0, 0, 0, 0);
   const TABMPLayerSpec text = TextLayer(20, 14, 560, 106);
   // Shown for 400 ms, hidden for 400 ms, then again.

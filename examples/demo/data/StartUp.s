@@ -1,7 +1,10 @@
-; Vel demo: the first scene. Music fades in over a coloured background, a
+; Vel demo: the first scene. Music fades in over the town at dawn, a
 ; character breathes and blinks, she speaks a voiced line in the message window
 ; and the player chooses where to go. A left click or Return advances the text.
+; A reset (as at the start) runs "@@reset" and goes on into "@@top": it first
+; deletes what an earlier run left, so the scene starts afresh.
 @@reset
+\del,keys,bg,chara,win,sea,hill,choice
 \scp,eff
 \bg,3368601
 @@top
@@ -14,10 +17,15 @@
 \v,0,0
 \p,1
 \v,255,2000
+\var,img,bg
+\scp,bg
+\l,"bg\dawn.png"
+\p,0,0,0,0
+\e
 \var,img,chara
 \scp,chara
 \l,"chara\chara.b"
-\p,272,160,10,0
+\p,210,130,10,0
 \e
 \var,msg,win
 \scp,win
