@@ -1,16 +1,15 @@
 // Decoding and mixing of Ogg streams. One stream's fill (equaliser off and on)
-// beside a plain ov_read loop over the same file, and sixteen streams filled
-// and summed as the stream mixer does, reported as the share of one core that
+// beside a plain ov_read loop over the same file, and sixteen streams pulled
+// and summed by the stream mixer, reported as the share of one core that
 // real-time playback takes.
 #include "devices/ogg_data.h"
-#include "devices/pcm16.h"
+#include "devices/ogg_player.h"
 #include "devices/vorbis_file_dll.h"
 #include "support/ogg_fixture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -89,32 +88,28 @@ void BM_StreamFill(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamFill)->ArgName("eq")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Sixteen looping streams decoded half by half and summed into one block
-// with the mixer's clamp; "core" is the share of one core at real-time rate.
+// Sixteen looping streams pulled and summed by the stream mixer a period at a
+// time as the device plays them (256 frames: the headless device's slice;
+// 1024: an SDL callback); "core" is the share of one core at real-time rate.
 void BM_SixteenStreamsMixed(benchmark::State& state) {
   const std::string& ogg = Music();
   std::vector<std::unique_ptr<vel::TOggData>> streams;
+  vel::TOggPlayer player(16);
   for (int i = 0; i < 16; ++i) {
     streams.push_back(std::make_unique<vel::TOggData>(2 * kHalf));
     streams.back()->Open(std::make_unique<vel::TMemoryStream>(ogg.data(), ogg.size()));
     streams.back()->Play(true);
+    player.SetSlot(i, streams.back().get());
   }
-  std::vector<uint8_t> mix(kHalf);
-  std::vector<const uint8_t*> sources;
+  const auto period = static_cast<uint32_t>(state.range(0)) * 4;
+  std::vector<uint8_t> mix(period);
   for (auto _ : state) {
-    sources.clear();
-    for (auto& s : streams)
-      if (s->DecodeNextHalf() > 0) sources.push_back(s->GetReadPointer());
-    for (uint32_t i = 0; i + 2 <= kHalf; i += 2) {
-      int32_t sum = 0;
-      for (const uint8_t* p : sources) sum += vel::ReadPcm16(p + i);
-      vel::WritePcm16(&mix[i], std::clamp(sum, -32767, 32767));
-    }
+    player.Mix(mix.data(), period);
     benchmark::DoNotOptimize(mix.data());
   }
-  const double audioSeconds = static_cast<double>(state.iterations()) * kHalf / vel::kOggBytesPerSecond;
+  const double audioSeconds = static_cast<double>(state.iterations()) * period / vel::kOggBytesPerSecond;
   state.counters["core"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SixteenStreamsMixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SixteenStreamsMixed)->ArgName("frames")->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace

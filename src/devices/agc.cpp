@@ -3,7 +3,6 @@
 #include "devices/pcm16.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace vel {
@@ -34,7 +33,7 @@ void TAGC::Process(uint8_t* samples, uint32_t count) {
   if (target_ <= floor_) return;
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t s = ReadPcm16(samples + 2 * i);
-    int32_t y = static_cast<int32_t>(std::lround(s * gain_));
+    int32_t y = RoundHalfEven(s * static_cast<double>(gain_));
     const int32_t a = std::abs(y);
     quietRun_ = std::abs(s) >= floor_ ? 0 : quietRun_ + 1;
     if (a >= target_) {

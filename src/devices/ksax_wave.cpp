@@ -47,7 +47,8 @@ void TKSAXNotifyThread::Examine() {
   }
 }
 
-TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t bits, uint32_t rate, bool streaming)
+TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t bits, uint32_t rate, bool streaming,
+                           bool notified)
     : owner_(&owner), totalBytes_(bytes), streaming_(streaming) {
   format_.channels = stereo ? 2 : 1;
   format_.bits = bits;
@@ -56,7 +57,7 @@ TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t 
   if (!owner.Initialized()) return;
   buffer_ = owner.Device()->CreateBuffer(format_, bytes);
   if (KSAXCheckResult(buffer_ ? 0 : kSoundCallFailed, Sjis("サウンドバッファの作成に失敗しました")) != 0) return;
-  if (streaming_) {
+  if (notified) {
     thread_ = std::make_unique<TKSAXNotifyThread>(*this);
     buffer_->SetNotification({0, Half()}, &thread_->Event());
   }
@@ -96,6 +97,10 @@ void TKSAXGenWave::SetOnRefill(TKSAXWaveEvent handler) {
   onRefill_ = std::move(handler);
 }
 
+void TKSAXGenWave::SetSource(TSoundSource source) {
+  if (buffer_) buffer_->SetSource(std::move(source));
+}
+
 void TKSAXGenWave::Refill(uint32_t offset, uint32_t length) {
   std::lock_guard lock(refillMutex_);
   if (onRefill_) onRefill_(TKSAXRefillRequest{*this, channel_.load(), offset, length});
@@ -103,12 +108,16 @@ void TKSAXGenWave::Refill(uint32_t offset, uint32_t length) {
 
 std::unique_ptr<TKSAXWaveData> TKSAXWaveData::Create(TKSAX7& ksax, uint32_t bytes, bool stereo, uint16_t bits,
                                                      uint32_t rate) {
-  return std::unique_ptr<TKSAXWaveData>(new TKSAXWaveData(ksax, bytes, stereo, bits, rate, false));
+  return std::unique_ptr<TKSAXWaveData>(new TKSAXWaveData(ksax, bytes, stereo, bits, rate, false, false));
 }
 
 std::unique_ptr<TKSAXWaveData> TKSAXWaveData::CreateStreaming(TKSAX7& ksax, uint32_t bytes, bool stereo,
                                                               uint16_t bits, uint32_t rate) {
-  return std::unique_ptr<TKSAXWaveData>(new TKSAXWaveData(ksax, bytes, stereo, bits, rate, true));
+  return std::unique_ptr<TKSAXWaveData>(new TKSAXWaveData(ksax, bytes, stereo, bits, rate, true, true));
+}
+
+std::unique_ptr<TKSAXWaveData> TKSAXWaveData::CreatePulled(TKSAX7& ksax, uint32_t bytes) {
+  return std::unique_ptr<TKSAXWaveData>(new TKSAXWaveData(ksax, bytes, true, 16, 44100, true, false));
 }
 
 } // namespace vel

@@ -72,9 +72,15 @@ public:
   // (or none) waits for a refill in progress, so afterwards the old receiver is
   // never called again.
   void SetOnRefill(TKSAXWaveEvent handler);
+  // Where a pulled wave's frames come from as the device mixes them (nullptr:
+  // silence); setting one waits for a mix in progress.
+  void SetSource(TSoundSource source);
 
 protected:
-  TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t bits, uint32_t rate, bool streaming);
+  // A streaming wave plays through its own buffer; a notified one has the
+  // refill thread.
+  TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t bits, uint32_t rate, bool streaming,
+               bool notified);
 
 private:
   friend class TKSAX7;
@@ -106,6 +112,9 @@ public:
   // A streaming wave with its notifications and refill thread.
   static std::unique_ptr<TKSAXWaveData> CreateStreaming(TKSAX7& ksax, uint32_t bytes, bool stereo, uint16_t bits,
                                                         uint32_t rate);
+  // A streaming wave without a refill thread whose frames come from its
+  // source at the moment the device mixes them (44.1 kHz, 16-bit stereo).
+  static std::unique_ptr<TKSAXWaveData> CreatePulled(TKSAX7& ksax, uint32_t bytes);
 
 private:
   using TKSAXGenWave::TKSAXGenWave;

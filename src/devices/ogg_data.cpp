@@ -3,7 +3,6 @@
 #include "base/sjis_text.h"
 #include "devices/pcm16.h"
 #include "devices/vorbis_file_dll.h"
-#include "platform/clock.h"
 #include "platform/sjis.h"
 
 #include <algorithm>
@@ -18,11 +17,51 @@ namespace {
 constexpr int32_t kVolumePerLevel = 2822400; // kOggUnityVolume / 256
 // Largest whole-file decode: about 25 minutes of sound.
 constexpr int64_t kMaxDecodedBytes = 256 << 20;
+// Playback decodes ahead at least this much at a time (about 46 ms).
+constexpr uint32_t kDecodeAheadBytes = 8192;
+constexpr uint32_t kRecentBytes = 1024; // the 256 frames the level is taken from
+
+// Output bytes per decoded byte of a layout (rate * 10 + channels); 0 for a
+// layout the streams cannot play.
+uint32_t Expansion(uint32_t layout) {
+  switch (layout) {
+  case 441002: return 1;
+  case 441001:
+  case 220502: return 2;
+  case 220501: return 4;
+  default: return 0;
+  }
+}
+
+// Converts `got` decoded bytes of `layout` in `from` to 44.1 kHz stereo in `dest`.
+void ConvertLayout(uint32_t layout, const uint8_t* from, long got, uint8_t* dest) {
+  switch (layout) {
+  case 441002:
+    std::memcpy(dest, from, static_cast<size_t>(got));
+    break;
+  case 441001: // each sample to both sides
+    for (long i = 0; i + 1 < got; i += 2) {
+      std::memcpy(dest + 2 * i, from + i, 2);
+      std::memcpy(dest + 2 * i + 2, from + i, 2);
+    }
+    break;
+  case 220502: // each frame twice
+    for (long i = 0; i + 3 < got; i += 4) {
+      std::memcpy(dest + 2 * i, from + i, 4);
+      std::memcpy(dest + 2 * i + 4, from + i, 4);
+    }
+    break;
+  case 220501: // each sample becomes two stereo frames
+    for (long i = 0; i + 1 < got; i += 2)
+      for (int k = 0; k < 4; ++k) std::memcpy(dest + 4 * i + 2 * k, from + i, 2);
+    break;
+  }
+}
 
 
 } // namespace
 
-TOggData::TOggData(uint32_t bufferBytes) : ring_(bufferBytes), agc_(bufferBytes / 2) { agc_.SetParams(0, 800, 0.02f, 1.0f); }
+TOggData::TOggData(uint32_t bufferBytes) : ring_(bufferBytes - bufferBytes % 4), agc_(bufferBytes / 2) { agc_.SetParams(0, 800, 0.02f, 1.0f); }
 
 TOggData::~TOggData() {
   std::lock_guard lock(mutex_);
@@ -84,6 +123,9 @@ bool TOggData::Open(std::unique_ptr<TStream> stream) {
     decoder_ = OggVorbis_File{};
     return false;
   }
+  // A seekable chained file may be left at a later link once its links are
+  // scanned: playback starts at the first.
+  if (dll->seekable(&decoder_)) dll->pcm_seek(&decoder_, 0);
   ReadStreamInfo();
   loops_ = ParseLoopTags(CommentLinesLocked("COMMENT"), rate_);
   opened_ = true;
@@ -111,6 +153,21 @@ void TOggData::ReadStreamInfo() {
   pcmFrames_ = std::max<int64_t>(dll.pcm_total(&decoder_, -1), 0);
   totalSeconds_ = std::max(dll.time_total(&decoder_, -1), 0.0);
   totalBytes_ = pcmFrames_ * 4;
+  // Each link of a chain is converted from its own layout; a link the streams
+  // cannot play ends the stream where it begins.
+  const uint32_t first = rate_ * 10 + static_cast<uint32_t>(channels_);
+  maxExpansion_ = std::max(Expansion(first), 1u);
+  const long links = dll.seekable(&decoder_) ? std::max(dll.streams(&decoder_), 1L) : 1;
+  for (int link = 0; link < links; ++link) {
+    const vorbis_info* info = dll.info(&decoder_, link);
+    const uint32_t layout = info ? static_cast<uint32_t>(info->rate) * 10 + static_cast<uint32_t>(info->channels) : 0;
+    const uint32_t expansion = Expansion(layout);
+    mixedLinks_ = mixedLinks_ || layout != first;
+    if (expansion == 0) break;
+    maxExpansion_ = std::max(maxExpansion_, expansion);
+    const int64_t frames = links == 1 ? pcmFrames_ : std::max<int64_t>(dll.pcm_total(&decoder_, link), 0);
+    outputBytes_ += frames * 4 * (layout / 10 == 22050 ? 2 : 1);
+  }
 }
 
 void TOggData::Close() {
@@ -129,6 +186,11 @@ void TOggData::CloseLocked() {
   pcmFrames_ = 0;
   totalSeconds_ = 0;
   totalBytes_ = 0;
+  outputBytes_ = 0;
+  mixedLinks_ = false;
+  maxExpansion_ = 1;
+  DiscardAheadLocked(false);
+  recent_ = {};
   if (opened_) VorbisFileDLL()->clear(&decoder_);
   opened_ = false;
   source_.reset();
@@ -141,12 +203,16 @@ void TOggData::CloseLocked() {
 
 void TOggData::Play(bool loop) {
   std::lock_guard lock(mutex_);
+  // A stream still playing out its end starts again from the beginning.
+  if (ended_) DiscardAheadLocked(false);
   playing_ = true;
   looping_ = loop;
 }
 
 void TOggData::ClearPlayFlags() {
   std::lock_guard lock(mutex_);
+  DiscardAheadLocked(true);
+  recent_ = {};
   playing_ = looping_ = false;
 }
 
@@ -159,7 +225,21 @@ void TOggData::StopLocked() {
   playing_ = looping_ = false;
   if (opened_) VorbisFileDLL()->time_seek(&decoder_, 0);
   loopCounters_ = {};
+  DiscardAheadLocked(false);
   std::fill(ring_.begin(), ring_.end(), 0);
+  recent_ = {};
+}
+
+void TOggData::DiscardAheadLocked(bool rewind) {
+  if (rewind && opened_ && ringFilled_ > 0 && VorbisFileDLL()->seekable(&decoder_))
+    VorbisFileDLL()->time_seek(&decoder_, HeardLocked());
+  ringRead_ = ringFilled_ = 0;
+  segments_.clear();
+  ended_ = false;
+}
+
+double TOggData::HeardLocked() {
+  return segments_.empty() ? VorbisFileDLL()->time_tell(&decoder_) : segments_.front().start;
 }
 
 int TOggData::StatusLocked() const {
@@ -182,6 +262,7 @@ void TOggData::SeekTime(double seconds) {
   std::lock_guard lock(mutex_);
   if (!opened_) return;
   seconds = std::clamp(seconds, 0.0, totalSeconds_);
+  DiscardAheadLocked(false);
   if (VorbisFileDLL()->seekable(&decoder_)) VorbisFileDLL()->time_seek(&decoder_, seconds);
 }
 
@@ -193,10 +274,7 @@ double TOggData::GetTime() {
 double TOggData::GetElapsed() {
   std::lock_guard lock(mutex_);
   if (!opened_) return 0;
-  const double buffered = static_cast<double>(ring_.size()) / kOggBytesPerSecond;
-  const double sinceFill = std::min(static_cast<double>(NowMs() - lastFillMs_) / 1000.0, buffered);
-  const double elapsed = VorbisFileDLL()->time_tell(&decoder_) - buffered + sinceFill;
-  return std::clamp(elapsed, 0.0, totalSeconds_);
+  return std::clamp(HeardLocked(), 0.0, totalSeconds_);
 }
 
 void TOggData::FadeTo(double seconds, double volume) {
@@ -234,30 +312,75 @@ void TOggData::SetGroupLevel(double level) {
   groupLevel_ = static_cast<int32_t>(std::lround(std::clamp(level, 0.0, 1.0) * 255));
 }
 
-uint32_t TOggData::DecodeNextHalf() {
+const uint8_t* TOggData::Pull(uint32_t bytes) {
   std::lock_guard lock(mutex_);
-  const uint32_t halfBytes = static_cast<uint32_t>(ring_.size() / 2);
-  lastHalf_ = half_;
-  half_ = half_ == 0 ? halfBytes : 0;
-  const int32_t decoded = FillLocked(ring_.data() + half_, halfBytes);
-  return static_cast<uint32_t>(std::max(decoded, 0));
+  bytes = std::min(bytes - bytes % 4, static_cast<uint32_t>(ring_.size()));
+  state_ = StatusLocked();
+  if (playing_ && volume_ < kOggUnityVolume / 100 && targetVolume_ < kOggUnityVolume / 100) {
+    // A fade to silence ends the sound where it is heard.
+    DiscardAheadLocked(true);
+    playing_ = looping_ = false;
+  }
+  if (!opened_ || !playing_) {
+    recent_ = {};
+    return nullptr;
+  }
+  while (ringFilled_ < bytes && !ended_) {
+    const uint32_t before = ringFilled_;
+    DecodeAheadLocked(bytes - ringFilled_);
+    if (ringFilled_ == before) break;
+  }
+  pulled_.resize(bytes);
+  const uint32_t taken = std::min(bytes, ringFilled_);
+  const auto size = static_cast<uint32_t>(ring_.size());
+  const uint32_t first = std::min(taken, size - ringRead_);
+  std::memcpy(pulled_.data(), ring_.data() + ringRead_, first);
+  std::memcpy(pulled_.data() + first, ring_.data(), taken - first);
+  std::memset(pulled_.data() + taken, 0, bytes - taken);
+  ringRead_ = (ringRead_ + taken) % size;
+  ringFilled_ -= taken;
+  for (uint32_t left = taken; left > 0 && !segments_.empty();) {
+    TSegment& segment = segments_.front();
+    const uint32_t n = std::min(left, segment.bytes);
+    segment.bytes -= n;
+    segment.start += static_cast<double>(n) / kOggBytesPerSecond;
+    left -= n;
+    if (segment.bytes == 0) segments_.pop_front();
+  }
+  ApplyLevels(pulled_.data(), bytes);
+  if (bytes >= kRecentBytes) {
+    std::memcpy(recent_.data(), pulled_.data(), kRecentBytes);
+  } else {
+    std::memmove(recent_.data(), recent_.data() + bytes, kRecentBytes - bytes);
+    std::memcpy(recent_.data() + kRecentBytes - bytes, pulled_.data(), bytes);
+  }
+  if (ended_ && ringFilled_ == 0) {
+    // The last of the stream has been handed to the device.
+    playing_ = looping_ = false;
+    ended_ = false;
+  }
+  return pulled_.data();
 }
 
-const uint8_t* TOggData::GetReadPointer() {
-  std::lock_guard lock(mutex_);
-  return ring_.data() + half_;
+void TOggData::DecodeAheadLocked(uint32_t bytes) {
+  const auto size = static_cast<uint32_t>(ring_.size());
+  const uint32_t at = (ringRead_ + ringFilled_) % size;
+  uint32_t count = std::min(std::max(bytes, kDecodeAheadBytes), size - ringFilled_);
+  count = std::min(count, size - at); // the rest goes in at the ring's start next time
+  count -= count % 4;
+  tracking_ = true;
+  const int32_t decoded = DecodeLocked(ring_.data() + at, count);
+  tracking_ = false;
+  ringFilled_ += static_cast<uint32_t>(std::max(decoded, 0));
 }
 
-float TOggData::GetLevel(int channel, int64_t playCursor) {
+float TOggData::GetLevel(int channel) {
   std::lock_guard lock(mutex_);
-  const size_t frames = ring_.size() / 4;
-  if (frames == 0) return 0;
-  size_t frame = playCursor < 0 ? 0 : static_cast<size_t>(playCursor / 4) % frames;
   int64_t left = 0;
   int64_t right = 0;
-  for (int i = 0; i < 256; ++i, frame = (frame + 1) % frames) {
-    left += std::abs(ReadPcm16(&ring_[frame * 4]));
-    right += std::abs(ReadPcm16(&ring_[frame * 4 + 2]));
+  for (uint32_t i = 0; i < kRecentBytes; i += 4) {
+    left += std::abs(ReadPcm16(&recent_[i]));
+    right += std::abs(ReadPcm16(&recent_[i + 2]));
   }
   left /= 256;
   right /= 256;
@@ -269,6 +392,7 @@ float TOggData::GetLevel(int channel, int64_t playCursor) {
 void TOggData::SkipSilence(int threshold) {
   std::lock_guard lock(mutex_);
   if (!opened_) return;
+  DiscardAheadLocked(true);
   const TVorbisFileDLL& dll = *VorbisFileDLL();
   double t = dll.time_tell(&decoder_);
   std::array<uint8_t, 512> samples;
@@ -316,35 +440,21 @@ int32_t TOggData::ReadPCM(uint8_t* dest, uint32_t bytes) {
   const auto read = [&](uint8_t* into, uint32_t length) {
     return dll.read(&decoder_, reinterpret_cast<char*>(into), static_cast<int>(length), 0, 2, 1, &bitstream);
   };
-  const uint32_t chunk = static_cast<uint32_t>(conversion_.size());
-  switch (rate_ * 10 + static_cast<uint32_t>(channels_)) {
-  case 441002:
-    return static_cast<int32_t>(read(dest, bytes));
-  case 441001: { // each sample to both sides
-    const long got = read(conversion_.data(), std::min(bytes / 2, chunk));
-    for (long i = 0; i + 1 < got; i += 2) {
-      std::memcpy(dest + 2 * i, &conversion_[i], 2);
-      std::memcpy(dest + 2 * i + 2, &conversion_[i], 2);
-    }
-    return got < 0 ? static_cast<int32_t>(got) : static_cast<int32_t>(got * 2);
+  uint32_t layout = rate_ * 10 + static_cast<uint32_t>(channels_);
+  if (!mixedLinks_ && layout == 441002) return static_cast<int32_t>(read(dest, bytes));
+  if (!mixedLinks_ && Expansion(layout) == 0) return -1;
+  // Never more than the layout that expands most can turn into `bytes`: the
+  // link a read comes from is known only afterwards.
+  const long got = read(conversion_.data(), std::min(bytes / maxExpansion_, static_cast<uint32_t>(conversion_.size())));
+  if (got <= 0) return static_cast<int32_t>(got);
+  if (mixedLinks_) {
+    const vorbis_info* info = dll.info(&decoder_, bitstream);
+    layout = info ? static_cast<uint32_t>(info->rate) * 10 + static_cast<uint32_t>(info->channels) : 0;
   }
-  case 220502: { // each frame twice
-    const long got = read(conversion_.data(), std::min(bytes / 2, chunk));
-    for (long i = 0; i + 3 < got; i += 4) {
-      std::memcpy(dest + 2 * i, &conversion_[i], 4);
-      std::memcpy(dest + 2 * i + 4, &conversion_[i], 4);
-    }
-    return got < 0 ? static_cast<int32_t>(got) : static_cast<int32_t>(got * 2);
-  }
-  case 220501: { // each sample becomes two stereo frames
-    const long got = read(conversion_.data(), std::min(bytes / 4, chunk));
-    for (long i = 0; i + 1 < got; i += 2)
-      for (int k = 0; k < 4; ++k) std::memcpy(dest + 4 * i + 2 * k, &conversion_[i], 2);
-    return got < 0 ? static_cast<int32_t>(got) : static_cast<int32_t>(got * 4);
-  }
-  default:
-    return -1;
-  }
+  const uint32_t expansion = Expansion(layout);
+  if (expansion == 0) return -1;
+  ConvertLayout(layout, conversion_.data(), got, dest);
+  return static_cast<int32_t>(got * expansion);
 }
 
 int32_t TOggData::ReadBlock(uint8_t* dest, uint32_t bytes) {
@@ -355,10 +465,15 @@ int32_t TOggData::ReadBlock(uint8_t* dest, uint32_t bytes) {
   uint32_t produced = 0;
   bool rewound = false;
   while (produced < whole) {
+    const double at = tracking_ ? VorbisFileDLL()->time_tell(&decoder_) : 0.0;
     const int32_t got = ReadPCM(dest + produced, whole - produced);
     if (got < 0) {
-      StopLocked();
-      return got;
+      // A layout the streams cannot play: the stream ends here.
+      ended_ = true;
+      loopCounters_ = {};
+      VorbisFileDLL()->time_seek(&decoder_, 0);
+      std::memset(dest + produced, 0, bytes - produced);
+      return produced > 0 ? static_cast<int32_t>(produced) : got;
     }
     if (got == 0) {
       // A looping stream that yields nothing right after rewinding never will:
@@ -367,13 +482,20 @@ int32_t TOggData::ReadBlock(uint8_t* dest, uint32_t bytes) {
       VorbisFileDLL()->time_seek(&decoder_, 0);
       rewound = true;
       if (stop) {
-        playing_ = looping_ = false;
+        ended_ = true;
         std::memset(dest + produced, 0, bytes - produced);
         return static_cast<int32_t>(produced);
       }
       continue;
     }
     rewound = false;
+    if (tracking_) {
+      const bool continues = !segments_.empty() &&
+                             std::abs(segments_.back().start +
+                                          static_cast<double>(segments_.back().bytes) / kOggBytesPerSecond - at) < 1e-6;
+      if (continues) segments_.back().bytes += static_cast<uint32_t>(got);
+      else segments_.push_back(TSegment{at, static_cast<uint32_t>(got)});
+    }
     produced += static_cast<uint32_t>(got);
   }
   return static_cast<int32_t>(produced);
@@ -391,7 +513,17 @@ int32_t TOggData::FillLocked(uint8_t* dest, uint32_t bytes) {
     std::memset(dest, 0, bytes);
     return 0;
   }
-  lastFillMs_ = NowMs();
+  const int32_t result = DecodeLocked(dest, bytes);
+  if (ended_) {
+    playing_ = looping_ = false;
+    ended_ = false;
+  }
+  if (result <= 0) return 0;
+  ApplyLevels(dest, bytes);
+  return result;
+}
+
+int32_t TOggData::DecodeLocked(uint8_t* dest, uint32_t bytes) {
   const TVorbisFileDLL& dll = *VorbisFileDLL();
   const double t = dll.time_tell(&decoder_);
   int32_t result = 0;
@@ -409,7 +541,7 @@ int32_t TOggData::FillLocked(uint8_t* dest, uint32_t bytes) {
     const double toEnd = std::round((loop.end - t) * kOggBytesPerSecond / 4) * 4;
     const auto n = static_cast<uint32_t>(std::clamp(toEnd, 0.0, static_cast<double>(bytes - bytes % 4)));
     result = ReadBlock(dest, n);
-    if (result >= 0 && playing_) {
+    if (result >= 0 && !ended_) {
       dll.time_seek(&decoder_, loop.start);
       const int32_t rest = ReadBlock(dest + n, bytes - n);
       result = rest < 0 ? rest : result + rest;
@@ -425,7 +557,6 @@ int32_t TOggData::FillLocked(uint8_t* dest, uint32_t bytes) {
   }
   eq_.Apply(dest, bytes / 4);
   agc_.Process(dest, bytes / 2);
-  ApplyLevels(dest, bytes);
   return result;
 }
 
@@ -496,6 +627,10 @@ int64_t TOggData::TotalBytes() {
   std::lock_guard lock(mutex_);
   return totalBytes_;
 }
+int64_t TOggData::OutputBytes() {
+  std::lock_guard lock(mutex_);
+  return outputBytes_;
+}
 std::string TOggData::Vendor() {
   std::lock_guard lock(mutex_);
   return vendor_;
@@ -547,10 +682,7 @@ std::unique_ptr<TMemoryStream> DecodeOggToStream(TStream& stream) {
   if (!data.Open(std::move(copy))) return nullptr;
   data.SetVolume(1.0);
   data.Play(false);
-  // The output's own length: half-rate sources give two frames per frame.
-  const uint32_t rate = data.Rate();
-  const int64_t outputBytes = rate == 22050 ? data.PcmFrames() * 8 : rate == 44100 ? data.PcmFrames() * 4 : 0;
-  const int64_t size = (std::max<int64_t>(outputBytes, 32768) + 1023) / 1024 * 1024;
+  const int64_t size = (std::max<int64_t>(data.OutputBytes(), 32768) + 1023) / 1024 * 1024;
   if (size > kMaxDecodedBytes) return nullptr;
   auto out = std::make_unique<TMemoryStream>();
   out->SetSize(size);

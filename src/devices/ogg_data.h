@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,12 +23,15 @@ constexpr int32_t kOggUnityVolume = 722534400; // 2822400 * 256
 
 // One open Ogg Vorbis stream decoded block by block into 44.1 kHz 16-bit stereo
 // through the global "DLL\wuvorbis.dll" binding, with its loop points, volume
-// ramp, master and group levels. Fills run on the sound refill thread while
+// ramp, master and group levels. For playback the stream decodes a little
+// ahead into its ring buffer, and the mixer pulls small periods from it as the
+// device plays them; the volume and levels are applied as a period is pulled,
+// so changes are heard at once. Pulls run on the device's mixing thread while
 // the main thread opens, seeks and changes levels: every member takes the
 // object's lock, so all of its state is guarded by `mutex_`.
 class TOggData {
 public:
-  // A closed stream with a ring buffer of `bufferBytes` split into two halves.
+  // A closed stream with a ring buffer of `bufferBytes` (whole frames) for what it decodes ahead.
   explicit TOggData(uint32_t bufferBytes);
   ~TOggData();
   TOggData(const TOggData&) = delete;
@@ -50,8 +54,8 @@ public:
   void SeekTime(double seconds);
   // Decoder time in seconds; 0 with nothing open.
   double GetTime();
-  // Seconds heard so far: decoder time less the ring buffer's length plus the
-  // time since the last fill (at most that length), within 0 .. total.
+  // The stream time of the next frame to be pulled (the one the device plays
+  // next), within 0 .. total.
   double GetElapsed();
 
   void SetVolume(double volume) { FadeTo(0, volume); }
@@ -62,14 +66,14 @@ public:
   void SetMasterLevel(double level);
   void SetGroupLevel(double level);
 
-  // Fills the other half of the ring buffer; returns the bytes decoded (0 = silence).
-  uint32_t DecodeNextHalf();
-  // The start of the half decoded last.
-  const uint8_t* GetReadPointer();
+  // The next `bytes` (whole frames, at most the ring buffer's size) of
+  // playback with the volume and levels applied, decoding ahead as needed;
+  // nullptr while nothing plays. Valid until the next pull.
+  const uint8_t* Pull(uint32_t bytes);
 
-  // Mean level of 256 frames of the ring buffer from `playCursor` (-1: 0):
-  // channel 0 left, 1 right, other both; 0 .. 1.
-  float GetLevel(int channel, int64_t playCursor);
+  // Mean level of the 256 frames pulled last: channel 0 left, 1 right, other
+  // both; 0 .. 1.
+  float GetLevel(int channel);
   // Seeks to 0.2 s before the first 256 samples whose mean magnitude exceeds `threshold`.
   void SkipSilence(int threshold);
   // The lines of comment `field` (split at CR LF).
@@ -84,8 +88,9 @@ public:
   // Target 30000 * level, floor 800, rate 0.02, start gain 1.0; 0 switches it off.
   void SetAGCLevel(double level);
 
-  // Decodes `bytes` of output into `dest`, honouring loops, equalising and
-  // applying the automatic gain and the levels; returns the bytes decoded, 0 when stopped (dest is then silence).
+  // Decodes `bytes` of output into `dest` at once (past the ring buffer),
+  // honouring loops, equalising and applying the automatic gain and the
+  // levels; returns the bytes decoded, 0 when stopped (dest is then silence).
   int32_t Fill(uint8_t* dest, uint32_t bytes);
 
   // Stream information (Shift-JIS comments).
@@ -94,6 +99,9 @@ public:
   int64_t PcmFrames();
   double TotalSeconds();
   int64_t TotalBytes();
+  // Bytes of 44.1 kHz stereo output of the whole stream, each link converted
+  // from its own layout.
+  int64_t OutputBytes();
   std::string Vendor();
   std::vector<std::string> Comments();
   TOggLoopTable Loops();
@@ -104,13 +112,26 @@ private:
   static int CloseCallback(void* self) noexcept;
   static long TellCallback(void* self) noexcept;
 
+  // A run of decoded bytes in the ring buffer that is continuous in stream time.
+  struct TSegment {
+    double start; // stream time of its first frame
+    uint32_t bytes;
+  };
+
   int StatusLocked() const;
   void CloseLocked();
   void StopLocked();
+  // Forgets what was decoded ahead; with `rewind`, the decoder goes back to
+  // the frame the device plays next.
+  void DiscardAheadLocked(bool rewind);
+  double HeardLocked();
   void ReadStreamInfo();
   std::vector<std::string> CommentLinesLocked(std::string_view field) const;
   int32_t ReadPCM(uint8_t* dest, uint32_t bytes);
   int32_t ReadBlock(uint8_t* dest, uint32_t bytes);
+  // Loops, decoding, equaliser and automatic gain of one block.
+  int32_t DecodeLocked(uint8_t* dest, uint32_t bytes);
+  void DecodeAheadLocked(uint32_t bytes);
   int32_t FillLocked(uint8_t* dest, uint32_t bytes);
   void ApplyLevels(uint8_t* block, uint32_t bytes);
 
@@ -119,13 +140,17 @@ private:
   OggVorbis_File decoder_{};
   std::array<uint8_t, 4096> conversion_{};
   std::vector<uint8_t> ring_;
-  uint32_t half_ = 0;     // offset of the half filled last
-  uint32_t lastHalf_ = 0; // and of the one before
+  uint32_t ringRead_ = 0;     // offset of the next byte to pull
+  uint32_t ringFilled_ = 0;   // bytes decoded ahead from there
+  std::deque<TSegment> segments_; // the ring's filled bytes, in order
+  bool tracking_ = false;     // the decoding in progress fills the ring
+  std::vector<uint8_t> pulled_; // the last pull's output
+  std::array<uint8_t, 1024> recent_{}; // the first 256 frames of the last pull
   bool opened_ = false;
   bool playing_ = false;
   bool looping_ = false;
+  bool ended_ = false; // the decoder reached the end: what is ahead is the last of it
   int state_ = 0;
-  uint64_t lastFillMs_ = 0;
   std::array<int32_t, kOggLoopSlots> loopCounters_{};
   int32_t volume_ = kOggUnityVolume;
   int32_t targetVolume_ = kOggUnityVolume;
@@ -139,6 +164,9 @@ private:
   int64_t pcmFrames_ = 0;
   double totalSeconds_ = 0;
   int64_t totalBytes_ = 0;
+  int64_t outputBytes_ = 0;
+  bool mixedLinks_ = false;   // the links differ in rate or channels
+  uint32_t maxExpansion_ = 1; // output bytes per decoded byte, at most, over the links
   TOggLoopTable loops_{};
   TOggEqualizer eq_;
   TAGC agc_;

@@ -15,7 +15,7 @@ constexpr uint32_t kHistory = 64;
 constexpr uint32_t kChunk = 192; // frames taken per transform
 constexpr uint32_t kHop = 128;   // frames written per full chunk
 
-int32_t Rounded(float v) { return static_cast<int32_t>(std::lround(std::clamp(v, -32767.0f, 32767.0f))); }
+int32_t Rounded(float v) { return RoundHalfEven(std::clamp(static_cast<double>(v), -32767.0, 32767.0)); }
 
 } // namespace
 

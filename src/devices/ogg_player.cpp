@@ -17,10 +17,8 @@ void MixFrames(uint8_t* dest, std::span<const uint8_t* const> sources, uint32_t 
   }
 }
 
-TOggPlayer::TOggPlayer(uint32_t bufferBytes, int slotCount)
-    : slots_(static_cast<size_t>(std::max(slotCount, 0)), nullptr), buffer_(bufferBytes, 0) {
+TOggPlayer::TOggPlayer(int slotCount) : slots_(static_cast<size_t>(std::max(slotCount, 0)), nullptr) {
   sources_.reserve(slots_.size());
-  half_ = bufferBytes / 2;
 }
 
 void TOggPlayer::SetSlot(int slot, TOggData* data) {
@@ -42,16 +40,15 @@ TOggData* TOggPlayer::Slot(int slot) const {
 
 void TOggPlayer::Mix(uint8_t* dest, uint32_t bytes) {
   std::lock_guard lock(mutex_);
-  sources_.clear();
-  for (TOggData* data : slots_)
-    if (data && data->DecodeNextHalf() > 0) sources_.push_back(data->GetReadPointer());
-  MixFrames(dest, sources_, bytes, masterVolume_);
-}
-
-void TOggPlayer::MixNextHalf() {
-  const auto size = static_cast<uint32_t>(buffer_.size());
-  half_ = half_ == 0 ? size / 2 : 0;
-  Mix(buffer_.data() + half_, size / 2);
+  bytes -= bytes % 4;
+  for (uint32_t done = 0; done < bytes;) {
+    const uint32_t period = std::min(bytes - done, kPeriodFrames * 4);
+    sources_.clear();
+    for (TOggData* data : slots_)
+      if (const uint8_t* pulled = data ? data->Pull(period) : nullptr) sources_.push_back(pulled);
+    MixFrames(dest + done, sources_, period, masterVolume_);
+    done += period;
+  }
 }
 
 void TOggPlayer::Play(int slot, bool loop) {
@@ -99,9 +96,9 @@ double TOggPlayer::GetElapsed(int slot) const {
   return data ? data->GetElapsed() : 0.0;
 }
 
-float TOggPlayer::GetLevel(int slot, int channel, int64_t playCursor) const {
+float TOggPlayer::GetLevel(int slot, int channel) const {
   TOggData* data = Slot(slot);
-  return data ? data->GetLevel(channel, playCursor) : 0.0f;
+  return data ? data->GetLevel(channel) : 0.0f;
 }
 
 void TOggPlayer::SkipSilence(int slot, int threshold) {

@@ -15,13 +15,17 @@ namespace vel {
 // `bytes` div 4 frames into `dest`.
 void MixFrames(uint8_t* dest, std::span<const uint8_t* const> sources, uint32_t bytes, int32_t masterVolume);
 
-// Mixes the streams in its slots into one buffer of 44.1 kHz 16-bit stereo,
-// half by half, on the sound refill thread. The slots are changed on the main
-// thread only, under `mutex_`, which the mix holds throughout; the main
-// thread's own reads of a slot need no lock. The streams are not owned.
+// Mixes the streams in its slots into 44.1 kHz 16-bit stereo as the device
+// plays it, a small period at a time, on the device's mixing thread. The slots
+// are changed on the main thread only, under `mutex_`, which the mix holds
+// throughout; the main thread's own reads of a slot need no lock. The streams
+// are not owned.
 class TOggPlayer {
 public:
-  TOggPlayer(uint32_t bufferBytes, int slotCount);
+  // Frames pulled from each stream at a time, at most.
+  static constexpr uint32_t kPeriodFrames = 1024;
+
+  explicit TOggPlayer(int slotCount);
   TOggPlayer(const TOggPlayer&) = delete;
   TOggPlayer& operator=(const TOggPlayer&) = delete;
 
@@ -33,12 +37,8 @@ public:
 
   // 0 .. 255; scales the sum of every mixed frame.
   void SetMasterVolume(int32_t volume) { masterVolume_ = volume; }
-  // Mixes `bytes` (whole frames) of every slot that decodes sound into `dest`.
+  // Mixes the next `bytes` (whole frames) of every slot that plays into `dest`.
   void Mix(uint8_t* dest, uint32_t bytes);
-  // Mixes the half after the one mixed last.
-  void MixNextHalf();
-  // The start of the half mixed last.
-  const uint8_t* GetMixPointer() const { return buffer_.data() + half_; }
 
   // Per-slot forwarding; an empty slot does nothing or answers the neutral value.
   void Play(int slot, bool loop);
@@ -51,7 +51,7 @@ public:
   int GetStatus(int slot) const;
   int GetPlayState(int slot) const;
   double GetElapsed(int slot) const;
-  float GetLevel(int slot, int channel, int64_t playCursor) const;
+  float GetLevel(int slot, int channel) const;
   void SkipSilence(int slot, int threshold);
   float GetBandGain(int slot, int band) const;
   void SetBandGain(int slot, int band, float gain);
@@ -64,9 +64,7 @@ public:
 private:
   std::mutex mutex_;
   std::vector<TOggData*> slots_;          // written under mutex_ (main thread); the mix reads under it
-  std::vector<uint8_t> buffer_;           // the mixing thread's own
-  std::vector<const uint8_t*> sources_;   // the mixing thread's own
-  uint32_t half_ = 0;                     // the mixing thread's own
+  std::vector<const uint8_t*> sources_;   // guarded by mutex_
   std::atomic<int32_t> masterVolume_{255};
 };
 

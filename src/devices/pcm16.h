@@ -1,5 +1,6 @@
 #pragma once
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,10 @@ inline int16_t ReadPcm16(const uint8_t* p) {
   }
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
+
+// The nearest integer, halves to the even neighbour (the default rounding
+// mode, which the engine never changes).
+inline int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 inline void WritePcm16(uint8_t* p, int32_t v) {
   if constexpr (std::endian::native == std::endian::little) {

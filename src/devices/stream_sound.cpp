@@ -26,20 +26,18 @@ int32_t ClampVolume(int32_t volume) { return std::clamp(volume, 0, 255); }
 TSSound::TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount)
     // Each half holds whole 4-byte frames.
     : device_(device), bufferBytes_(std::clamp(bufferBytes, kMinStreamBytes, kMaxStreamBytes) & ~7u),
-      deferred_(static_cast<size_t>(std::max(channelCount, 0))), records_(deferred_.size()),
-      silence_(bufferBytes_, 0) {
+      deferred_(static_cast<size_t>(std::max(channelCount, 0))), records_(deferred_.size()) {
   groupVolumes_.fill(255);
   device_.SetPrimaryFormat(44100, 16, true);
   if (device_.ChannelCount > 0 && device_.Initialized())
     channel_ = device_.GetChannel(static_cast<int>(device_.ChannelCount) - 1);
-  wave_ = TKSAXWaveData::CreateStreaming(device_, bufferBytes_, true, 16, 44100);
-  wave_->WriteData(0, silence_.data(), bufferBytes_);
-  wave_->SetOnRefill([this](const TKSAXRefillRequest& request) { Refill(request); });
-  player_ = std::make_unique<TOggPlayer>(bufferBytes_, channelCount);
+  wave_ = TKSAXWaveData::CreatePulled(device_, bufferBytes_);
+  player_ = std::make_unique<TOggPlayer>(channelCount);
   for (int ch = 0; ch < static_cast<int>(records_.size()); ++ch) {
     streams_.push_back(std::make_unique<TOggData>(bufferBytes_));
     player_->SetSlot(ch, streams_.back().get());
   }
+  wave_->SetSource([this](int16_t* out, uint32_t frames) { player_->Mix(reinterpret_cast<uint8_t*>(out), frames * 4); });
   SetMasterVolume(255);
   SetActive(true);
   ClearAll();
@@ -47,19 +45,8 @@ TSSound::TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount)
 
 TSSound::~TSSound() {
   if (channel_) channel_->setWaveData(nullptr);
-  wave_->SetOnRefill(nullptr);
+  wave_->SetSource(nullptr);
   wave_.reset();
-}
-
-void TSSound::Refill(const TKSAXRefillRequest& request) {
-  if (!request.channel) return;
-  const uint32_t length = std::min(request.length, bufferBytes_ / 2);
-  if (active_) {
-    player_->MixNextHalf();
-    request.wave.WriteData(request.offset, player_->GetMixPointer(), length);
-  } else {
-    request.wave.WriteData(request.offset, silence_.data(), length);
-  }
 }
 
 void TSSound::Clear(int ch) {
@@ -166,9 +153,7 @@ double TSSound::GetLength(int ch) const {
 
 float TSSound::GetLevel(int ch, int channel) const {
   if (!ValidChannel(ch)) return 0.0f;
-  uint32_t play = 0, write = 0;
-  wave_->GetPosition(play, write);
-  return player_->GetLevel(ch, channel, play);
+  return player_->GetLevel(ch, channel);
 }
 
 void TSSound::Seek(int ch, int32_t ms) {

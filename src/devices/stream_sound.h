@@ -5,7 +5,6 @@
 #include "devices/sound_records.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,14 +32,16 @@ struct TDeferredRequest {
 bool SoundRequestsDeferred();
 
 // The stream channels (music and voices): one Ogg stream per channel, mixed
-// by a TOggPlayer into the streaming wave on the device's last channel.
+// by a TOggPlayer into the pulled wave on the device's last channel at the
+// moment the device plays it, so a command is heard within one mixing period.
 // Channel numbers outside 0 .. count - 1 are ignored. Main thread only, except
-// for the refill of the streaming wave.
+// for the mix, which runs on the device's mixing thread.
 class TSSound {
 public:
-  // `bufferBytes` (held to 16384 .. 1 MB) is rounded down to whole frames in each half.
+  // `bufferBytes` (held to 16384 .. 1 MB, rounded down to whole frames in
+  // each half) sizes each stream's ring buffer of sound decoded ahead.
   TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount = 16);
-  // Stops the refill thread before the mixer and the streams go.
+  // Takes the mix off the device before the mixer and the streams go.
   ~TSSound();
   TSSound(const TSSound&) = delete;
   TSSound& operator=(const TSSound&) = delete;
@@ -95,7 +96,6 @@ private:
   void SetVolumeNow(int ch, int32_t volume, int32_t fadeMs);
   void SetAGCLevelNow(int ch, int32_t level);
   void ApplyGroupLevel(int ch);
-  void Refill(const TKSAXRefillRequest& request);
 
   TKSAX7& device_;
   TKSAXChannel* channel_ = nullptr; // the device's last channel
@@ -106,8 +106,7 @@ private:
   std::unique_ptr<TOggPlayer> player_;
   std::vector<TSSoundChannelRecord> records_;
   std::array<int32_t, kSoundGroupCount> groupVolumes_;
-  std::atomic<bool> active_{false}; // read by the refill thread
-  std::vector<uint8_t> silence_;   // the refill thread's own
+  bool active_ = false;
 };
 
 } // namespace vel

@@ -129,8 +129,24 @@ void TSoundBuffer::Advance(uint32_t frames, bool& notify) {
   }
 }
 
+void TSoundBuffer::SetSource(TSoundSource source) {
+  std::lock_guard lock(mixer_.mutex_);
+  source_ = std::move(source);
+}
+
 bool TSoundBuffer::MixInto(int32_t* acc, uint32_t frames) {
   bool notify = false;
+  if (source_ && status_ != 0) {
+    sourced_.resize(static_cast<size_t>(frames) * 2);
+    source_(sourced_.data(), frames);
+    for (uint32_t f = 0; f < frames; ++f) {
+      acc[2 * f] += (sourced_[2 * f] * gainLeft_) >> 16;
+      acc[2 * f + 1] += (sourced_[2 * f + 1] * gainRight_) >> 16;
+    }
+    Advance(frames, notify);
+    if (notify && notifyEvent_) notifyEvent_->Set();
+    return notify && notifyEvent_;
+  }
   const uint8_t* data = data_->data();
   const bool stereo = format_.channels == 2;
   const uint16_t sampleBytes = format_.bits / 8;

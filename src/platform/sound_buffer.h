@@ -2,6 +2,7 @@
 #include "platform/sound_event.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ constexpr uint32_t kSoundStatusLooping = 4;
 constexpr int32_t kSoundVolumeSilent = -10000;
 constexpr int32_t kSoundPanLeft = -10000;
 constexpr int32_t kSoundPanRight = 10000;
+
+// Writes `frames` 44.1 kHz 16-bit stereo frames to `out`; called by the
+// mixer, on its thread, with its lock held.
+using TSoundSource = std::function<void(int16_t* out, uint32_t frames)>;
 
 // A block of PCM that the device's mixer plays from a play cursor, once or
 // looping, at its own volume, pan and frequency. Duplicates share the sample
@@ -62,6 +67,12 @@ public:
   // the notifications. The event must outlive the buffer or be removed first.
   void SetNotification(std::vector<uint32_t> positions, TSoundEvent* event);
 
+  // While a source is set, the frames the buffer plays come from it at the
+  // moment they are mixed (at the mix rate, whatever the frequency), not from
+  // the buffer's data; the cursor still moves through the buffer. Setting a
+  // new one (or none) waits for a mix in progress.
+  void SetSource(TSoundSource source);
+
 private:
   friend class TSoundMixer;
   TSoundBuffer(TSoundMixer& mixer, const TPcmFormat& format, std::shared_ptr<std::vector<uint8_t>> data);
@@ -88,6 +99,8 @@ private:
   int32_t gainRight_ = 65536;
   std::vector<uint32_t> notifyPositions_;
   TSoundEvent* notifyEvent_ = nullptr;
+  TSoundSource source_;
+  std::vector<int16_t> sourced_; // the source's frames of the mix in progress
 };
 
 } // namespace vel

@@ -134,5 +134,26 @@ TEST(AGC, SilentWindowWithoutQuietRunDoesNotDivideByZero) {
   EXPECT_EQ(zeros, std::vector<uint8_t>(200, 0));
 }
 
+// The gain is applied in double precision and halves go to the even neighbour:
+// 1625 * 1.3f is 2112.49992 (2113 when the product is rounded to single first).
+TEST(AGC, RoundsTheDoubleProductHalfToEven) {
+  struct Case {
+    float gain;
+    int32_t in;
+    int32_t out;
+  };
+  const Case cases[] = {{1.3f, 1625, 2112}, {1.3f, -1625, -2112}, {1.5f, 3, 4},  {1.5f, 5, 8},   {1.5f, -3, -4},
+                        {1.5f, -5, -8},     {0.5f, 1, 0},         {0.5f, 3, 2}, {0.5f, -1, 0}, {2.5f, 1, 2},
+                        {1.25f, 2, 2},      {1.25f, 6, 8}};
+  for (const Case& c : cases) {
+    TAGC agc(4096);
+    agc.SetParams(30000, 800, 0.02f, c.gain);
+    uint8_t sample[2];
+    WritePcm16(sample, c.in);
+    agc.Process(sample, 1);
+    EXPECT_EQ(ReadPcm16(sample), c.out) << c.in << " * " << c.gain;
+  }
+}
+
 } // namespace
 } // namespace vel

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace vel {
@@ -27,11 +29,17 @@ TEST(KSAX7Sdl, PlaysAStreamToItsEndOnTheDummyDevice) {
   ASSERT_TRUE(data.Open(std::make_unique<TMemoryStream>(ogg.data(), ogg.size())));
   data.Play(false);
 
-  auto wave = TKSAXWaveData::CreateStreaming(ksax, 2 * kHalf, true, 16, 44100);
-  std::atomic<uint32_t> decoded{0};
-  wave->SetOnRefill([&](const TKSAXRefillRequest& r) {
-    decoded += data.DecodeNextHalf();
-    r.wave.WriteData(r.offset, data.GetReadPointer(), r.length);
+  auto wave = TKSAXWaveData::CreatePulled(ksax, 2 * kHalf);
+  std::atomic<uint32_t> pulled{0};
+  wave->SetSource([&](int16_t* out, uint32_t frames) {
+    for (uint32_t done = 0; done < frames;) {
+      const uint32_t n = std::min(frames - done, 1024u);
+      const uint8_t* pcm = data.Pull(n * 4);
+      if (pcm) pulled += n * 4;
+      if (pcm) std::memcpy(out + 2 * done, pcm, n * 4);
+      else std::memset(out + 2 * done, 0, n * 4);
+      done += n;
+    }
   });
   TKSAXChannel* channel = ksax.GetChannel(ksax.ChannelCount - 1);
   channel->setWaveData(wave.get());
@@ -39,9 +47,10 @@ TEST(KSAX7Sdl, PlaysAStreamToItsEndOnTheDummyDevice) {
 
   for (int i = 0; i < 500 && data.GetStatus() != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(data.GetStatus(), 1);
-  EXPECT_EQ(decoded.load(), 22050u * 4);
+  EXPECT_GE(pulled.load(), 22050u * 4);
+  EXPECT_LT(pulled.load(), 22050u * 4 + 4096);
   EXPECT_TRUE(wave->IsPlaying());
-  wave->SetOnRefill(nullptr);
+  wave->SetSource(nullptr);
 }
 
 } // namespace

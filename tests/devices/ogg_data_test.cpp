@@ -1,4 +1,5 @@
 #include "devices/ogg_data.h"
+#include "devices/pcm16.h"
 #include "devices/vorbis_file_dll.h"
 #include "platform/sjis.h"
 #include "support/ogg_fixture.h"
@@ -125,6 +126,62 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OggFormatTest,
                          ::testing::Values(TFormatCase{44100, 2}, TFormatCase{44100, 1}, TFormatCase{22050, 2},
                                            TFormatCase{22050, 1}));
 
+// A chain of two links: a positive level, then a negative one.
+test::TOggSpec Link(uint32_t rate, int channels, float level, uint32_t frames) {
+  test::TOggSpec spec;
+  spec.rate = rate;
+  spec.channels = channels;
+  spec.frames = frames;
+  spec.sample = [level](uint32_t, int) { return level; };
+  return spec;
+}
+
+// Mean of the left samples of output frames from .. to.
+double MeanLeft(const std::vector<uint8_t>& out, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t f = from; f < to; ++f) sum += ReadPcm16(&out[4 * f]);
+  return sum / static_cast<double>(to - from);
+}
+
+// A chained file plays from its first link on the first play and on every
+// replay, and links of another supported layout are converted like a whole
+// file of that layout: each keeps its length and pitch.
+TEST_F(OggDataTest, ChainedLinksPlayInOrderEachAtItsOwnLayout) {
+  struct Case {
+    uint32_t rate;
+    int channels;
+  };
+  for (const Case& second : {Case{44100, 2}, Case{44100, 1}, Case{22050, 2}, Case{22050, 1}}) {
+    const uint32_t secondFrames = second.rate / 2; // half a second
+    const std::string ogg =
+        test::MakeChainedOgg({Link(44100, 2, 0.3f, 22050), Link(second.rate, second.channels, -0.3f, secondFrames)});
+    TOggData data(8192);
+    ASSERT_TRUE(Open(data, ogg));
+    for (int play = 0; play < 2; ++play) {
+      data.Play(false);
+      std::vector<uint8_t> out(4 * 44100 + 4096);
+      EXPECT_EQ(data.Fill(out.data(), static_cast<uint32_t>(out.size())), 4 * 44100)
+          << second.rate << "/" << second.channels << " play " << play;
+      EXPECT_GT(MeanLeft(out, 2000, 20000), 8000) << second.rate << "/" << second.channels << " play " << play;
+      EXPECT_LT(MeanLeft(out, 24000, 42000), -8000) << second.rate << "/" << second.channels << " play " << play;
+      EXPECT_EQ(data.GetStatus(), 1);
+    }
+  }
+}
+
+// A link of a layout the streams cannot play ends the stream where it begins.
+TEST_F(OggDataTest, ChainStopsAtALinkOfAnUnsupportedLayout) {
+  const std::string ogg = test::MakeChainedOgg({Link(44100, 2, 0.3f, 22050), Link(48000, 2, -0.3f, 24000)});
+  TOggData data(8192);
+  ASSERT_TRUE(Open(data, ogg));
+  data.Play(true);
+  std::vector<uint8_t> out(4 * 44100, 0xAA);
+  EXPECT_EQ(data.Fill(out.data(), static_cast<uint32_t>(out.size())), 4 * 22050);
+  EXPECT_GT(MeanLeft(out, 2000, 20000), 8000);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4 * 22050, out.end()), std::vector<uint8_t>(4 * 22050, 0));
+  EXPECT_EQ(data.GetStatus(), 1);
+}
+
 TEST_F(OggDataTest, UnsupportedRatePlaysSilenceAndStops) {
   test::TOggSpec spec;
   spec.rate = 48000;
@@ -216,7 +273,7 @@ TEST_F(OggDataTest, FillEqualisesAndLimitsBeforeTheVolume) {
   EXPECT_GT(peak, 3000);
 }
 
-// Fills run on the refill thread while the main thread seeks, fades, skips
+// Pulls run on the mixing thread while the main thread seeks, fades, skips
 // silence and reopens the stream.
 TEST_F(OggDataTest, MainThreadCallsDuringFillsAreSafe) {
   const std::string ogg = test::MakeOgg({});
@@ -225,17 +282,14 @@ TEST_F(OggDataTest, MainThreadCallsDuringFillsAreSafe) {
   data.Play(true);
   std::atomic<bool> done{false};
   std::thread refill([&] {
-    while (!done) {
-      data.DecodeNextHalf();
-      data.GetReadPointer();
-    }
+    while (!done) data.Pull(4096);
   });
   for (int i = 0; i < 40; ++i) {
     data.SeekTime(i % 10 * 0.1);
     data.FadeTo(0.1, (i % 3) / 2.0);
     data.GetTime();
     data.GetElapsed();
-    data.GetLevel(2, i * 100);
+    data.GetLevel(2);
     if (i % 10 == 0) data.SkipSilence(100);
     if (i % 8 == 0) {
       ASSERT_TRUE(Open(data, ogg));
@@ -255,7 +309,7 @@ TEST_F(OggDataTest, ElapsedNeverGoesNegative) {
   TOggData data(176400); // a second of ring buffer
   ASSERT_TRUE(Open(data, test::MakeOgg({})));
   data.Play(false);
-  data.DecodeNextHalf();
+  data.Pull(16384);
   EXPECT_GE(data.GetElapsed(), 0);
   EXPECT_LE(data.GetElapsed(), 1.0);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace vel {
@@ -37,7 +38,7 @@ TEST(ParseLoopTags, Fields) {
     EXPECT_EQ(ParseLoopTags(lines, lines[0].starts_with("*loopsample") ? 0 : 44100), none) << lines[0];
 }
 
-// Plays one stream through a headless component's streaming wave, as the
+// Plays one stream through a headless component's pulled wave, as the
 // stream mixer does, and records what the device sends out as a WAV file.
 class OggPlaybackTest : public ::testing::Test {
 protected:
@@ -54,14 +55,12 @@ protected:
       TOggData data(2 * kHalf);
       EXPECT_TRUE(data.Open(std::make_unique<TMemoryStream>(ogg.data(), ogg.size())));
       data.Play(loop);
-      auto wave = TKSAXWaveData::CreateStreaming(ksax, 2 * kHalf, true, 16, 44100);
-      const auto refill = [&](uint32_t offset, uint32_t length) {
-        data.DecodeNextHalf();
-        wave->WriteData(offset, data.GetReadPointer(), length);
-      };
-      refill(0, kHalf);
-      refill(kHalf, kHalf);
-      wave->SetOnRefill([&](const TKSAXRefillRequest& r) { refill(r.offset, r.length); });
+      auto wave = TKSAXWaveData::CreatePulled(ksax, 2 * kHalf);
+      wave->SetSource([&](int16_t* out, uint32_t frames) {
+        const uint8_t* pcm = data.Pull(frames * 4);
+        if (pcm) std::memcpy(out, pcm, frames * 4);
+        else std::memset(out, 0, frames * 4);
+      });
       TKSAXChannel* channel = ksax.GetChannel(ksax.ChannelCount - 1);
       channel->setWaveData(wave.get());
       channel->PlayLoop();
@@ -69,7 +68,7 @@ protected:
         clock.Advance(10);
         ksax.Device()->Pump();
       }
-      wave->SetOnRefill(nullptr);
+      wave->SetSource(nullptr);
     }
     return test::ReadWavSamples(dir.Path() / "out.wav");
   }

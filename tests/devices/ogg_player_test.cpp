@@ -20,7 +20,7 @@ std::unique_ptr<TOggData> Stream(float level) {
   return data;
 }
 
-// Samples of one mixed half, skipping the encoder's start-up ripple.
+// Samples of one mixed period, skipping the encoder's start-up ripple.
 std::vector<int16_t> MixSteady(TOggPlayer& player) {
   std::vector<uint8_t> out(kBuffer / 2);
   player.Mix(out.data(), kBuffer / 2);
@@ -43,7 +43,7 @@ TEST_F(OggPlayerTest, FullScaleSumsClampSymmetrically) {
   for (const Case& c : {Case{30000.0f / 32768, 32767}, Case{-30000.0f / 32768, -32767}}) {
     auto a = Stream(c.level);
     auto b = Stream(c.level);
-    TOggPlayer player(kBuffer, 2);
+    TOggPlayer player(2);
     player.SetSlot(0, a.get());
     player.SetSlot(1, b.get());
     const auto samples = MixSteady(player);
@@ -55,12 +55,12 @@ TEST_F(OggPlayerTest, FullScaleSumsClampSymmetrically) {
 TEST_F(OggPlayerTest, MasterVolumeScalesTheSumAndSilentSlotsAreSkipped) {
   auto loud = Stream(0.25f);
   TOggData closed(kBuffer);
-  TOggPlayer reference(kBuffer, 1);
+  TOggPlayer reference(1);
   reference.SetSlot(0, loud.get());
   const auto full = MixSteady(reference);
 
   auto again = Stream(0.25f);
-  TOggPlayer player(kBuffer, 3);
+  TOggPlayer player(3);
   player.SetSlot(0, &closed);
   player.SetSlot(2, again.get());
   player.SetMasterVolume(100);
@@ -71,7 +71,7 @@ TEST_F(OggPlayerTest, MasterVolumeScalesTheSumAndSilentSlotsAreSkipped) {
 
 TEST_F(OggPlayerTest, AStreamLivesInOneSlotAtATime) {
   auto a = Stream(0.1f);
-  TOggPlayer player(kBuffer, 3);
+  TOggPlayer player(3);
   player.SetSlot(0, a.get());
   player.SetSlot(2, a.get());
   EXPECT_EQ(player.Slot(0), nullptr);

@@ -192,5 +192,62 @@ TEST_F(StreamSoundTest, MixedStreamsReachTheDeviceAndStopWhenInactive) {
   EXPECT_EQ(peak(2 * 44100 * 45 / 100, 2 * 44100 * 55 / 100), 0);
 }
 
+// What the channel does is heard within 30 ms of the command, whatever the
+// stream buffer's size: a start, a volume change and a stop.
+TEST(StreamSoundLatency, StartsVolumeChangesAndStopsAreHeardAtOnce) {
+  for (const uint32_t bufferBytes : {16384u, 131072u, 1u << 20}) {
+    test::TSoundRig rig;
+    rig.AddFile("voice.ogg", test::ConstantOgg(0.5f, 44100 * 2));
+    auto sound = std::make_unique<TSSound>(rig.Device(), bufferBytes);
+    rig.Run(200);
+    ASSERT_TRUE(sound->LoadFromFile(3, "voice.ogg", 1, false, 0));
+    sound->Play(3, false);
+    rig.Run(200);
+    sound->SetVolume(3, 64, 0);
+    rig.Run(200);
+    sound->Stop(3);
+    rig.Run(200);
+    sound.reset();
+    rig.CloseDevice();
+    const auto samples = test::ReadWavSamples(rig.WavPath());
+    ASSERT_GE(samples.size(), 2u * 44100 * 8 / 10) << bufferBytes;
+    const auto at = [](uint32_t ms) { return static_cast<size_t>(ms) * 441 / 10 * 2; };
+    const auto mean = [&](uint32_t fromMs, uint32_t toMs) {
+      int64_t sum = 0;
+      for (size_t i = at(fromMs); i < at(toMs); ++i) sum += std::abs(int{samples[i]});
+      return sum / static_cast<int64_t>(at(toMs) - at(fromMs));
+    };
+    size_t first = 0;
+    while (first < samples.size() && std::abs(int{samples[first]}) < 1000) ++first;
+    EXPECT_GE(first, at(200) - at(10)) << bufferBytes;
+    EXPECT_LE(first, at(230)) << bufferBytes;
+    EXPECT_GT(mean(230, 400), 12000) << bufferBytes;
+    EXPECT_LT(mean(430, 600), 4500) << bufferBytes;
+    EXPECT_GT(mean(430, 600), 3000) << bufferBytes;
+    EXPECT_EQ(mean(630, 800), 0) << bufferBytes;
+  }
+}
+
+// The position a save records is the one heard, and a load resumes there:
+// right after it the channel reports that position, and it runs on from it.
+TEST_F(StreamSoundTest, PositionIsTheOneHeardBeforeSavingAndAfterLoading) {
+  constexpr double kFrame = 1.0 / 60;
+  ASSERT_TRUE(sound->LoadFromFile(2, "bgm.ogg", 0, false, 0));
+  sound->Play(2, true);
+  rig.Run(1500);
+  EXPECT_NEAR(sound->GetElapsed(2), 1.5, kFrame);
+  const std::string saved = Saved();
+  float position;
+  std::memcpy(&position, saved.data() + 2 * TSSoundChannelRecord::kBytes + 1181, 4);
+  EXPECT_NEAR(position, 1.5, kFrame);
+
+  sound->ClearAll();
+  rig.Run(300);
+  ASSERT_TRUE(Load(saved));
+  EXPECT_NEAR(sound->GetElapsed(2), position, kFrame);
+  rig.Run(500);
+  EXPECT_NEAR(sound->GetElapsed(2), position + 0.5, kFrame);
+}
+
 } // namespace
 } // namespace vel

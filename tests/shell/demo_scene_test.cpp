@@ -11,6 +11,8 @@
 #include "platform/sjis.h"
 #include "script/script_services.h"
 #include "shell/engine_fixture.h"
+#include "support/ogg_fixture.h"
+#include "support/pack_builder.h"
 
 #include <filesystem>
 #include <set>
@@ -84,7 +86,7 @@ protected:
     return pixels;
   }
 
-  TKSAX7 ksax_{TSoundBackend::Headless};
+  TKSAX7 ksax_{TSoundBackend::Headless, folder_.Path() / "heard.wav"};
 };
 
 TEST_F(DemoScene, TheSpeakersLineIsVoicedAndBothLinesReachTheBacklogBeforeTheChoice) {
@@ -142,6 +144,36 @@ TEST_F(DemoScene, TheCaptionIsTheGameTitleAlone) {
   ASSERT_FALSE(window_.captions.empty());
   for (const std::string& caption : window_.captions)
     EXPECT_EQ(SjisToUtf8(caption).value_or("(not Shift-JIS)"), std::string("Vel デモ"));
+}
+
+// The first line's voice is heard with the line: its first sample in the
+// mixed output lies within two frames of the frame that showed the line.
+TEST_F(DemoScene, TheVoiceIsHeardWithinTwoFramesOfItsLine) {
+  // A silent theme in the highest pack leaves the voice alone in the output.
+  TOggSpec silent;
+  silent.sample = [](uint32_t, int) { return 0.0f; };
+  BuildPack(folder_.Path() / "GameData", 15, {{"bgm\\theme.ogg", MakeOgg(silent)}});
+  BootPacks();
+  const uint64_t openedMs = 1000; // the device opened at the clock's start
+  uint64_t lineMs = 0;
+  for (int i = 0; i < 120 && lineMs == 0; ++i) {
+    Frames(1);
+    ksax_.Device()->Pump();
+    if (engine_->GameScript().Sound().ChannelStatus(1) == kChannelPlaying) lineMs = NowMs();
+  }
+  ASSERT_NE(lineMs, 0u) << "the voice plays";
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    ksax_.Device()->Pump();
+  }
+  const auto samples = ReadWavSamples(folder_.Path() / "heard.wav");
+  size_t first = 0;
+  while (first < samples.size() && std::abs(int{samples[first]}) < 300) ++first;
+  ASSERT_LT(first, samples.size()) << "the voice is heard";
+  const double heardMs = static_cast<double>(openedMs) + first / 2 * 1000.0 / 44100;
+  const double frameMs = 1000.0 / 60;
+  EXPECT_LE(std::abs(heardMs - static_cast<double>(lineMs)) / frameMs, 2.0)
+      << "heard at " << heardMs << " ms, line at " << lineMs << " ms";
 }
 
 // Each button leads to its own line: the one at (320, y) sets "choice" and

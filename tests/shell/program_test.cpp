@@ -142,7 +142,8 @@ TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   ASSERT_EQ(Run({"--headless", "--frames", "600", "--wav", wav.string(), game_.string()}), 0);
   const std::vector<int16_t> samples = test::ReadWavSamples(wav);
   ASSERT_GT(samples.size(), 9u * 44100 * 2);
-  const double early = Loudness(samples, 0.5, 1.25);
+  // Heard from its command on, the theme is still quiet before the voice begins (about 1 s in).
+  const double early = Loudness(samples, 0.25, 0.75);
   const double full = Loudness(samples, 3.0, 3.5);
   EXPECT_GT(full, 2000);
   EXPECT_LT(early, full / 2);

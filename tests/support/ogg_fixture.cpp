@@ -46,9 +46,8 @@ int MemorySeek(void* source, ogg_int64_t offset, int whence) {
 
 long MemoryTell(void* source) { return static_cast<long>(static_cast<TMemoryFile*>(source)->position); }
 
-} // namespace
-
-std::string MakeOgg(const TOggSpec& spec) {
+// One logical stream with its own serial number.
+std::string MakeLink(const TOggSpec& spec, int serial) {
   const auto sample = spec.sample ? spec.sample : DefaultSample;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -62,7 +61,7 @@ std::string MakeOgg(const TOggSpec& spec) {
   vorbis_analysis_init(&vd, &vi);
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 0x5E1);
+  ogg_stream_init(&os, serial);
 
   std::string out;
   ogg_packet header, commentHeader, codeHeader;
@@ -101,6 +100,16 @@ std::string MakeOgg(const TOggSpec& spec) {
   vorbis_dsp_clear(&vd);
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
+  return out;
+}
+
+} // namespace
+
+std::string MakeOgg(const TOggSpec& spec) { return MakeLink(spec, 0x5E1); }
+
+std::string MakeChainedOgg(const std::vector<TOggSpec>& links) {
+  std::string out;
+  for (size_t i = 0; i < links.size(); ++i) out += MakeLink(links[i], 0x5E1 + static_cast<int>(i));
   return out;
 }
 

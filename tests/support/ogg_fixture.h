@@ -17,6 +17,8 @@ struct TOggSpec {
   std::function<float(uint32_t frame, int channel)> sample;
 };
 std::string MakeOgg(const TOggSpec& spec);
+// A chained file: the links one after the other, each with its own serial number.
+std::string MakeChainedOgg(const std::vector<TOggSpec>& links);
 
 // The file's PCM as libvorbisfile decodes it: interleaved 16-bit samples.
 std::vector<int16_t> DecodeOggReference(const std::string& ogg);
