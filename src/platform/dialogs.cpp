@@ -85,7 +85,8 @@ void PrintDialog(const TDialogForm& form) {
 }
 
 // Keeps the dialog above the owner's window and centres it there. Without an
-// owner GTK centres it on the screen.
+// owner GTK centres it on the screen. The window's content must be shown
+// already, or it would measure nothing.
 void PlaceOverOwner(GtkWindow* window) {
   const std::optional<TDialogOwner> owner = dialogOwner ? dialogOwner() : std::nullopt;
   if (!owner) {
@@ -160,8 +161,9 @@ int ShowGtkDialog(const TDialogForm& form) {
     if (!first) first = button;
   }
 
+  gtk_widget_show_all(area);
   PlaceOverOwner(GTK_WINDOW(window));
-  gtk_widget_show_all(window);
+  gtk_widget_show(window);
   if (first) {
     gtk_widget_set_can_default(first, TRUE);
     gtk_window_set_default(GTK_WINDOW(window), first);
