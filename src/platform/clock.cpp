@@ -16,6 +16,14 @@ public:
     while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
     }
   }
+  // An absolute wake-up: the kernel wakes the thread within a fraction of a
+  // millisecond after the clock reaches the time, with no spinning.
+  void SleepUntilMs(uint64_t ms) override {
+    const uint64_t at = start_ + ms;
+    const timespec ts{static_cast<time_t>(at / 1000), static_cast<long>(at % 1000) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+  }
 
 private:
   static uint64_t Monotonic() {
@@ -42,6 +50,7 @@ TClockSource& Current() {
 
 uint64_t NowMs() { return Current().NowMs(); }
 void SleepMs(uint32_t ms) { Current().SleepMs(ms); }
+void SleepUntilMs(uint64_t ms) { Current().SleepUntilMs(ms); }
 void SetClockSource(TClockSource* source) { installed.store(source, std::memory_order_release); }
 
 } // namespace vel

@@ -10,10 +10,13 @@ public:
   virtual ~TClockSource() = default;
   virtual uint64_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
+  // Sleeps until NowMs reaches `ms` (not at all when it has).
+  virtual void SleepUntilMs(uint64_t ms) = 0;
 };
 
 uint64_t NowMs();
 void SleepMs(uint32_t ms);
+void SleepUntilMs(uint64_t ms);
 
 // Installs a clock source for the whole process; nullptr restores the real clock.
 // The caller keeps ownership and must keep it alive while installed.
@@ -25,6 +28,9 @@ public:
   explicit TTestClock(uint64_t startMs = 0) : now_(startMs) {}
   uint64_t NowMs() override { return now_; }
   void SleepMs(uint32_t ms) override { now_ += ms; }
+  void SleepUntilMs(uint64_t ms) override {
+    if (ms > now_) now_ = ms;
+  }
   void Advance(uint64_t ms) { now_ += ms; }
   void Set(uint64_t ms) { now_ = ms; }
 

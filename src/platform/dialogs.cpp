@@ -4,7 +4,11 @@
 #include "platform/sjis.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -13,6 +17,7 @@ namespace vel {
 namespace {
 
 TScriptedDialogs* scripted = nullptr; // main thread only
+std::function<std::optional<TDialogOwner>()> dialogOwner; // main thread only
 
 bool GtkReady() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
@@ -79,6 +84,38 @@ void PrintDialog(const TDialogForm& form) {
   std::fflush(stderr);
 }
 
+// Keeps the dialog above the owner's window and centres it there. Without an
+// owner GTK centres it on the screen. The window's content must be shown
+// already, or it would measure nothing.
+void PlaceOverOwner(GtkWindow* window) {
+  const std::optional<TDialogOwner> owner = dialogOwner ? dialogOwner() : std::nullopt;
+  if (!owner) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    return;
+  }
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  const TScreenRect& area = owner->area;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, area.x + area.w / 2, area.y + area.h / 2);
+  GdkRectangle work{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &work);
+  GtkRequisition size{0, 0};
+  gtk_widget_get_preferred_size(GTK_WIDGET(window), nullptr, &size);
+  const TScreenPoint corner =
+      CentredOver(area, size.width, size.height, {work.x, work.y, work.width, work.height});
+  gtk_window_set_position(window, GTK_WIN_POS_NONE);
+  gtk_window_move(window, corner.x, corner.y);
+#ifdef GDK_WINDOWING_X11
+  if (owner->x11Window != 0 && GDK_IS_X11_DISPLAY(display)) {
+    gtk_widget_realize(GTK_WIDGET(window));
+    if (GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(display, owner->x11Window)) {
+      gdk_window_set_transient_for(gtk_widget_get_window(GTK_WIDGET(window)), foreign);
+      // The owner's wrapper lives as long as the dialog that points to it.
+      g_object_set_data_full(G_OBJECT(window), "vel-owner", foreign, g_object_unref);
+    }
+  }
+#endif
+}
+
 int ShowGtkDialog(const TDialogForm& form) {
   TRun run;
   run.result = form.closeResult;
@@ -90,7 +127,6 @@ int ShowGtkDialog(const TDialogForm& form) {
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   gtk_window_set_deletable(GTK_WINDOW(window), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
-  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   SetStyle(window, "ＭＳ Ｐゴシック", 12);
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), &run);
 
@@ -125,7 +161,9 @@ int ShowGtkDialog(const TDialogForm& form) {
     if (!first) first = button;
   }
 
-  gtk_widget_show_all(window);
+  gtk_widget_show_all(area);
+  PlaceOverOwner(GTK_WINDOW(window));
+  gtk_widget_show(window);
   if (first) {
     gtk_widget_set_can_default(first, TRUE);
     gtk_window_set_default(GTK_WINDOW(window), first);
@@ -140,6 +178,19 @@ int ShowGtkDialog(const TDialogForm& form) {
 }
 
 } // namespace
+
+void SetDialogOwner(std::function<std::optional<TDialogOwner>()> owner) { dialogOwner = std::move(owner); }
+
+TScreenPoint CentredOver(const TScreenRect& owner, int32_t width, int32_t height, const TScreenRect& workArea) {
+  int64_t x = int64_t{owner.x} + (int64_t{owner.w} - width) / 2;
+  int64_t y = int64_t{owner.y} + (int64_t{owner.h} - height) / 2;
+  if (workArea.w > 0 && workArea.h > 0) {
+    // Past the right or bottom edge first, so that the top-left corner wins.
+    x = std::max<int64_t>(std::min<int64_t>(x, int64_t{workArea.x} + workArea.w - width), workArea.x);
+    y = std::max<int64_t>(std::min<int64_t>(y, int64_t{workArea.y} + workArea.h - height), workArea.y);
+  }
+  return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
 
 TScriptedDialogs::TScriptedDialogs(std::deque<int> answers) : answers_(std::move(answers)) {
   if (scripted) throw std::logic_error("scripted dialogs are already installed");

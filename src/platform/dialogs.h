@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,37 @@ struct TDialogForm {
 // message are written to standard error in UTF-8 and closeResult is answered.
 // While a TScriptedDialogs exists, it answers instead and nothing is shown.
 int RunDialog(const TDialogForm& form);
+
+// A rectangle on the desktop, in screen pixels.
+struct TScreenRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t w = 0;
+  int32_t h = 0;
+  bool operator==(const TScreenRect&) const = default;
+};
+
+// The window that dialogs belong to: its client area on the screen and, under
+// X11, its window id (0 when unknown), above which dialogs are kept.
+struct TDialogOwner {
+  TScreenRect area;
+  unsigned long x11Window = 0;
+};
+
+// Where dialogs are placed from now on: `owner` answers the game window's place
+// when it is shown, else nothing; without an owner (or an answer) dialogs are
+// centred on the screen. Main thread only.
+void SetDialogOwner(std::function<std::optional<TDialogOwner>()> owner);
+
+// The top-left corner of a dialog of width x height centred over the owner's
+// area, then moved as little as needed to lie within the screen's work area (its
+// top-left corner kept on the screen when it is larger than the work area).
+struct TScreenPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const TScreenPoint&) const = default;
+};
+TScreenPoint CentredOver(const TScreenRect& owner, int32_t width, int32_t height, const TScreenRect& workArea);
 
 // Scripted answers in place of the real dialogs: each dialog takes the next
 // answer as its result; once they run out, dialogs answer their closeResult.

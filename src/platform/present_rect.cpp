@@ -23,6 +23,11 @@ TPresentRect FitPicture(int32_t pictureW, int32_t pictureH, int32_t areaW, int32
   return rect;
 }
 
+bool ScaledByWholeNumber(const TPresentRect& placed, int32_t pictureW, int32_t pictureH) {
+  if (pictureW <= 0 || pictureH <= 0 || placed.w <= 0 || placed.h <= 0) return false;
+  return placed.w % pictureW == 0 && placed.h % pictureH == 0 && placed.w / pictureW == placed.h / pictureH;
+}
+
 TPicturePoint AreaToPicture(const TPresentRect& placed, int32_t pictureW, int32_t pictureH, int32_t areaX,
                             int32_t areaY) {
   if (placed.w <= 0 || placed.h <= 0 || pictureW <= 0 || pictureH <= 0)

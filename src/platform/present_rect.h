@@ -15,6 +15,11 @@ struct TPresentRect {
 // large as fits with its aspect kept, centred, black bars on the other sides.
 TPresentRect FitPicture(int32_t pictureW, int32_t pictureH, int32_t areaW, int32_t areaH);
 
+// The picture placed at a whole multiple of its size, the same on both axes:
+// then each pixel becomes a block of equal pixels (nearest neighbour keeps it
+// sharp); at any other scale it is filtered smoothly so strokes stay even.
+bool ScaledByWholeNumber(const TPresentRect& placed, int32_t pictureW, int32_t pictureH);
+
 // The picture pixel under a point of the area, clamped to the picture (a point
 // on a bar gives the nearest edge pixel).
 struct TPicturePoint {

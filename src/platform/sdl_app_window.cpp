@@ -17,6 +17,18 @@ void SetWindowIcon(SDL_Window* window, const TIconPicture& picture) {
   SDL_FreeSurface(surface);
 }
 
+std::optional<TDialogOwner> DialogOwnerOf(SDL_Window* window) {
+  if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return std::nullopt;
+  TDialogOwner owner;
+  SDL_GetWindowPosition(window, &owner.area.x, &owner.area.y);
+  SDL_GetWindowSize(window, &owner.area.w, &owner.area.h);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    owner.x11Window = static_cast<unsigned long>(info.info.x11.window);
+  return owner;
+}
+
 bool TSdlAppWindow::Minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void TSdlAppWindow::SetTaskbarButtonVisible(bool visible) {

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+
+#include "platform/dialogs.h"
 #include "platform/tray_backend.h"
 
 struct SDL_Window;
@@ -9,6 +12,10 @@ struct TIconPicture;
 
 // Gives the window its icon.
 void SetWindowIcon(SDL_Window* window, const TIconPicture& picture);
+
+// The window as the owner of dialogs: its client area on the screen and its X11
+// id; nothing while it is hidden or minimised.
+std::optional<TDialogOwner> DialogOwnerOf(SDL_Window* window);
 
 // The SDL main window as the tray sees it. Hiding the taskbar button asks the
 // window manager to skip the window in its taskbar (X11); elsewhere the button stays.

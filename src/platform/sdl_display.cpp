@@ -87,6 +87,7 @@ int TSdlDisplay::SetFullScreen(bool fullScreen) {
   if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     return kSdlFailed;
   fullScreen_ = fullScreen;
+  redraw_ = true;
   return 0;
 }
 
@@ -98,6 +99,8 @@ int TSdlDisplay::CreateTexture() {
   if (!texture_)
     return kSdlFailed;
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  smooth_ = false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   buffer_.MarkAllWritten();
   return 0;
 }
@@ -153,6 +156,9 @@ int TSdlDisplay::Draw() {
   if (SDL_RenderSetViewport(renderer_, nullptr) != 0 || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0)
     return kSdlFailed;
   const TPresentRect placed = FitPicture(buffer_.Width(), buffer_.Height(), outW, outH);
+  const bool smooth = !ScaledByWholeNumber(placed, buffer_.Width(), buffer_.Height());
+  if (smooth != smooth_ && SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0)
+    smooth_ = smooth;
   const SDL_Rect dst{placed.x, placed.y, placed.w, placed.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -167,6 +173,9 @@ int TSdlDisplay::Present(bool all, bool vsync) {
   if (all)
     buffer_.MarkAllWritten();
   const TRowRange rows = buffer_.TakeWrittenRows();
+  // An unchanged picture that the window still shows is not shown again.
+  if (rows.Empty() && !redraw_)
+    return 0;
   if (!rows.Empty()) {
     const SDL_Rect band{0, rows.top, buffer_.Width(), rows.Count()};
     const uint32_t* first = buffer_.Pixels() + static_cast<size_t>(rows.top) * static_cast<size_t>(buffer_.Width());
@@ -175,6 +184,8 @@ int TSdlDisplay::Present(bool all, bool vsync) {
   }
   const int drawn = Draw();
   SDL_RenderPresent(renderer_);
+  redraw_ = false;
+  ++presents_;
   return drawn;
 }
 
@@ -213,14 +224,22 @@ void TSdlDisplay::PumpEvents() {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE)
         closeRequested_ = true;
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        redraw_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        redraw_ = true;
         Paint();
+      }
       break;
-    case SDL_RENDER_TARGETS_RESET: buffer_.MarkAllWritten(); continue;
+    case SDL_RENDER_TARGETS_RESET:
+      buffer_.MarkAllWritten();
+      redraw_ = true;
+      continue;
     case SDL_RENDER_DEVICE_RESET:
       // The texture went with the device: make it again and send every row.
       if (texture_)
         CreateTexture();
+      redraw_ = true;
       Paint();
       continue;
     case SDL_MOUSEMOTION: queue_.Push(MotionAt(event.motion.x, event.motion.y)); continue;

@@ -27,6 +27,8 @@ public:
   std::vector<uint32_t> ReadShownPixels(int32_t& width, int32_t& height);
   // Nullptr until CreateDevice made it.
   SDL_Window* Window() const { return window_; }
+  // How many pictures have been shown since the display was made.
+  uint64_t PresentCount() const { return presents_; }
 
   std::vector<TDisplayMode> DisplayModes() override;
   int32_t DesktopBitDepth() override;
@@ -68,6 +70,11 @@ private:
   bool fullScreen_ = false;
   bool vsync_ = false;
   bool closeRequested_ = false;
+  // The window lost or resized its picture: the next present draws it even
+  // when no row was written.
+  bool redraw_ = true;
+  bool smooth_ = false; // the texture's scale mode
+  uint64_t presents_ = 0;
 };
 
 } // namespace vel

@@ -120,14 +120,18 @@ void TMainForm::CloseBox() {
   engine_->CallSystemLabel(label);
 }
 
+void TMainForm::Quit() {
+  closing_ = true;
+  finished_ = true;
+}
+
 void TMainForm::AskExitQuestion() {
   inIdle_ = true;
   const int answer = ShowExitDialog("", MessageText("APPCLOSE_Text"), MessageText("APPCLOSE_Exit"),
                                     MessageText("APPCLOSE_Reset"), MessageText("APPCLOSE_Cancel"));
   inIdle_ = false;
   if (answer == 1) {
-    closing_ = true;
-    finished_ = true;
+    Quit();
   } else if (answer == 0) {
     engine_->Reset();
   }

@@ -55,6 +55,8 @@ public:
   bool Idle();
   // The player pressed the window's close box.
   void CloseBox();
+  // Ends the program as the close question's exit button does, without asking.
+  void Quit();
   // The program should end now.
   bool Finished() const { return finished_; }
   // 0 after a normal end; 1 after a start-up failure or a broken pack.

@@ -12,6 +12,7 @@
 #include "platform/sdl_app_window.h"
 #include "platform/sdl_display.h"
 #include "platform/sdl_window_events.h"
+#include "platform/termination_signals.h"
 #include "shell/input_script.h"
 #include "shell/main_form.h"
 
@@ -46,9 +47,13 @@ private:
 // An SDL window with GTK dialogs and a StatusNotifier tray icon.
 class TDesktopPlatform final : public TFormPlatform {
 public:
+  TDesktopPlatform() {
+    SetDialogOwner([this] { return DialogOwnerOf(display_.Window()); });
+  }
   TDisplayDevice& Display() override { return display_; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Sdl; }
   ~TDesktopPlatform() override {
+    SetDialogOwner(nullptr);
     if (!trayIcon_.empty()) std::filesystem::remove(trayIcon_, ignored_);
   }
   std::unique_ptr<TTrayBackend> MakeTray() override {
@@ -120,6 +125,8 @@ int RunProgram(const TRunOptions& options) {
     }
   }
 
+  // Before SDL starts, which then leaves these signals to us.
+  CatchTerminationSignals();
   const auto lock = TInstanceLock::Acquire(options.gameFolder);
   if (!lock) return 0;
   const std::filesystem::path startFolder = std::filesystem::current_path();
@@ -145,6 +152,10 @@ int RunProgram(const TRunOptions& options) {
     int64_t frame = 0;
     int64_t pushedFrame = -1;
     while (!form.Finished()) {
+      if (TerminationRequested()) {
+        form.Quit();
+        break;
+      }
       if (desktopPlatform) {
         desktopPlatform->Display().PumpEvents();
         PumpDesktopEvents();
@@ -155,8 +166,10 @@ int RunProgram(const TRunOptions& options) {
         input->PushFrame(frame, SystemInputQueue());
         pushedFrame = frame;
       }
+      const uint64_t turnStart = virtualClock.NowMs();
       if (!form.Idle()) {
-        if (headless) virtualClock.Advance(1);
+        // A turn that waited for its frame has moved the clock to it already.
+        if (headless && virtualClock.NowMs() == turnStart) virtualClock.Advance(1);
         continue;
       }
       if (headless && form.Sound() && form.Sound()->Device()) form.Sound()->Device()->Pump();

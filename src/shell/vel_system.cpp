@@ -43,8 +43,6 @@ namespace {
 
 constexpr int32_t kMinFpsLimit = 10;
 constexpr int32_t kMaxWaitMs = 100;
-constexpr int32_t kSleepThresholdMs = 5;
-constexpr int32_t kSleepMarginMs = 3;
 constexpr int64_t kMaxElapsedMs = 500;
 constexpr int32_t kCaptionPeriodMs = 1000;
 
@@ -274,16 +272,21 @@ void TVelSystem::Minimize() {
 
 int32_t TVelSystem::FrameTimeMs() const {
   if (SystemConfig.SkipInProgress || SystemConfig.FastForward) return 0;
-  return 1000 / std::max(SystemConfig.FPSLimit, kMinFpsLimit);
+  // Rounded up: frames never come faster than the limit, and at most a
+  // millisecond slower.
+  const int32_t limit = std::max(SystemConfig.FPSLimit, kMinFpsLimit);
+  return (1000 + limit - 1) / limit;
 }
 
 TEngineMode TVelSystem::RunFrame() {
   if (!setUp_) return TEngineMode::Idle;
   const int64_t now = static_cast<int64_t>(NowMs());
-  int64_t wait = FrameTimeMs() + lastFrameTime_ - now;
-  if (wait >= 0) {
-    wait = std::min<int64_t>(wait, kMaxWaitMs);
-    if (wait >= kSleepThresholdMs) SleepMs(static_cast<uint32_t>(wait - kSleepMarginMs));
+  const int64_t due = lastFrameTime_ + FrameTimeMs();
+  if (now < due) {
+    // Asleep until the frame is due (at most 100 ms, so the window's events
+    // are still pumped), then back to the loop, which pumps them once and
+    // calls again on time. Spinning here instead would keep a core busy.
+    SleepUntilMs(static_cast<uint64_t>(std::min<int64_t>(due, now + kMaxWaitMs)));
     return TEngineMode::Idle;
   }
   const auto elapsed = static_cast<int32_t>(std::clamp<int64_t>(now - lastFrameTime_, 1, kMaxElapsedMs));

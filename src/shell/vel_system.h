@@ -75,8 +75,8 @@ public:
   // Resets both scripts and the screens and runs "@@reset" of "StartUp.s".
   // Nothing before Setup.
   void Reset();
-  // One idle call: runs a frame when one is due. The mode after the frame;
-  // Idle when no frame ran. The program ends when it answers Quit.
+  // One idle call: runs a frame when one is due, else sleeps until it is (at
+  // most 100 ms). The mode after the frame; Idle when no frame ran. The program ends when it answers Quit.
   TEngineMode RunFrame();
   void Paint() { Render(true); }
   // Presents the current frame to the display (every row when forced).
@@ -119,7 +119,7 @@ private:
   void PresentGraphic(bool force);
   void PresentCellDraw(bool force);
   TEngineGraphic& CurrentGraphic();
-  // 1000 div Max(FPSLimit, 10); 0 while skipping or fast-forwarding.
+  // 1000 / Max(FPSLimit, 10) rounded up; 0 while skipping or fast-forwarding.
   int32_t FrameTimeMs() const;
 
   TEngineWindow& window_;

@@ -72,6 +72,22 @@ TEST(PresentRect, PictureFitsWithAspectKeptAndCentred) {
     EXPECT_EQ(FitPicture(c.pw, c.ph, c.aw, c.ah), c.want) << c.aw << "x" << c.ah;
 }
 
+TEST(PresentRect, OnlyWholeScalesAreSharpEveryOtherIsSmooth) {
+  struct Case {
+    int32_t aw, ah;
+    bool whole;
+  };
+  const Case cases[] = {
+      {640, 480, true},   {1280, 960, true},  {1920, 1440, true}, {1920, 1080, false}, // 2.25 with bars
+      {960, 720, false},  {1000, 750, false}, {1280, 961, true},                       // a spare row is a bar
+      {1279, 960, false}, {320, 240, false},  {0, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScaledByWholeNumber(FitPicture(640, 480, c.aw, c.ah), 640, 480), c.whole) << c.aw << "x" << c.ah;
+  // Stretched unevenly, a whole width alone is not enough.
+  EXPECT_FALSE(ScaledByWholeNumber({0, 0, 1280, 480}, 640, 480));
+}
+
 TEST(PresentRect, AreaPointsMapBackToPicturePixelsClampedAtTheBars) {
   const TPresentRect placed = FitPicture(640, 480, 1920, 1080);
   struct Case {

@@ -35,6 +35,7 @@ struct TSeenDialog {
   std::string caption;
   std::string message;
   std::vector<std::string> buttons;
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 void Collect(GtkWidget* widget, TSeenDialog& seen, std::vector<GtkWidget*>& buttons) {
@@ -67,6 +68,8 @@ struct TPresser {
     g_list_free(windows);
     if (!dialog) return ++self->tries < 200 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     self->seen.caption = gtk_window_get_title(GTK_WINDOW(dialog));
+    gtk_window_get_position(GTK_WINDOW(dialog), &self->seen.x, &self->seen.y);
+    gtk_window_get_size(GTK_WINDOW(dialog), &self->seen.width, &self->seen.height);
     std::vector<GtkWidget*> buttons;
     Collect(dialog, self->seen, buttons);
     for (GtkWidget* button : buttons)
@@ -93,6 +96,38 @@ TEST(GtkDialogs, ShowTheTextsAndAnswerTheButtonPressedOrClosing) {
   g_timeout_add(20, &TPresser::Tick, &close);
   EXPECT_EQ(RunDialog(form), -1);
   EXPECT_EQ(close.seen.caption, "確認テスト");
+}
+
+TEST(DialogPlacement, CentredOverTheOwnerAndKeptOnTheScreen) {
+  const TScreenRect screen{0, 0, 1920, 1080};
+  struct Case {
+    TScreenRect owner;
+    TScreenPoint want;
+  };
+  const Case cases[] = {
+      {{100, 50, 640, 480}, {210, 240}},     // over the window's middle
+      {{0, 0, 1920, 1080}, {750, 490}},      // full screen: the screen's middle
+      {{-500, 900, 640, 480}, {0, 980}},     // half off the screen: pulled back in
+      {{1700, -200, 640, 480}, {1500, 0}},   //
+      {{300, 300, 100, 50}, {140, 275}},     // a window smaller than the dialog
+  };
+  for (const Case& c : cases) EXPECT_EQ(CentredOver(c.owner, 420, 100, screen), c.want) << c.owner.x;
+  // Larger than the work area: the top-left corner stays on it.
+  EXPECT_EQ(CentredOver({0, 0, 800, 600}, 1000, 700, {0, 30, 800, 570}), (TScreenPoint{0, 30}));
+  // No work area known: centred as asked.
+  EXPECT_EQ(CentredOver({-500, 0, 640, 480}, 420, 100, {}), (TScreenPoint{-390, 190}));
+}
+
+TEST(GtkDialogs, ShowOverTheOwnersWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  SetDialogOwner([] { return TDialogOwner{{300, 200, 800, 600}, 0}; });
+  TPresser close;
+  g_timeout_add(20, &TPresser::Tick, &close);
+  EXPECT_EQ(RunDialog(YesNoForm()), -1);
+  SetDialogOwner(nullptr);
+  ASSERT_GT(close.seen.width, 0);
+  EXPECT_EQ(close.seen.x, 300 + (800 - close.seen.width) / 2);
+  EXPECT_EQ(close.seen.y, 200 + (600 - close.seen.height) / 2);
 }
 
 } // namespace

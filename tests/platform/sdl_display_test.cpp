@@ -25,9 +25,10 @@ protected:
     WaitForWindowSize(640, 480);
   }
 
-  // Lets the X server apply a size asked for.
+  // Lets the X server apply a size asked for, and the display see it happen.
   void WaitForWindowSize(int w, int h) {
     for (int tries = 0; tries < 200; ++tries) {
+      display_->PumpEvents();
       int ww = 0, wh = 0;
       SDL_GetWindowSize(display_->Window(), &ww, &wh);
       int shownW = 0, shownH = 0;
@@ -135,6 +136,48 @@ TEST_F(SdlDisplay, PresentUploadsOnlyWrittenRowsIntoTheTexture) {
   ASSERT_EQ(w, 640);
   EXPECT_EQ(shown[5 * 640] & 0xFFFFFFu, 0xFFFFFFu);  // written and marked
   EXPECT_EQ(shown[50 * 640] & 0xFFFFFFu, 0xFF0000u); // written, not marked: last frame's
+}
+
+TEST_F(SdlDisplay, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt) {
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  const uint64_t shown = display_->PresentCount();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  EXPECT_EQ(display_->PresentCount(), shown) << "nothing written";
+  ASSERT_EQ(display_->Present(true, false), 0);
+  EXPECT_EQ(display_->PresentCount(), shown + 1) << "forced";
+
+  for (const SDL_WindowEventID needs : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(display_->Window());
+    event.window.event = static_cast<Uint8>(needs);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    display_->PumpEvents();
+    const uint64_t before = display_->PresentCount();
+    ASSERT_EQ(display_->Present(false, false), 0);
+    EXPECT_EQ(display_->PresentCount(), before + 1) << int(needs);
+    ASSERT_EQ(display_->Present(false, false), 0);
+    EXPECT_EQ(display_->PresentCount(), before + 1) << int(needs);
+  }
+}
+
+// Red meets blue at x 320 of the picture, at x 480 of a window one and a half
+// times its size: smooth scaling leaves a pixel of both there.
+TEST_F(SdlDisplay, AFractionalScaleIsFilteredSmoothly) {
+  SDL_SetWindowSize(display_->Window(), 960, 720);
+  WaitForWindowSize(960, 720);
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> shown = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 960);
+  bool blended = false;
+  for (int32_t x = 474; x < 486; ++x) {
+    const uint32_t pixel = shown[static_cast<size_t>(100 * w + x)];
+    blended = blended || ((pixel >> 16 & 0xFF) > 0 && (pixel & 0xFF) > 0);
+  }
+  EXPECT_TRUE(blended);
 }
 
 } // namespace

@@ -17,34 +17,37 @@ TEST_F(FramePacing, AFrameRunsOnceItsFrameTimeHasPassed) {
     int32_t fpsLimit;
     uint64_t frameMs;
   };
-  // Limits below 10 count as 10; above 1000 frames run back to back.
-  const Case cases[] = {{5, 100}, {60, 16}, {40, 25}, {0, 100}, {2000, 0}};
+  // 1000 ms over the limit, rounded up; limits below 10 count as 10.
+  const Case cases[] = {{5, 100}, {60, 17}, {50, 20}, {40, 25}, {0, 100}, {2000, 1}};
   for (const Case& c : cases) {
     SystemConfig.FPSLimit = c.fpsLimit;
     clock_.Advance(1000);
     ASSERT_NE(engine_->RunFrame(), TEngineMode::Idle) << c.fpsLimit;
     const uint64_t start = clock_.NowMs();
-    clock_.Advance(c.frameMs);
+    clock_.Advance(c.frameMs - 1);
     EXPECT_EQ(engine_->RunFrame(), TEngineMode::Idle) << c.fpsLimit;
-    clock_.Set(start + c.frameMs + 1);
+    clock_.Set(start + c.frameMs);
     EXPECT_EQ(engine_->RunFrame(), TEngineMode::GameScript) << c.fpsLimit;
   }
 }
 
-TEST_F(FramePacing, EarlyCallsSleepUpToThreeMillisecondsShortOfTheFrame) {
-  SystemConfig.FPSLimit = 5;
+TEST_F(FramePacing, AnEarlyCallSleepsUntilTheFrameIsDueAndTheNextCallRunsIt) {
   struct Case {
+    int32_t fpsLimit;
+    uint64_t frameMs;
     uint64_t early;
-    uint64_t slept;
   };
-  const Case cases[] = {{2, 0}, {4, 0}, {5, 2}, {50, 47}, {100, 97}};
+  // The wait is slept whole, without spinning.
+  const Case cases[] = {{60, 17, 1}, {60, 17, 4}, {60, 17, 17}, {5, 100, 2}, {5, 100, 50}, {5, 100, 100}};
   for (const Case& c : cases) {
+    SystemConfig.FPSLimit = c.fpsLimit;
     clock_.Advance(1000);
     ASSERT_NE(engine_->RunFrame(), TEngineMode::Idle);
-    clock_.Advance(100 - c.early);
-    const uint64_t before = clock_.NowMs();
-    EXPECT_EQ(engine_->RunFrame(), TEngineMode::Idle) << c.early;
-    EXPECT_EQ(clock_.NowMs() - before, c.slept) << c.early;
+    const uint64_t due = clock_.NowMs() + c.frameMs;
+    clock_.Set(due - c.early);
+    EXPECT_EQ(engine_->RunFrame(), TEngineMode::Idle) << c.fpsLimit << " " << c.early;
+    EXPECT_EQ(clock_.NowMs(), due) << c.fpsLimit << " " << c.early;
+    EXPECT_EQ(engine_->RunFrame(), TEngineMode::GameScript) << c.fpsLimit << " " << c.early;
   }
 }
 

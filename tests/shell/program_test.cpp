@@ -174,6 +174,45 @@ TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {
   Wait(first);
 }
 
+// The mixed sound runs on the virtual clock: 200 frames more add 200 frame times.
+TEST_F(Program, HeadlessFramesComeAtTheFrameLimit) {
+  struct Case {
+    int fpsLimit;
+    double frameMs;
+  };
+  const Case cases[] = {{40, 25}, {50, 20}, {60, 17}};
+  for (const Case& c : cases) {
+    fs::create_directories(game_ / "GameData" / "System");
+    std::ofstream(game_ / "GameData" / "System" / "config.txt") << "FPSLimit=" << c.fpsLimit << "\n";
+    std::vector<size_t> samples;
+    for (const char* frames : {"101", "301"}) {
+      const fs::path wav = dir_.Path() / (std::string(frames) + ".wav");
+      ASSERT_EQ(Run({"--headless", "--frames", frames, "--wav", wav.string(), game_.string()}), 0);
+      samples.push_back(test::ReadWavSamples(wav).size() / 2);
+    }
+    EXPECT_NEAR(double(samples[1] - samples[0]) / 44.1 / 200, c.frameMs, 0.01) << c.fpsLimit;
+  }
+}
+
+TEST_F(Program, TerminationSignalsEndTheRunAsTheExitButtonDoes) {
+  const fs::path config = game_ / "GameData" / "System" / "config.txt";
+  const fs::path systemData = game_ / "SaveData" / "SystemData.dat";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    fs::remove(systemData);
+    fs::remove(config);
+    const pid_t run = Start({"--headless", game_.string()});
+    // Start-up writes the settings once; the end must write them again.
+    for (int i = 0; i < 500 && !fs::exists(config); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(config)) << "the run never started";
+    fs::remove(config);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(run, signal);
+    EXPECT_EQ(Wait(run), 0) << signal;
+    EXPECT_TRUE(fs::exists(config)) << signal;
+    EXPECT_TRUE(fs::exists(systemData)) << signal;
+  }
+}
+
 TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
   EXPECT_EQ(Run({"--frames", "x", game_.string()}), 2);
   EXPECT_EQ(Run({"--headless", (dir_.Path() / "missing").string()}), 2);
