@@ -31,8 +31,9 @@ void PackErrorProc(const std::string& path) {
 }
 
 // The real path of an existing regular file named Windows-style relative to the
-// real folder `base`, or nothing.
+// real folder `base`, or nothing; never a name that leaves that folder.
 std::optional<fs::path> LooseFile(std::string_view name, const fs::path& base = {}) {
+  if (!StaysInsideFolder(name)) return std::nullopt;
   auto path = ResolvePath(name, base);
   std::error_code ec;
   if (path && fs::is_regular_file(*path, ec)) return path;
@@ -61,6 +62,13 @@ std::string LowerExtension(std::string_view path) {
   const size_t separator = path.find_last_of("\\/:");
   if (dot == std::string_view::npos || (separator != std::string_view::npos && separator > dot)) return {};
   return SJISLowerCase(path.substr(dot));
+}
+
+// A normalised name the data layer serves: one that stays inside the game
+// folder, or an explicit file import, which only the hooks answer.
+bool NameAllowed(std::string_view name) {
+  constexpr std::string_view fileImport = "$$$fileimport,";
+  return StaysInsideFolder(name) || AsciiLower(name.substr(0, fileImport.size())) == fileImport;
 }
 
 } // namespace
@@ -164,6 +172,7 @@ std::string NormalizePath(std::string_view path) {
 std::string ResolveDataPath(std::string_view relPath) {
   if (relPath.empty()) return {};
   std::string name = NormalizePath(relPath);
+  if (!NameAllowed(name)) return {};
   if (LooseFile(name)) return name;
   for (int i = kPackSlots - 1; i >= 0; --i) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})

@@ -33,12 +33,14 @@ std::string FindOnCDROM(std::string_view relPath);
 // with the component before it; case is kept.
 std::string NormalizePath(std::string_view path);
 // The normalised name when the file can be had (loose file, pack or the
-// exists-hook), else empty.
+// exists-hook), else empty. A name whose normalised form leaves the game
+// folder (a drive letter, a ".." above it) is never had, unless it is an
+// explicit "$$$fileimport," name, which only the hooks serve.
 std::string ResolveDataPath(std::string_view relPath);
 // The file's bytes as a new in-memory stream at position 0, or nothing. The
 // highest-numbered pack holding the name answers (local before disc), also with
 // nothing when its entry fails; then the open-hook when set; then a loose file
-// (never a ".s" script). Throws EPackError when a pack cannot be read.
+// (never a ".s" script). Names are refused as ResolveDataPath refuses them. Throws EPackError when a pack cannot be read.
 std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath);
 // OpenDataStream for callers that treat an unreadable file as a missing one: a
 // pack that cannot be read is written to the error log and gives nothing.

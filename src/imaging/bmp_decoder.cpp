@@ -198,8 +198,10 @@ size_t DecodeRows(const uint8_t* d, size_t n, const TBmpLayout& l, TPixelStore& 
 }
 
 // RLE4 and RLE8: runs, escapes for line end, picture end, position delta and
-// literal pixels. Pixels no command reaches stay opaque black. Any run or
-// delta leaving the picture, or reaching past the data, refuses the file.
+// literal pixels. Pixels no command reaches stay opaque black. Runs are clipped
+// at the row end (writers cover an odd width's padding with them) and the
+// position stops there; a run on a row past the picture, a delta leaving it,
+// or a literal reaching past the data refuses the file.
 size_t DecodeRle(const uint8_t* d, size_t n, const TBmpLayout& l, TPixelStore& store) {
   const bool rle8 = l.compression == kRle8;
   std::fill(store.pixels.begin(), store.pixels.end(), 0xFF000000u);
@@ -212,11 +214,12 @@ size_t DecodeRle(const uint8_t* d, size_t n, const TBmpLayout& l, TPixelStore& s
     const uint8_t count = p[0], value = p[1];
     p += 2;
     if (count > 0) {
-      if (y >= l.rows || x + count > l.width) Fail();
+      if (y >= l.rows) Fail();
+      const int64_t shown = std::min<int64_t>(count, l.width - x);
       uint32_t* out = row() + x;
-      for (int i = 0; i < count; ++i)
+      for (int i = 0; i < shown; ++i)
         out[i] = l.palette[rle8 ? value : (i & 1) ? value & 15 : value >> 4];
-      x += count;
+      x += shown;
     } else if (value == 0) {
       x = 0;
       ++y;
@@ -230,11 +233,12 @@ size_t DecodeRle(const uint8_t* d, size_t n, const TBmpLayout& l, TPixelStore& s
       if (x > l.width || y > l.rows) Fail();
     } else {
       const int64_t bytes = rle8 ? value : (value + 1) / 2;
-      if (end - p < bytes || y >= l.rows || x + value > l.width) Fail();
+      if (end - p < bytes || y >= l.rows) Fail();
+      const int64_t shown = std::min<int64_t>(value, l.width - x);
       uint32_t* out = row() + x;
-      for (int i = 0; i < value; ++i)
+      for (int i = 0; i < shown; ++i)
         out[i] = l.palette[rle8 ? p[i] : (i & 1) ? p[i / 2] & 15 : p[i / 2] >> 4];
-      x += value;
+      x += shown;
       p += std::min<int64_t>((bytes + 1) & ~int64_t(1), end - p); // literals are padded to 16 bits
     }
   }

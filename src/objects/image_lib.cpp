@@ -6,6 +6,7 @@
 #include "base/stream.h"
 #include "base/table_math.h"
 #include "imaging/animation_bmp.h"
+#include "imaging/blend_kernels.h"
 #include "imaging/draw_list.h"
 
 #include <algorithm>
@@ -350,11 +351,13 @@ void TImageLib::Draw(TARGB8888CellDraw* target, int32_t pass, int32_t offsetY, i
   const int32_t ox = SaturateToInt32(anchoredX + offsetX);
   const int32_t oy = SaturateToInt32(anchoredY + offsetY);
   if (isRect_) {
+    // Blended like every other picture: the colour's alpha scaled by the
+    // image's own fades the rectangle over what lies below.
     const uint32_t a = ((rect_.colour >> 24) * uint32_t(alpha_) / 255) << 24;
     const int64_t left = int64_t(ox) + rect_.x;
     const int64_t top = int64_t(oy) + rect_.y;
     target->AddFill(SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(left + rect_.w), SaturateToInt32(top + rect_.h), z_, 0,
-                    a | (rect_.colour & 0xFFFFFF), 0);
+                    a | (rect_.colour & 0xFFFFFF), bmNormal);
     return;
   }
   animation_->DrawTo(*target, ox, oy, z_, alpha_);

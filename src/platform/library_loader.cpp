@@ -63,6 +63,7 @@ std::optional<fs::path> FindLibrary(std::string_view winPath, const fs::path& ga
     if (folder.empty()) continue;
     if (auto found = ResolvePath(ownName, folder); found && fs::is_regular_file(*found)) return found;
   }
+  if (!StaysInsideFolder(stem)) return std::nullopt;
   if (auto plugin = ResolvePath(std::string(stem) + ".so", gameFolder); plugin && fs::is_regular_file(*plugin))
     return plugin;
   return std::nullopt;

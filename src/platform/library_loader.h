@@ -20,7 +20,7 @@ std::filesystem::path EngineLibraryFolder();
 void AddLibrarySearchFolder(const std::filesystem::path& folder);
 
 // The file standing in for `winPath`, or nothing. Plug-ins are looked up from
-// `gameFolder` (empty: the current folder).
+// `gameFolder` (empty: the current folder), never from outside it.
 std::optional<std::filesystem::path> FindLibrary(std::string_view winPath,
                                                  const std::filesystem::path& gameFolder = {});
 

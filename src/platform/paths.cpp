@@ -96,6 +96,17 @@ std::optional<fs::path> ResolvePath(std::string_view winPath, const fs::path& ba
   return current;
 }
 
+bool StaysInsideFolder(std::string_view winPath) {
+  if (!winPath.empty() && (winPath.front() == '\\' || winPath.front() == '/')) return false;
+  int depth = 0;
+  for (const std::string& component : SplitComponents(winPath)) {
+    if (component.find(':') != std::string::npos) return false;
+    depth += component == ".." ? -1 : 1;
+    if (depth < 0) return false;
+  }
+  return true;
+}
+
 std::optional<fs::path> ResolvePathForWrite(std::string_view winPath, const fs::path& base) {
   fs::path current = base;
   if (!winPath.empty() && winPath.front() == '/') current = "/";

@@ -23,6 +23,11 @@ std::optional<std::filesystem::path> ResolvePath(std::string_view winPath,
 std::optional<std::filesystem::path> ResolvePathForWrite(std::string_view winPath,
                                                          const std::filesystem::path& base = {});
 
+// True when `winPath`, read component by component from the folder it is taken
+// from, stays inside that folder: no leading separator, no drive letter (no ":"
+// at all) and no ".." that climbs above the start. "a\..\b" stays inside.
+bool StaysInsideFolder(std::string_view winPath);
+
 // Drops the cached listing of a folder after the engine created or deleted
 // something in it; an empty path drops every listing.
 void ForgetFolderListing(const std::filesystem::path& folder = {});

@@ -17,6 +17,7 @@ std::string SaveFilePath(std::string_view name) {
 }
 
 bool SaveDirectoryReady(std::string_view path) {
+  if (!StaysInsideFolder(path)) return false;
   std::error_code ec;
   if (const auto existing = ResolvePath(path)) return fs::is_directory(*existing, ec);
   const auto target = ResolvePathForWrite(path);
@@ -27,6 +28,7 @@ bool SaveDirectoryReady(std::string_view path) {
 }
 
 std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
+  if (!StaysInsideFolder(fileName)) return nullptr;
   const auto path = ResolvePath(fileName);
   if (!path) return nullptr;
   auto file = OpenFileForRead(*path);
@@ -42,6 +44,7 @@ std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
 }
 
 bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content) {
+  if (!StaysInsideFolder(fileName)) return false;
   const auto target = ResolvePathForWrite(fileName);
   if (!target) return false;
   const bool replaced = ReplaceFile(*target, content.Memory(), static_cast<size_t>(content.Size()));
@@ -49,13 +52,17 @@ bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content
   return replaced;
 }
 
+bool SaveNameAllowed(std::string_view name) { return !name.empty() && StaysInsideFolder(name); }
+
 bool SaveFileExists(std::string_view name) {
+  if (!SaveNameAllowed(name)) return false;
   const auto path = ResolvePath(SaveFilePath(name));
   std::error_code ec;
   return path && fs::is_regular_file(*path, ec);
 }
 
 bool DeleteSaveFile(std::string_view name) {
+  if (!SaveNameAllowed(name)) return false;
   const auto path = ResolvePath(SaveFilePath(name));
   if (!path) return false;
   std::error_code ec;

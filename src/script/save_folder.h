@@ -16,6 +16,9 @@ inline constexpr std::string_view kSelectSaveFileName = "SelectSaveData.svd";
 // "SaveData\" + name.
 std::string SaveFilePath(std::string_view name);
 
+// Every name here must stay inside the folder it is taken from (see
+// StaysInsideFolder); one that would leave it is refused as a missing file.
+
 // True when the folder exists or could be made, with its parents.
 bool SaveDirectoryReady(std::string_view path);
 
@@ -27,6 +30,8 @@ std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName);
 // failed; the old file is then left as it was.
 bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content);
 
+// A save file name that names a file inside the save folder.
+bool SaveNameAllowed(std::string_view name);
 // The file "SaveData\" + name exists.
 bool SaveFileExists(std::string_view name);
 // Deletes the file "SaveData\" + name; false when it is missing or stays.

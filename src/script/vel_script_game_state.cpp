@@ -289,7 +289,7 @@ TThumbnailBitmap TVelScript::MakeThumbnail(int32_t width, int32_t height) {
 }
 
 bool TVelScript::SaveGame(std::string_view name, bool compress) {
-  if (name.empty()) return false;
+  if (!SaveNameAllowed(name)) return false;
   SaveSystemData(kSystemDataFileName);
   SaveSystemData(kSystemDataBackupName);
 

@@ -133,6 +133,49 @@ TEST_F(DataAccess, HooksServeVirtualNamesBehindThePacks) {
   EXPECT_EQ(asked, (std::vector<std::string>{"$$$saveimage,a.bmp", "$$$saveimage,a.bmp", "nothing.txt"}));
 }
 
+TEST_F(DataAccess, NamesThatLeaveTheGameFolderAreNeverHad) {
+  // The game folder is "Game" inside the test folder; "secret.txt" lies beside it.
+  game_.Write("secret.txt", "outside");
+  game_.Write("Game/inside.txt", "inside");
+  game_.Write("Game/C:/x.txt", "a folder named like a drive");
+  fs::current_path(game_.Path() / "Game");
+  const std::string absolute = (game_.Path() / "secret.txt").string();
+  const struct {
+    std::string name, read;
+  } cases[] = {
+      {"inside.txt", "inside"},
+      {"sub\\..\\inside.txt", "inside"}, // stays inside: folded away
+      {"/inside.txt", "inside"},             // the leading separator is dropped
+      {"..\\secret.txt", "<none>"},
+      {"../secret.txt", "<none>"},
+      {"sub\\..\\..\\secret.txt", "<none>"},
+      {"..\\Game\\inside.txt", "<none>"},
+      {absolute, "<none>"}, // looked for inside the game folder only
+      {"C:\\x.txt", "<none>"},
+      {"c:x.txt", "<none>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.name), c.read) << c.name;
+    EXPECT_EQ(ResolveDataPath(c.name).empty(), c.read == "<none>") << c.name;
+  }
+
+  // Behind the hooks only an explicit file import may name a place outside.
+  std::vector<std::string> asked;
+  SetExistsHook([&](const std::string& path) {
+    asked.push_back(path);
+    return true;
+  });
+  SetOpenHook([](const std::string& path) {
+    const std::string text = "hook:" + path;
+    return std::make_unique<TMemoryStream>(text.data(), text.size());
+  });
+  EXPECT_EQ(Read("$$$fileimport,C:\\pic.png"), "hook:$$$fileimport,C:\\pic.png");
+  EXPECT_EQ(Read("$$$FileImport,d:/pic.png"), "hook:$$$FileImport,d:\\pic.png");
+  EXPECT_EQ(Read("$$$saveimage,C:\\x.bmp"), "<none>");
+  EXPECT_EQ(Read("..\\..\\x.bmp"), "<none>");
+  EXPECT_EQ(asked, (std::vector<std::string>{"$$$fileimport,C:\\pic.png", "$$$FileImport,d:\\pic.png"}));
+}
+
 TEST_F(DataAccess, AFailedChecksumEndsTheSearch) {
   test::BuildPack(GameData(), 1, {{"a.txt", "good lower pack copy"}});
   test::BuildPack(GameData(), 5, {{"a.txt", "damaged higher pack copy"}}, {false, false});
@@ -193,6 +236,10 @@ TEST_F(DataAccess, DiscPacksComeFromOpticalMedia) {
   EXPECT_EQ(LocalDataDir(), "");
   EXPECT_EQ(Read("a.txt"), "disc 2");
   EXPECT_EQ(Read("b.txt"), "disc 2");
+
+  // A disc folder from the settings that climbs off the medium finds nothing there.
+  EXPECT_EQ(FindOnCDROM("..\\disk\\game\\data2.pack"), "");
+  EXPECT_FALSE(OpenPacks("GameData\\", "..\\disk\\Game\\"));
 }
 
 TEST_F(DataAccess, AnUnreadablePackIsLoggedAsAMissingFile) {

@@ -89,6 +89,38 @@ TEST(BmpDecoder, ReadsEveryVariantWindowsWrites) {
   for (const auto& v : variants) EXPECT_EQ(Decode(MakeBmp(v.spec)), v.expected) << v.name;
 }
 
+TEST(BmpDecoder, ClipsRunsAtTheRowEnd) {
+  const std::vector<uint32_t> palette{0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  const struct {
+    const char* name;
+    int32_t width;
+    uint32_t compression;
+    std::vector<uint8_t> data;
+    std::vector<uint32_t> expected; // two rows, top row first
+  } cases[] = {
+      {"RLE8 run over the padding", 3, 1, {4, 1, 0, 0, 3, 2, 0, 1},
+       {kGreen, kGreen, kGreen, kRed, kRed, kRed}},
+      {"RLE8 run at x = width", 3, 1, {3, 1, 1, 4, 0, 0, 0, 3, 2, 3, 4, 0, 1, 4, 0, 1},
+       {kGreen, kBlue, kWhite, kRed, kRed, kRed}},
+      {"RLE8 literal over the padding", 3, 1, {0, 4, 1, 2, 3, 4, 0, 0, 3, 4, 0, 1},
+       {kWhite, kWhite, kWhite, kRed, kGreen, kBlue}},
+      {"RLE4 literal over the padding", 3, 2, {0, 4, 0x12, 0x34, 0, 0, 4, 0x40, 0, 1},
+       {kWhite, kBlack, kWhite, kRed, kGreen, kBlue}},
+      {"RLE4 run at x = width", 3, 2, {3, 0x31, 2, 0x44, 0, 0, 4, 0x23, 0, 1},
+       {kGreen, kBlue, kGreen, kBlue, kRed, kBlue}},
+      {"RLE4 odd width 5", 5, 2, {6, 0x12, 0, 0, 0, 6, 0x43, 0x21, 0x00, 0, 0, 1},
+       {kWhite, kBlue, kGreen, kRed, kBlack, kRed, kGreen, kRed, kGreen, kRed}},
+      {"delta after a clipped run stays in the row", 3, 1, {4, 1, 0, 2, 0, 1, 1, 2, 0, 1},
+       {kBlack, kBlack, kBlack, kRed, kRed, kRed}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Decode(MakeBmp({.width = c.width, .height = 2, .bits = uint16_t(c.compression == 1 ? 8 : 4),
+                              .compression = c.compression, .palette = palette, .coloursUsed = 5,
+                              .pixels = c.data})),
+              c.expected)
+        << c.name;
+}
+
 TEST(BmpDecoder, ReadsFromTheStreamPosition) {
   auto file = MakeBmp({.width = 1, .height = 1, .bits = 24, .pixels = PackRows(24, {{0x123456}})});
   file.insert(file.begin(), 5, 0xEE);
@@ -125,13 +157,23 @@ TEST(BmpDecoder, RefusesBrokenFilesWithItsMessage) {
       {"16-bit mask over 16 bits",
        MakeBmp({.width = 1, .height = 1, .bits = 16, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF},
                 .pixels = PackRows(16, {{0}})})},
-      {"RLE8 run past the row",
-       MakeBmp({.width = 3, .height = 1, .bits = 8, .compression = 1, .palette = palette, .pixels = {4, 1, 0, 1}})},
       {"RLE8 delta past the picture",
        MakeBmp({.width = 3, .height = 1, .bits = 8, .compression = 1, .palette = palette, .pixels = {0, 2, 0, 5}})},
+      {"RLE8 delta right of a clipped run",
+       MakeBmp({.width = 3, .height = 1, .bits = 8, .compression = 1, .palette = palette,
+                .pixels = {4, 1, 0, 2, 1, 0, 0, 1}})},
+      {"RLE4 delta past the row end",
+       MakeBmp({.width = 3, .height = 2, .bits = 4, .compression = 2, .palette = palette,
+                .pixels = {1, 0x11, 0, 2, 3, 0, 0, 1}})},
       {"RLE8 run on a row past the picture",
        MakeBmp({.width = 3, .height = 1, .bits = 8, .compression = 1, .palette = palette,
                 .pixels = {0, 0, 1, 1, 0, 1}})},
+      {"RLE8 literal on a row past the picture",
+       MakeBmp({.width = 3, .height = 1, .bits = 8, .compression = 1, .palette = palette,
+                .pixels = {3, 1, 0, 0, 0, 3, 1, 1, 1, 0, 0, 1}})},
+      {"RLE4 run on a row past the picture",
+       MakeBmp({.width = 5, .height = 1, .bits = 4, .compression = 2, .palette = palette,
+                .pixels = {6, 0x11, 0, 0, 2, 0x11, 0, 1}})},
       {"RLE4 literal past the data",
        MakeBmp({.width = 8, .height = 1, .bits = 4, .compression = 2, .palette = palette, .pixels = {0, 8, 0x11}})},
       {"top-down RLE", MakeBmp({.width = 1, .height = -1, .bits = 8, .compression = 1, .palette = palette,

@@ -269,6 +269,37 @@ TEST_F(ImageLibTest, MissingFileClearsTheImageAndRectanglesNeedNoFile) {
   EXPECT_EQ(Commands(image), 1);
 }
 
+TEST_F(ImageLibTest, RectanglesBlendByTheirColourAlphaAndOpacity) {
+  constexpr uint32_t kBackground = 0xFF204060;
+  // White at half weight over the background: each channel is
+  // 255 + ((D - 255) * 63) sar 7, alpha 128 + ((255 - 128) * 63) sar 7.
+  constexpr uint32_t kHalfWhite = 0xBE91A0B0;
+  const struct {
+    const char* name;
+    const char* spec;
+    int32_t alpha;
+    uint32_t expected;
+  } cases[] = {
+      {"half-transparent colour", "rect,10,10,20,20,$80ffffff", 255, kHalfWhite},
+      {"opaque colour half way through a fade", "rect,10,10,20,20,$ffffffff", 128, kHalfWhite},
+      {"opaque colour at full opacity", "rect,10,10,20,20,$ff00ff00", 255, 0xFF00FF00},
+  };
+  for (const auto& c : cases) {
+    TImageLib image;
+    ASSERT_TRUE(image.LoadFile(c.spec)) << c.name;
+    image.Show();
+    image.FadeTo(c.alpha, 0);
+    TARGB8888 frame;
+    frame.SetSize(40, 40);
+    TARGB8888CellDraw list;
+    list.ResizeToImage(&frame);
+    image.Draw(&list, 1, 0, 0);
+    list.Render(kBackground, false, INT_MAX);
+    EXPECT_EQ(frame.Store()->Row(15)[15], c.expected) << c.name;
+    EXPECT_EQ(frame.Store()->Row(5)[5], kBackground) << c.name;
+  }
+}
+
 TEST_F(ImageLibTest, ExtremePositionsSaturateInsteadOfWrapping) {
   TImageLib image;
   ASSERT_TRUE(image.LoadFile("rect,0,0,100,100,$ffffffff"));

@@ -24,6 +24,17 @@ TEST(FindLibrary, OwnLibrariesByBaseNameInAnyCaseBeforeGamePlugins) {
   EXPECT_FALSE(FindLibrary("", game.Path()));
 }
 
+TEST(FindLibrary, GamePluginsComeOnlyFromInsideTheGameFolder) {
+  test::TTempDir outer;
+  outer.Write("evil.so", "");
+  outer.Write("Game/DLL/Plug.so", "");
+  const fs::path game = outer.Path() / "Game";
+  EXPECT_EQ(FindLibrary("DLL\\Plug.dll", game), game / "DLL" / "Plug.so");
+  for (const std::string& name : {std::string("..\\evil.dll"), std::string("DLL/../../evil.dll"),
+                                  (outer.Path() / "evil.dll").string()})
+    EXPECT_FALSE(FindLibrary(name, game)) << name;
+}
+
 TEST(FindLibrary, AddedSearchFolders) {
   test::TTempDir folder;
   folder.Write("MiXed.so", "");

@@ -50,5 +50,29 @@ TEST(ResolvePathForWrite, KeepsMissingComponentsAsWritten) {
   EXPECT_FALSE(ResolvePathForWrite("gamedata\\x\\file.txt", dir.Path()));
 }
 
+TEST(StaysInsideFolder, RefusesNamesThatLeaveTheFolder) {
+  const struct {
+    std::string name;
+    bool inside;
+  } cases[] = {
+      {"GameData\\System\\config.txt", true},
+      {"a\\..\\b", true},
+      {"a/b/../../c", true},
+      {".\\x", true},
+      {Sjis("表") + "..\\..\\x", true}, // the second byte of the character is no separator
+      {"", true},
+      {"..\\x", false},
+      {"../x", false},
+      {"a\\..\\..\\x", false},
+      {"..\\Game\\x", false},
+      {"\\x", false},
+      {"/etc/passwd", false},
+      {"C:\\x", false},
+      {"c:x", false},
+      {"a\\d:\\x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
+}
+
 } // namespace
 } // namespace vel

@@ -262,6 +262,39 @@ TEST_F(SaveFolder, SaveFilesAreFoundAndDeletedWithoutRegardToCase) {
   EXPECT_EQ(SaveFilePath("QuickSaveData.svd"), "SaveData\\QuickSaveData.svd");
 }
 
+TEST_F(SaveFolder, NamesThatLeaveTheirFolderAreRefused) {
+  // The game folder is "Game" inside the test folder.
+  dir.Write("secret.svd", "outside the game");
+  dir.Write("Game/top.svd", "outside the saves");
+  dir.Write("Game/SaveData/Quick.svd", "save");
+  dir.Write("Game/SaveData/old/keep.svd", "save");
+  dir.Write("Game/SaveData/C:/x.svd", "a folder named like a drive");
+  TInFolder inGame{dir.Path() / "Game"};
+  const struct {
+    const char* name;
+    bool exists;
+  } saves[] = {
+      {"Quick.svd", true},        {"old\\..\\Quick.svd", true}, {"..\\top.svd", false},
+      {"../top.svd", false},      {"..\\..\\secret.svd", false}, {"/Quick.svd", false},
+      {"C:\\x.svd", false},
+  };
+  for (const auto& c : saves) EXPECT_EQ(SaveFileExists(c.name), c.exists) << c.name;
+  EXPECT_FALSE(DeleteSaveFile("..\\top.svd"));
+  EXPECT_FALSE(DeleteSaveFile("..\\..\\secret.svd"));
+  EXPECT_EQ(dir.Read("Game/top.svd"), "outside the saves");
+  EXPECT_EQ(dir.Read("secret.svd"), "outside the game");
+
+  EXPECT_NE(ReadWholeFile("SaveData\\..\\top.svd"), nullptr);
+  EXPECT_EQ(ReadWholeFile("..\\secret.svd"), nullptr);
+  EXPECT_EQ(ReadWholeFile(SaveFilePath("..\\..\\secret.svd")), nullptr);
+  TMemoryStream content;
+  content.WriteI32(1);
+  EXPECT_FALSE(ReplaceFileContents("..\\written.svd", content));
+  EXPECT_FALSE(fs::exists(dir.Path() / "written.svd"));
+  EXPECT_FALSE(SaveDirectoryReady("..\\Saves\\"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "Saves"));
+}
+
 TEST_F(SaveFolder, SelectSaveIsLookedAtWhenForcedOrEvery40Calls) {
   ASSERT_TRUE(SaveDirectoryReady("SaveData\\"));
   TSelectSaveCache cache;

@@ -72,6 +72,14 @@ TEST_F(ScriptSystemData, SaveWritesTheFileAndAnEqualCopyThatSurviveARestart) {
   EXPECT_EQ(restarted->ReadLineLog()->GetMaxLine("test.s@@top"), 2);
 }
 
+TEST_F(ScriptSystemData, SavesAreWrittenAndReadOnlyInsideTheSaveFolder) {
+  ASSERT_TRUE(host_.Script().SaveGame("slot.svd", true));
+  std::filesystem::copy_file(Saved("slot.svd"), host_.GameFolder() / "top.svd");
+  EXPECT_FALSE(host_.Script().LoadGame("..\\top.svd"));
+  EXPECT_FALSE(host_.Script().SaveGame("..\\escaped.svd", true));
+  EXPECT_FALSE(std::filesystem::exists(host_.GameFolder() / "escaped.svd"));
+}
+
 TEST_F(ScriptSystemData, CopyServesWhenTheFileIsDamaged) {
   ASSERT_TRUE(host_.Script().SaveGame("slot.svd", true));
   FlipByte(Saved("SystemData.dat"), 40);
