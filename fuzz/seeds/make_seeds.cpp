@@ -4,6 +4,7 @@
 // running game, settings files and scripts. Run from the fuzz build's folder
 // (the regular-expression library is loaded from there):
 //   make_fuzz_seeds <source folder>
+#include "../engine_host.h"
 #include "../game_folder.h"
 #include "../script_host.h"
 #include "../stand_in_objects.h"
@@ -13,6 +14,7 @@
 #include "base/pack_writer.h"
 #include "base/settings_files.h"
 #include "base/data_access.h"
+#include "base/table_math.h"
 #include "imaging/argb_image.h"
 #include "objects/button_lib.h"
 #include "objects/image_lib.h"
@@ -24,11 +26,13 @@
 #include "script/save_data.h"
 #include "script/system_data_file.h"
 #include "support/abmp_writer.h"
+#include "support/ogg_fixture.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -224,7 +228,88 @@ void PackSeeds() {
     Write("pack_directory", kind, Of(ReadSource(pack)));
     Write("hash_index", kind, Of(ReadSource(fs::path(pack).replace_extension(".hash"))));
     ++number;
+
+    // The data layer's input: flags, the index's names with the entry numbers
+    // the writer gave them (in the order added), then the pack. The plain pack
+    // also has a second copy without an index, checksums verified, and a name
+    // whose number lies past the directory.
+    const uint8_t flags = packed ? 0 : 4 | 8;
+    Bytes input{flags, static_cast<uint8_t>(entries.size() + (packed ? 0 : 1))};
+    const auto name = [&](const std::string& text, uint16_t entry) {
+      input.push_back(static_cast<uint8_t>(text.size()));
+      input.insert(input.end(), text.begin(), text.end());
+      input.insert(input.end(), {2, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)});
+    };
+    for (size_t i = 0; i < entries.size(); ++i) name(entries[i].first, static_cast<uint16_t>(i));
+    if (!packed) name("system\\etc\\RandomTable.dat", 9);
+    const std::string bytes = ReadSource(pack);
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    Write("data_layer", kind, input);
   }
+}
+
+// Whole Ogg Vorbis files as effects and key sounds come: stereo at the output
+// rate, mono at half of it (each frame given twice), a rate the decoder does
+// not convert, and one with loop tags.
+void OggDecodeSeeds() {
+  const auto write = [](const std::string& name, uint32_t rate, int channels, uint32_t frames,
+                        std::vector<std::string> comments) {
+    vel::test::TOggSpec spec;
+    spec.rate = rate;
+    spec.channels = channels;
+    spec.frames = frames;
+    spec.comments = std::move(comments);
+    Write("ogg_decode", name, Of(vel::test::MakeOgg(spec)));
+  };
+  write("stereo_44100.ogg", 44100, 2, 12000, {});
+  write("mono_22050.ogg", 22050, 1, 6000, {"TITLE=hit"});
+  write("stereo_32000.ogg", 32000, 2, 3000, {});
+  write("looped_44100.ogg", 44100, 2, 9000, {"LOOPSTART=1000", "LOOPLENGTH=4000"});
+}
+
+// Random tables as a game would ship them: one our own filler made (read back
+// entry by entry; every entry is below the largest integer), and one of the
+// extreme values a file may hold, with wait lengths after it.
+void RandomTableSeeds() {
+  Bytes filled(4096);
+  vel::FillRandomTable(20240);
+  for (size_t i = 1; i <= 1024; ++i) {
+    const uint32_t entry = static_cast<uint32_t>(vel::TableRandom(std::numeric_limits<int32_t>::max()));
+    for (size_t b = 0; b < 4; ++b) filled[(i % 1024) * 4 + b] = static_cast<uint8_t>(entry >> (8 * b));
+  }
+  Write("random_table", "filled", filled);
+
+  Bytes extreme(4096);
+  const uint32_t values[] = {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0, 1, 0xFFFFFFECu, 40, 0xC0000000u};
+  for (size_t i = 0; i < 1024; ++i)
+    for (size_t b = 0; b < 4; ++b) extreme[i * 4 + b] = static_cast<uint8_t>(values[i % 8] >> (8 * b));
+  extreme.insert(extreme.end(), {255, 255});
+  Write("random_table", "extreme_entries", extreme);
+}
+
+// Text drawn through FreeType (see the target for the layout): a bold,
+// shadowed and outlined slot and a vertical face, Japanese and Latin text,
+// cells past the size limits and one more layer of our own.
+void SystemTextSeeds() {
+  const auto draw = [](Bytes& bytes, uint8_t slot, uint8_t w, uint8_t h, uint8_t flags, std::string_view utf8) {
+    const std::string text = vel::Sjis(utf8);
+    bytes.insert(bytes.end(), {slot, w, h, flags, 2, 3, 0xFF, 0xFF, 0xE0, 0x80, static_cast<uint8_t>(text.size())});
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  };
+  Bytes styled{2,
+               /* slot 1: MS Gothic, level 4, bold + shadow + outline, centre */ 1, 0, 0, 2, 0x0F, 0x20, 0x40, 0x60,
+               /* slot 2: vertical MS Gothic, level 2, one layer of our own */ 2, 2, 1, 1, 0x10, 0, 0, 0, 3,
+               0xFF, 0x00, 0x00, 0xFF, 0xFE, 0x01, 4, 1};
+  draw(styled, 1, 24, 24, 0, "アリス「おはよう。」Hello");
+  draw(styled, 2, 16, 16, 1, "縦書き、ですね");
+  draw(styled, 0, 12, 12, 0, "ABCabc123");
+  Write("system_text", "styled_slots", styled);
+
+  Bytes named{1, 3, 200, 11, 'D', 'e', 'j', 'a', 'V', 'u', ' ', 'S', 'a', 'n', 's', 0, 1, 0x00, 0, 0, 0};
+  draw(named, 3, 8, 14, 0, "The quick brown fox");
+  draw(named, 3, 67, 68, 0, "W");
+  draw(named, 3, 64, 65, 1, "xy");
+  Write("system_text", "named_face_and_limits", named);
 }
 
 void NameValueSeeds() {
@@ -285,6 +370,26 @@ Bytes ObjectGameState() {
   vel::TVelSaveData save(vel::SystemConfig.CodeKey);
   if (!save.LoadFromFile("SaveData\\seed.svd", false, true) || !save.Data())
     throw std::runtime_error("cannot read the object game's save");
+  return save.Data()->Bytes();
+}
+
+// A game state written by the engine object itself after the engine game
+// ran up to its click wait.
+Bytes EngineGameState() {
+  vel::fuzz::TFuzzEngine& host = vel::fuzz::TFuzzEngine::Instance();
+  host.Reset();
+  host.Engine().Start();
+  host.Run(40, 0);
+  if (!vel::ErrorLogLines().empty())
+    throw std::runtime_error("the engine game logged an error: " + vel::ErrorLogLines().front());
+  vel::TVelScript& script = host.Engine().GameScript();
+  if (auto* names = dynamic_cast<vel::TVelObjectDataStringList*>(script.Objects().Find("names"))) {
+    names->Lines() = {"one", vel::Sjis("二")};
+  }
+  if (!script.SaveGame("seed.svd", false)) throw std::runtime_error("cannot save the engine game");
+  vel::TVelSaveData save(vel::SystemConfig.CodeKey);
+  if (!save.LoadFromFile("SaveData\\seed.svd", false, true) || !save.Data())
+    throw std::runtime_error("cannot read the engine game's save");
   return save.Data()->Bytes();
 }
 
@@ -563,9 +668,13 @@ int main(int argc, char** argv) {
     ImageObjectSeeds();
     ControlRecordSeeds();
     MessageRecordSeeds();
+    OggDecodeSeeds();
+    RandomTableSeeds();
+    SystemTextSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
     SaveDataSeeds(GameStateSeed());
+    Write("engine_state", "every_kind_with_hot_keys", EngineGameState());
   } catch (const std::exception& error) {
     std::cerr << "make_fuzz_seeds: " << error.what() << "\n";
     return 1;

@@ -1,0 +1,26 @@
+// Decodes arbitrary bytes whole as an Ogg Vorbis file into an effect's static
+// wave (the decoder animations' key sounds use too), read from the start of a
+// stream left at its end. Nothing may crash or hang, and the wave holds the
+// PCM padded to a whole number of kilobytes, never shorter than 32768 bytes
+// nor longer than 256 MB.
+#include "devices/effect_sound.h"
+#include "devices/ksax7.h"
+#include "devices/vorbis_file_dll.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool loaded = vel::LoadVorbisFileDLL("DLL\\wuvorbis.dll");
+  static vel::TKSAX7 device(vel::TSoundBackend::Headless);
+  static const bool initialized = device.Initialize();
+  if (!loaded || !initialized) std::abort();
+
+  vel::TMemoryStream file(data, size);
+  file.SetPosition(file.Size());
+  const auto wave = vel::LoadOggToWaveData(device, &file);
+  if (!wave) return 0;
+  const int64_t bytes = wave->TotalBytes();
+  if (bytes < 32768 || bytes % 1024 != 0 || bytes > (int64_t(256) << 20)) std::abort();
+  return 0;
+}
