@@ -2,9 +2,9 @@
 // alone (the same bytes, in the same run), and one frame (advance plus the
 // draw commands) of 64 animations of 32 layers each (goal: under 0.5 ms).
 #include "base/bpe_stream.h"
-#include "imaging/animation_bmp.h"
-#include "imaging/argb_image.h"
-#include "imaging/draw_list.h"
+#include "imaging/animation/animation_bmp.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/draw/draw_list.h"
 #include "support/abmp_writer.h"
 
 #include <benchmark/benchmark.h>

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "imaging/argb_image.h"
-#include "imaging/blend_kernels.h"
-#include "imaging/blend_rows.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/draw/blend_kernels.h"
+#include "imaging/draw/blend_rows.h"
 
 namespace {
 

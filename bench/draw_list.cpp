@@ -2,7 +2,7 @@
 // draw list: from scratch on one thread and on the worker pool, unchanged, and
 // with one small sprite moving; beside pixman compositing the same four layers
 // (OVER, one thread) in the same run.
-#include "imaging/draw_list.h"
+#include "imaging/draw/draw_list.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

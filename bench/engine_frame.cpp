@@ -9,10 +9,10 @@
 #include "base/system_data.h"
 #include "devices/directx_pack.h"
 #include "devices/ksgx7.h"
-#include "imaging/draw_list.h"
+#include "imaging/draw/draw_list.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 #include "shell/vel_system.h"
 
 #include <benchmark/benchmark.h>

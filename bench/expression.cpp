@@ -3,7 +3,7 @@
 // game's own). A frame may run 2048 lines; BM_FrameOf2048Lines is that budget.
 // Lines that run again (loops, the frames of a wait) reuse their compiled form;
 // BM_FirstRunOfALine shows a line evaluated for the first time.
-#include "script/expression.h"
+#include "script/expression/expression.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Text drawing with installed fonts: cached 24-pixel glyphs drawn with one and
 // with 16 style layers, and glyphs rasterised on every request (cache misses),
 // beside FreeType rendering the same glyphs at the same size alone.
-#include "imaging/font_slots.h"
+#include "imaging/text/font_slots.h"
 #include "platform/fonts.h"
 #include "platform/sjis.h"
 

@@ -1,7 +1,7 @@
 // Decoding a 1280 x 720 PNG and JPEG into a picture, each beside libpng and
 // libjpeg-turbo decoding the same file alone with the same output format.
 #include "base/stream.h"
-#include "imaging/image_codecs.h"
+#include "imaging/image/image_codecs.h"
 
 #include <benchmark/benchmark.h>
 

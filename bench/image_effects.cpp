@@ -2,11 +2,11 @@
 // an 800 x 600 picture, each beside a peer doing the same work: pixman's
 // bilinear and box-filter scaling, libjpeg-turbo decoding the same file alone.
 #include "base/stream.h"
-#include "imaging/argb_image.h"
-#include "imaging/caches.h"
-#include "imaging/image_codecs.h"
-#include "imaging/jpeg_loader.h"
-#include "imaging/motion_movie.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/image/caches.h"
+#include "imaging/image/image_codecs.h"
+#include "imaging/image/jpeg_loader.h"
+#include "imaging/animation/motion_movie.h"
 #include "support/motion_movie_writer.h"
 
 #include <benchmark/benchmark.h>

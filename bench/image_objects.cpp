@@ -1,9 +1,9 @@
 // One frame of 200 image objects, each a small picture moving with one of
 // the easing curves and fading: Update plus the draw commands, in microseconds.
 #include "base/data_access.h"
-#include "imaging/argb_image.h"
-#include "imaging/caches.h"
-#include "imaging/draw_list.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/image/caches.h"
+#include "imaging/draw/draw_list.h"
 #include "objects/image_lib.h"
 
 #include <benchmark/benchmark.h>

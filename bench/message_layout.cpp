@@ -4,11 +4,11 @@
 // Then a message window drawn into a 1280 x 720 frame through the draw list:
 // the page laid out and composed, and one frame of typing (update, draw,
 // compose), beside pixman compositing the whole text surface once.
-#include "imaging/argb_image.h"
-#include "imaging/draw_list.h"
-#include "imaging/font_slots.h"
-#include "objects/message_layout.h"
-#include "objects/message_lib.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/draw/draw_list.h"
+#include "imaging/text/font_slots.h"
+#include "objects/messages/message_layout.h"
+#include "objects/messages/message_lib.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

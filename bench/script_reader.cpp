@@ -3,7 +3,7 @@
 // prefixes and a plain replace rule in effect.
 #include "base/data_access.h"
 #include "platform/sjis.h"
-#include "script/script_reader.h"
+#include "script/reader/script_reader.h"
 
 #include <benchmark/benchmark.h>
 

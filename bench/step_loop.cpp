@@ -4,7 +4,7 @@
 // under 1 ms.
 #include "base/data_access.h"
 #include "base/pack_writer.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Writing a whole 1280 x 720 frame into 32-bit surface memory beside a plain
 // memory copy of the same frame, and the 16- and 24-bit writers for scale.
-#include "imaging/surface_writers.h"
+#include "imaging/image/surface_writers.h"
 #include "platform/surface.h"
 
 #include <benchmark/benchmark.h>

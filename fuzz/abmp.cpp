@@ -2,11 +2,11 @@
 // tried in turn), then plays and draws a few slices: clocks, jumps, waits,
 // key sounds, groups and every draw type must stay in bounds.
 #include "base/stream.h"
-#include "imaging/animation_bmp.h"
-#include "imaging/animation_sound.h"
-#include "imaging/argb_image.h"
-#include "imaging/caches.h"
-#include "imaging/draw_list.h"
+#include "imaging/animation/animation_bmp.h"
+#include "imaging/animation/animation_sound.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/image/caches.h"
+#include "imaging/draw/draw_list.h"
 #include "platform/dialogs.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 //   u8 cell width, u8 cell height, u32 colour, i8 x, i8 y, u8 length, text,
 //   then the page bytes (shared by both parts, cut short as the input is).
 #include "base/stream.h"
-#include "imaging/bitmap_font.h"
+#include "imaging/text/bitmap_font.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // Glyphs as solid boxes for the message fuzz targets: a two-byte character is
 // the cell wide, a single byte half of it, both at most 64 pixels on a side.
 // Also the consistency check of a message layout both targets run.
-#include "imaging/text_slots.h"
-#include "objects/message_layout.h"
+#include "imaging/text/text_slots.h"
+#include "objects/messages/message_layout.h"
 
 #include <algorithm>
 #include <cstdint>

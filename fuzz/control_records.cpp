@@ -6,10 +6,10 @@
 // character).
 #include "base/stream.h"
 #include "box_text_slots.h"
-#include "imaging/caches.h"
-#include "imaging/draw_list.h"
-#include "objects/button_lib.h"
-#include "objects/image_scroll_bar.h"
+#include "imaging/image/caches.h"
+#include "imaging/draw/draw_list.h"
+#include "objects/controls/button_lib.h"
+#include "objects/controls/image_scroll_bar.h"
 #include "platform/dialogs.h"
 
 #include <algorithm>

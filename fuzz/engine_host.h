@@ -12,14 +12,14 @@
 #include "devices/ksax7.h"
 #include "devices/ksgx7.h"
 #include "devices/vorbis_file_dll.h"
-#include "imaging/argb_image.h"
+#include "imaging/image/argb_image.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
 #include "platform/input_events.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "platform/virtual_keys.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 #include "shell/vel_system.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // a state that loads must save and load again.
 #include "engine_host.h"
 #include "game_folder.h"
-#include "script/save_data.h"
+#include "script/saves/save_data.h"
 
 #include <cstdlib>
 

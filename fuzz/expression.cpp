@@ -3,8 +3,8 @@
 // bytes as a saved variable space. Nothing may crash, hang or leak.
 #include "base/error_log.h"
 #include "base/stream.h"
-#include "script/expression.h"
-#include "script/split_arguments.h"
+#include "script/expression/expression.h"
+#include "script/reader/split_arguments.h"
 
 #include <cstdint>
 #include <string_view>

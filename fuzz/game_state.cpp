@@ -8,10 +8,10 @@
 #include "game_folder.h"
 #include "objects/text_objects.h"
 #include "platform/sjis.h"
-#include "script/save_data.h"
-#include "script/save_folder.h"
-#include "script/system_data_file.h"
-#include "script/vel_script.h"
+#include "script/saves/save_data.h"
+#include "script/saves/save_folder.h"
+#include "script/saves/system_data_file.h"
+#include "script/interpreter/vel_script.h"
 #include "script_host.h"
 
 #include <string>

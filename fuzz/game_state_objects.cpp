@@ -5,7 +5,7 @@
 #include "base/system_data.h"
 #include "game_folder.h"
 #include "platform/sjis.h"
-#include "script/save_data.h"
+#include "script/saves/save_data.h"
 #include "script_host.h"
 #include "stand_in_objects.h"
 

@@ -2,7 +2,7 @@
 // bytes as a file name would choose it. Refusals are expected; a picture that
 // is accepted must be inside the size limits and hold all of its pixels.
 #include "base/stream.h"
-#include "imaging/image_codecs.h"
+#include "imaging/image/image_codecs.h"
 #include "platform/dialogs.h"
 
 #include <cstdint>

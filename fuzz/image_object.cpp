@@ -3,8 +3,8 @@
 // plays, draws and saves it: a record that reads back must write a record
 // that reads back to the same bytes.
 #include "base/stream.h"
-#include "imaging/caches.h"
-#include "imaging/draw_list.h"
+#include "imaging/image/caches.h"
+#include "imaging/draw/draw_list.h"
 #include "objects/image_lib.h"
 #include "platform/dialogs.h"
 

@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes with the JPEG row loader. Refusals (an exception)
 // are expected; an accepted picture must deliver each of its rows once, in
 // order, in the format it announced.
-#include "imaging/argb_image.h"
-#include "imaging/jpeg_loader.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/image/jpeg_loader.h"
 
 #include <cstdint>
 #include <cstdlib>

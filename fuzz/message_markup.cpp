@@ -5,7 +5,7 @@
 // rebuilt from its saved read position. The pen, the dirty rectangle and the
 // read positions must stay consistent.
 #include "box_text_slots.h"
-#include "objects/message_layout.h"
+#include "objects/messages/message_layout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,9 +6,9 @@
 // dirty rectangle must stay consistent throughout.
 #include "base/stream.h"
 #include "box_text_slots.h"
-#include "imaging/caches.h"
-#include "imaging/draw_list.h"
-#include "objects/message_lib.h"
+#include "imaging/image/caches.h"
+#include "imaging/draw/draw_list.h"
+#include "objects/messages/message_lib.h"
 #include "platform/dialogs.h"
 
 #include <cstdint>

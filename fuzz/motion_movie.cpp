@@ -2,7 +2,7 @@
 // across its duration and walks its frames both ways. A file may be refused
 // or show nothing; a picture shown must hold all of its pixels.
 #include "base/stream.h"
-#include "imaging/argb_movie.h"
+#include "imaging/animation/argb_movie.h"
 
 #include <algorithm>
 #include <cstdint>

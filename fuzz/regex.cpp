@@ -5,7 +5,7 @@
 // the operation from the target. Pathological patterns must stop at the
 // library's match and recursion limits; every part and group it reports must
 // lie in the target.
-#include "script/regex_binding.h"
+#include "script/reader/regex_binding.h"
 
 #include <cstdint>
 #include <cstdlib>

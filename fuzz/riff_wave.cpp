@@ -1,7 +1,7 @@
 // Parses arbitrary bytes as a RIFF WAVE file. Refusals are expected; accepted
 // sound data comes from the file, so it can never be larger.
 #include "base/stream.h"
-#include "imaging/caches.h"
+#include "imaging/image/caches.h"
 
 #include <cstdint>
 #include <cstdlib>

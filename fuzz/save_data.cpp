@@ -3,8 +3,8 @@
 // in place so that the sizes, blocks, picture and compressed data behind them
 // are reached.
 #include "base/checked_stream.h"
-#include "script/save_data.h"
-#include "script/system_data_file.h"
+#include "script/saves/save_data.h"
+#include "script/saves/system_data_file.h"
 
 #include <cstring>
 #include <vector>

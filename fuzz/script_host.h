@@ -11,8 +11,8 @@
 #include "platform/virtual_keys.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/log_backlog.h"
-#include "script/regex_binding.h"
-#include "script/vel_script.h"
+#include "script/reader/regex_binding.h"
+#include "script/interpreter/vel_script.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "base/data_access.h"
 #include "base/error_log.h"
 #include "base/stream.h"
-#include "script/regex_binding.h"
-#include "script/script_reader.h"
+#include "script/reader/regex_binding.h"
+#include "script/reader/script_reader.h"
 
 #include <cstddef>
 #include <cstdint>

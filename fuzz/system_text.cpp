@@ -10,8 +10,8 @@
 //     (64 and above: larger sizes and sizes past the limits), u8 flags (bit 0
 //     vertical), i8 x, i8 y, u32 colour, u8 length, text.
 #include "base/font_settings.h"
-#include "imaging/argb_image.h"
-#include "imaging/font_slots.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/text/font_slots.h"
 #include "platform/glyph_rasterizer.h"
 #include "platform/sjis.h"
 

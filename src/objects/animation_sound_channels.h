@@ -1,6 +1,6 @@
 #pragma once
 #include "devices/sound_manager.h"
-#include "imaging/animation_sound.h"
+#include "imaging/animation/animation_sound.h"
 
 namespace vel {
 

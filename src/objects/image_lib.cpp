@@ -5,9 +5,9 @@
 #include "base/sjis_text.h"
 #include "base/stream.h"
 #include "base/table_math.h"
-#include "imaging/animation_bmp.h"
-#include "imaging/blend_kernels.h"
-#include "imaging/draw_list.h"
+#include "imaging/animation/animation_bmp.h"
+#include "imaging/draw/blend_kernels.h"
+#include "imaging/draw/draw_list.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,9 +4,9 @@
 #include "base/hash_file_pack.h"
 #include "base/stream.h"
 #include "base/stream_string.h"
-#include "imaging/animation_bmp.h"
-#include "imaging/argb_image.h"
-#include "imaging/image_codecs.h"
+#include "imaging/animation/animation_bmp.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/image/image_codecs.h"
 #include "objects/image_lib.h"
 
 #include <cstring>

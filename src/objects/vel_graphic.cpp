@@ -1,7 +1,7 @@
 #include "objects/vel_graphic.h"
 
-#include "imaging/blend_kernels.h"
-#include "imaging/image_codecs.h"
+#include "imaging/draw/blend_kernels.h"
+#include "imaging/image/image_codecs.h"
 
 namespace vel {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "imaging/argb_image.h"
-#include "imaging/draw_list.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/draw/draw_list.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "script/script_services.h"
+#include "script/interpreter/script_services.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "script/label_log.h"
+#include "script/interpreter/label_log.h"
 #include "shell/engine_screens.h"
 #include "shell/engine_window.h"
 

@@ -4,12 +4,12 @@
 #include "base/message_table.h"
 #include "devices/directx_pack.h"
 #include "devices/input_state.h"
-#include "imaging/draw_list.h"
+#include "imaging/draw/draw_list.h"
 #include "platform/clock.h"
 #include "platform/sjis.h"
 #include "shell/engine_graphic.h"
 #include "shell/vel_system.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 
 namespace vel {
 

@@ -3,7 +3,7 @@
 #include "devices/input_state.h"
 #include "platform/clock.h"
 #include "platform/sjis.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 #include "shell/engine_graphic.h"
 #include "shell/vel_system.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "base/stream.h"
-#include "imaging/animation_bmp.h"
-#include "imaging/argb_image.h"
-#include "imaging/caches.h"
+#include "imaging/animation/animation_bmp.h"
+#include "imaging/image/argb_image.h"
+#include "imaging/image/caches.h"
 #include "support/abmp_writer.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "image_fixtures.h"
+#include "imaging/image_fixtures.h"
 
 #include <cstdio>
 #include <jpeglib.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "imaging/argb_image.h"
+#include "imaging/image/argb_image.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "imaging/argb_image.h"
+#include "imaging/image/argb_image.h"
 
 namespace vel::test {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/text_slots.h"
+#include "imaging/text/text_slots.h"
 
 namespace vel::test {
 

@@ -2,8 +2,8 @@
 
 #include "base/data_access.h"
 #include "imaging/abmp_fixtures.h"
-#include "imaging/animation_sound.h"
-#include "imaging/draw_list.h"
+#include "imaging/animation/animation_sound.h"
+#include "imaging/draw/draw_list.h"
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
-#include "script/script_services.h"
+#include "script/interpreter/script_services.h"
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
 

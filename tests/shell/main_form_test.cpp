@@ -11,7 +11,7 @@
 #include "platform/sjis.h"
 #include "shell/fake_tray.h"
 #include "shell/task_tray.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 #include "shell/vel_system.h"
 #include "support/folder_guards.h"
 #include "support/pack_builder.h"

@@ -1,5 +1,5 @@
 #include "base/stream.h"
-#include "imaging/argb_image.h"
+#include "imaging/image/argb_image.h"
 #include "platform/instance_lock.h"
 #include "support/ogg_fixture.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "imaging/abmp_key.h"
+#include "imaging/animation/abmp_key.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "objects/drawable_objects.h"
 #include "platform/clock.h"
 #include "platform/input_events.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>

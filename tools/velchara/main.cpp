@@ -7,7 +7,7 @@
 
 #include "../paint.h"
 #include "base/stream.h"
-#include "imaging/argb_image.h"
+#include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
 
 #include <cstdio>

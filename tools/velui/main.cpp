@@ -11,7 +11,7 @@
 // (16, 6, 224, 38); the whole box is its hit area.
 
 #include "base/stream.h"
-#include "imaging/argb_image.h"
+#include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
 
 #include <cstdio>

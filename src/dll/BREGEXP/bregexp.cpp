@@ -16,7 +16,7 @@
 // define becomes a private-use code point of its own, so every target converts.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "script/bregexp_api.h"
+#include "script/reader/bregexp_api.h"
 
 #include <iconv.h>
 #include <pcre2.h>

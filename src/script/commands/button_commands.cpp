@@ -1,4 +1,4 @@
-#include "objects/button_lib.h"
+#include "objects/controls/button_lib.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
 

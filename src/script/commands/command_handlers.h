@@ -1,5 +1,5 @@
 #pragma once
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 
 #include <cstdint>
 #include <memory>

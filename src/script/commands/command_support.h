@@ -1,6 +1,6 @@
 #pragma once
-#include "script/return_value.h"
-#include "script/vel_script.h"
+#include "script/expression/return_value.h"
+#include "script/interpreter/vel_script.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // The answers naming the control a player used: the first clicked button or
 // changed scroll bar among the script's objects, with its values.
-#include "objects/button_lib.h"
-#include "objects/image_scroll_bar.h"
+#include "objects/controls/button_lib.h"
+#include "objects/controls/image_scroll_bar.h"
 #include "script/commands/command_support.h"
 
 namespace vel {

@@ -1,8 +1,8 @@
 #include "base/system_data.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
-#include "script/save_data.h"
-#include "script/save_folder.h"
+#include "script/saves/save_data.h"
+#include "script/saves/save_folder.h"
 
 namespace vel {
 

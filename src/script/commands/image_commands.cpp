@@ -1,6 +1,6 @@
 #include "objects/drawable_objects.h"
 #include "objects/image_lib.h"
-#include "imaging/animation_bmp.h"
+#include "imaging/animation/animation_bmp.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
 #include "script/commands/script_image.h"

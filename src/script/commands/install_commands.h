@@ -3,7 +3,7 @@
 #include "objects/object_kinds.h"
 #include "objects/sound_objects.h"
 #include "objects/text_objects.h"
-#include "script/vel_script.h"
+#include "script/interpreter/vel_script.h"
 
 #include <functional>
 #include <memory>

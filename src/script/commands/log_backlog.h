@@ -1,6 +1,6 @@
 #pragma once
 #include "objects/log_data.h"
-#include "script/script_services.h"
+#include "script/interpreter/script_services.h"
 
 namespace vel {
 

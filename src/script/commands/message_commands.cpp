@@ -1,5 +1,5 @@
 #include "objects/drawable_objects.h"
-#include "objects/message_lib.h"
+#include "objects/messages/message_lib.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
 

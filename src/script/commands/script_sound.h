@@ -1,8 +1,8 @@
 #pragma once
 #include "devices/sound_manager.h"
 #include "objects/sound_objects.h"
-#include "script/script_services.h"
-#include "script/vel_script.h"
+#include "script/interpreter/script_services.h"
+#include "script/interpreter/vel_script.h"
 
 namespace vel {
 

@@ -1,6 +1,6 @@
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
-#include "script/system_keys.h"
+#include "script/interpreter/system_keys.h"
 
 namespace vel {
 

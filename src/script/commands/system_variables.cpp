@@ -1,6 +1,6 @@
 #include "script/commands/command_support.h"
 #include "script/commands/install_commands.h"
-#include "script/save_folder.h"
+#include "script/saves/save_folder.h"
 
 namespace vel {
 

@@ -3,8 +3,8 @@
 #include "base/split_text.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
-#include "script/regex_binding.h"
-#include "script/split_arguments.h"
+#include "script/reader/regex_binding.h"
+#include "script/reader/split_arguments.h"
 
 #include <algorithm>
 

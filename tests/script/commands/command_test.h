@@ -1,6 +1,6 @@
 #pragma once
 #include "base/error_log.h"
-#include "imaging/argb_image.h"
+#include "imaging/image/argb_image.h"
 #include "objects/drawable_objects.h"
 #include "platform/sjis.h"
 #include "script/commands/install_commands.h"

@@ -5,7 +5,7 @@
 #include "platform/sjis.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/log_backlog.h"
-#include "script/regex_binding.h"
+#include "script/reader/regex_binding.h"
 #include "support/headless_host.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "imaging/animation_bmp.h"
+#include "imaging/animation/animation_bmp.h"
 #include "objects/image_lib.h"
 #include "script/commands/script_image.h"
 #include "support/abmp_writer.h"

@@ -1,4 +1,4 @@
-#include "objects/image_scroll_bar.h"
+#include "objects/controls/image_scroll_bar.h"
 #include "script/commands/command_test.h"
 
 namespace vel {

@@ -1,0 +1,32 @@
+#include "imaging/image/caches.h"
+
+namespace vel {
+
+namespace {
+
+std::unique_ptr<TARGB8888Manager>& ImageCacheSlot() {
+  static std::unique_ptr<TARGB8888Manager> cache;
+  return cache;
+}
+
+std::unique_ptr<TWaveDataManager>& WaveCacheSlot() {
+  static std::unique_ptr<TWaveDataManager> cache;
+  return cache;
+}
+
+} // namespace
+
+TARGB8888Manager* ARGB8888Cache() { return ImageCacheSlot().get(); }
+TWaveDataManager* WaveDataCache() { return WaveCacheSlot().get(); }
+
+void CreateARGB8888Manager(int64_t limit) { ImageCacheSlot() = std::make_unique<TARGB8888Manager>(limit); }
+void FreeARGB8888Manager() { ImageCacheSlot().reset(); }
+void CreateWaveDataManager(int64_t limit) { WaveCacheSlot() = std::make_unique<TWaveDataManager>(limit); }
+void FreeWaveDataManager() { WaveCacheSlot().reset(); }
+
+void CreateABMPManagers() {
+  CreateARGB8888Manager(0);
+  CreateWaveDataManager(0);
+}
+
+} // namespace vel

@@ -1,0 +1,350 @@
+#include "script/interpreter/vel_script.h"
+
+#include "base/error_log.h"
+#include "base/message_dialog.h"
+#include "base/message_table.h"
+#include "base/sjis_text.h"
+#include "base/stream.h"
+#include "base/system_data.h"
+#include "devices/input_state.h"
+#include "script/saves/save_data.h"
+#include "script/saves/system_data_file.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vel {
+
+namespace {
+
+// Offsets of the raw state record.
+constexpr size_t kLockWordAt = 0;
+constexpr size_t kCustomLockAt = 4;
+constexpr size_t kCustomCheckAt = 8;
+constexpr size_t kInputModeAt = 12;
+constexpr size_t kLineBudgetAt = 13;
+constexpr size_t kInputMaskAt = 17;
+constexpr size_t kDrawPassMaskAt = 21;
+constexpr size_t kCursorVisibleAt = 25;
+constexpr size_t kCursorHideTimeAt = 26;
+constexpr size_t kWeightAlongAt = 30;
+constexpr size_t kWeightAcrossAt = 34;
+constexpr size_t kSaveTextsAt = 38;
+constexpr size_t kSaveTextField = TScriptStateRecord::kSaveTextMax + 1;
+constexpr size_t kStateTextsAt = kSaveTextsAt + TScriptStateRecord::kSaveTextCount * kSaveTextField;
+constexpr size_t kStateTextField = TScriptStateRecord::kStateTextMax + 1;
+constexpr size_t kSceneReturnSetAt = kStateTextsAt + TScriptStateRecord::kStateTextCount * kStateTextField;
+static_assert(kSceneReturnSetAt + 1 <= TScriptStateRecord::kSize);
+
+using TRecordBytes = std::array<uint8_t, TScriptStateRecord::kSize>;
+
+void PutI32(TRecordBytes& bytes, size_t at, int32_t value) {
+  const auto u = static_cast<uint32_t>(value);
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t GetI32(const TRecordBytes& bytes, size_t at) {
+  uint32_t u = 0;
+  for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+// At most `max` bytes of the text, never half a two-byte character.
+std::string_view CutText(std::string_view text, size_t max) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + SJISCharSize(text, end);
+    if (next > max) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
+void PutShortString(TRecordBytes& bytes, size_t at, size_t max, std::string_view text) {
+  const std::string_view cut = CutText(text, max);
+  bytes[at] = static_cast<uint8_t>(cut.size());
+  std::copy(cut.begin(), cut.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+}
+
+std::string GetShortString(const TRecordBytes& bytes, size_t at, size_t max) {
+  const size_t length = std::min<size_t>(bytes[at], max);
+  return std::string(reinterpret_cast<const char*>(bytes.data()) + at + 1, length);
+}
+
+// The whole screen area of the original display, marked for redrawing after a load.
+constexpr int32_t kRedrawWidth = 1024;
+constexpr int32_t kRedrawHeight = 768;
+
+void ShowReadSaveFileError() { ShowMessageDialog("", MessageText("ReadSaveFileError"), MessageText("OK")); }
+
+// Answers whether positions exist in the scripts as they are now, reading each
+// file once and reporting nothing.
+class TPositionCheck {
+public:
+  bool Exists(const std::string& fileName, std::string_view label, int32_t lineOffset) {
+    const std::string key = SJISLowerCase(fileName);
+    auto it = readers_.find(key);
+    if (it == readers_.end()) {
+      auto reader = std::make_unique<TVelReader>();
+      if (!reader->LoadScriptSilently(fileName)) reader.reset();
+      it = readers_.emplace(key, std::move(reader)).first;
+    }
+    return it->second && it->second->HasLine(label, lineOffset);
+  }
+
+private:
+  std::map<std::string, std::unique_ptr<TVelReader>> readers_;  // by lower-cased file name; null: unreadable
+};
+
+} // namespace
+
+void TScriptStateRecord::SaveToStream(TStream& stream) const {
+  TRecordBytes bytes{};
+  PutI32(bytes, kLockWordAt, LockWord);
+  PutI32(bytes, kCustomLockAt, CustomLockMask);
+  PutI32(bytes, kCustomCheckAt, CustomCheckMask);
+  bytes[kInputModeAt] = static_cast<uint8_t>(InputMode);
+  PutI32(bytes, kLineBudgetAt, LineBudget);
+  PutI32(bytes, kInputMaskAt, InputMask);
+  PutI32(bytes, kDrawPassMaskAt, DrawPassMask);
+  bytes[kCursorVisibleAt] = CursorVisible;
+  PutI32(bytes, kCursorHideTimeAt, CursorHideTime);
+  PutI32(bytes, kWeightAlongAt, CursorWeightAlong);
+  PutI32(bytes, kWeightAcrossAt, CursorWeightAcross);
+  for (size_t i = 0; i < kSaveTextCount; ++i) {
+    PutShortString(bytes, kSaveTextsAt + i * kSaveTextField, kSaveTextMax, SaveTexts[i]);
+  }
+  for (size_t i = 0; i < kStateTextCount; ++i) {
+    PutShortString(bytes, kStateTextsAt + i * kStateTextField, kStateTextMax, StateTexts[i]);
+  }
+  bytes[kSceneReturnSetAt] = SceneReturnSet;
+  stream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+bool TScriptStateRecord::LoadFromStream(TStream& stream) {
+  TRecordBytes bytes{};
+  if (stream.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+  if (bytes[kInputModeAt] > kMaxScriptInputMode) return false;
+  LockWord = GetI32(bytes, kLockWordAt);
+  CustomLockMask = GetI32(bytes, kCustomLockAt);
+  CustomCheckMask = GetI32(bytes, kCustomCheckAt);
+  InputMode = static_cast<ScriptInputMode>(bytes[kInputModeAt]);
+  LineBudget = GetI32(bytes, kLineBudgetAt);
+  InputMask = GetI32(bytes, kInputMaskAt);
+  DrawPassMask = GetI32(bytes, kDrawPassMaskAt);
+  CursorVisible = bytes[kCursorVisibleAt];
+  CursorHideTime = GetI32(bytes, kCursorHideTimeAt);
+  CursorWeightAlong = GetI32(bytes, kWeightAlongAt);
+  CursorWeightAcross = GetI32(bytes, kWeightAcrossAt);
+  for (size_t i = 0; i < kSaveTextCount; ++i) {
+    SaveTexts[i] = GetShortString(bytes, kSaveTextsAt + i * kSaveTextField, kSaveTextMax);
+  }
+  for (size_t i = 0; i < kStateTextCount; ++i) {
+    StateTexts[i] = GetShortString(bytes, kStateTextsAt + i * kStateTextField, kStateTextMax);
+  }
+  SceneReturnSet = bytes[kSceneReturnSetAt];
+  return true;
+}
+
+bool TVelScript::SaveFileExists(std::string_view name) const { return vel::SaveFileExists(name); }
+
+bool TVelScript::DeleteSaveFile(std::string_view name) const { return vel::DeleteSaveFile(name); }
+
+bool TVelScript::SystemDataAllowed() const { return host_ == nullptr; }
+
+bool TVelScript::SaveSystemData(std::string_view fileName) {
+  if (!initialized_) return true;
+  if (!SystemDataAllowed()) return false;
+  TValue& systemSpace = calculation_->GetSystemSpace();
+  return SaveSystemDataFile(
+      fileName, SystemConfig.CodeKey, [&systemSpace](TStream& stream) { return systemSpace.SaveToStream(stream); },
+      *readFileLog_, *readLineLog_);
+}
+
+bool TVelScript::LoadSystemData(std::string_view fileName) {
+  if (!SystemDataAllowed()) return false;
+  TValue& systemSpace = calculation_->GetSystemSpace();
+  return LoadSystemDataFile(
+      fileName, SystemConfig.CodeKey, [&systemSpace](TStream& stream) { return systemSpace.LoadFromStream(stream); },
+      *readFileLog_, *readLineLog_);
+}
+
+void TVelScript::Reset() { ResetScript(true); }
+
+void TVelScript::ResetScript(bool resetInput) {
+  if (ownerHooks_.Reset) ownerHooks_.Reset();
+
+  SelectSaveExists(true);
+  if (resetInput && input_) input_->Reset();
+  if (commands_.InitSystemVariables) commands_.InitSystemVariables(*this);
+
+  reader_.Reset();
+  reader_.ClearReplaceRules();
+  path_.Clear();
+  graphic_->Reset();
+  backlog_->Clear();
+  camera_->Reset();
+  cursorImage_->Reset();
+  sysCursorImage_->Reset();
+  systemKeys_->Clear();
+
+  thread_.Clear();
+  thread_.AddNew()->AddNew()->Kind = ScriptBlockKind::RoutineEntry;
+  calculation_->GetLocalSpace().DeleteDeeperThan(0);
+  ClearInputMode();
+
+  state_.Reset();
+  lineRecordingSuspended_ = false;
+  fileRecorder_.Reset();
+  pauseLinesCountdown_ = 0;
+  skipFrameTimeCountdown_ = 0;
+  extraTime_ = 0;
+  AutoAdvanceTimer() = 0;
+  useHost_ = 0;
+  runTo_ = TRunToPosition{};
+
+  graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
+  DrawScene(0, true, 0xFFFF);
+}
+
+TVelScript::TFrameFields TVelScript::TakeFrameFields() const {
+  return TFrameFields{pauseLinesCountdown_, skipFrameTimeCountdown_, extraTime_, AutoAdvanceTimer(), useHost_, runTo_,
+                      SystemConfig.SkipInProgress};
+}
+
+void TVelScript::PutFrameFields(const TFrameFields& fields) {
+  pauseLinesCountdown_ = fields.pauseLines;
+  skipFrameTimeCountdown_ = fields.skipFrameTime;
+  extraTime_ = fields.extraTime;
+  AutoAdvanceTimer() = fields.autoAdvance;
+  useHost_ = fields.useHost;
+  runTo_ = fields.runTo;
+  SystemConfig.SkipInProgress = fields.skipInProgress;
+}
+
+bool TVelScript::WriteGameState(TStream& stream) {
+  bool ok = thread_.SaveToStream(&stream);
+  reader_.SaveToStream(stream);
+  ok = path_.SaveToStream(&stream) && ok;
+  ok = backlog_->SaveToStream(stream) && ok;
+  ok = sound_->SaveToStream(stream) && ok;
+  ok = cursorImage_->SaveToStream(stream) && ok;
+  ok = sysCursorImage_->SaveToStream(stream) && ok;
+  ok = graphic_->SaveToStream(stream) && ok;
+  ok = systemKeys_->SaveToStream(stream) && ok;
+  ok = camera_->SaveToStream(stream) && ok;
+  ok = movie_->SaveToStream(stream) && ok;
+  ok = textDialog_->SaveToStream(stream) && ok;
+  ok = calculation_->GetGameSpace().SaveToStream(stream) && ok;
+  ok = calculation_->GetLocalSpace().SaveToStream(stream) && ok;
+  if (ownerHooks_.SaveState) ok = ownerHooks_.SaveState(stream) && ok;
+  state_.SaveToStream(stream);
+  stream.WriteU8(lineRecordingSuspended_ ? 1 : 0);
+  fileRecorder_.SaveToStream(stream);
+  return ok;
+}
+
+bool TVelScript::ReadGameState(TStream& stream) {
+  if (!thread_.LoadFromStream(&stream) || thread_.Count() < 1) return false;
+  for (int i = 0; i < thread_.Count(); ++i) {
+    const TScriptBlock* entry = thread_.Routine(i)->Block(0);
+    if (!entry || entry->Kind != ScriptBlockKind::RoutineEntry) return false;
+  }
+  if (!reader_.LoadFromStream(stream) || !path_.LoadFromStream(&stream) || !backlog_->LoadFromStream(stream) ||
+      !sound_->LoadFromStream(stream) || !cursorImage_->LoadFromStream(stream) ||
+      !sysCursorImage_->LoadFromStream(stream) || !graphic_->LoadFromStream(stream) ||
+      !systemKeys_->LoadFromStream(stream) || !camera_->LoadFromStream(stream) || !movie_->LoadFromStream(stream) ||
+      !textDialog_->LoadFromStream(stream) || !calculation_->GetGameSpace().LoadFromStream(stream) ||
+      !calculation_->GetLocalSpace().LoadFromStream(stream)) {
+    return false;
+  }
+  if (ownerHooks_.LoadState && !ownerHooks_.LoadState(stream)) return false;
+  uint8_t suspended = 0;
+  if (!state_.LoadFromStream(stream) || !stream.TryReadU8(suspended) || !fileRecorder_.LoadFromStream(stream)) {
+    return false;
+  }
+  lineRecordingSuspended_ = suspended != 0;
+  return true;
+}
+
+bool TVelScript::SavedPositionsExist(TStream& state) {
+  TScriptThread thread;
+  TVelReader::TSavedPosition position;
+  if (!thread.LoadFromStream(&state) || !TVelReader::ReadSavedPosition(state, position)) return false;
+  TPositionCheck check;
+  if (!check.Exists(position.fileName, position.label, position.lineOffset)) return false;
+  // Routine 0 never returns; the others go back to their entry block's position.
+  for (int i = 1; i < thread.Count(); ++i) {
+    const TScriptBlock* entry = thread.Routine(i)->Block(0);
+    if (entry && !entry->Label.empty() && !check.Exists(entry->FileName, entry->Label, entry->LineOffset)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TThumbnailBitmap TVelScript::MakeThumbnail(int32_t width, int32_t height) {
+  DrawScene(0, false, 0xFFFF);
+  return graphic_->MakeThumbnail(width, height);
+}
+
+bool TVelScript::SaveGame(std::string_view name, bool compress) {
+  if (!SaveNameAllowed(name)) return false;
+  SaveSystemData(kSystemDataFileName);
+  SaveSystemData(kSystemDataBackupName);
+
+  TMemoryStream state;
+  WriteGameState(state);
+
+  TThumbnailBitmap thumbnail;
+  if (!ownerHooks_.Thumbnail || !ownerHooks_.Thumbnail(thumbnail)) {
+    thumbnail = MakeThumbnail(SystemConfig.ThumWidth, SystemConfig.ThumHeight);
+  }
+
+  TVelSaveData save(SystemConfig.CodeKey);
+  save.SetHeader(state_.SaveTexts[0], state_.SaveTexts[1], state_.SaveTexts[2], state_.SaveTexts[3],
+                 backlog_->EntryPlainText(0));
+  save.SetData(state);
+  save.SetThumbnail(thumbnail);
+  return save.SaveToFile(SaveFilePath(name), true, compress);
+}
+
+bool TVelScript::LoadGame(std::string_view name) {
+  if (name.empty() || !SaveFileExists(name)) return false;
+  SaveSystemData(kSystemDataFileName);
+
+  TVelSaveData save(SystemConfig.CodeKey);
+  if (!save.LoadFromFile(SaveFilePath(name), false, true) || !save.Data() ||
+      !SavedPositionsExist(*save.Data())) {
+    ShowReadSaveFileError();
+    return false;
+  }
+  // The running game, put back whole when the saved one does not read back.
+  TMemoryStream running;
+  WriteGameState(running);
+  const TFrameFields frameFields = TakeFrameFields();
+  const bool errorRaised = ErrorRaised;
+
+  ResetScript(false);
+  save.Data()->SetPosition(0);
+  if (!ReadGameState(*save.Data())) {
+    ResetScript(false);
+    running.SetPosition(0);
+    ReadGameState(running);
+    PutFrameFields(frameFields);
+    // What the saved state met stays in the error log, but the failed load is
+    // answered by the dialog, not by stopping the game as a script error.
+    ErrorRaised = errorRaised;
+    graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
+    DrawScene(0, true, 0xFFFF);
+    ShowReadSaveFileError();
+    return false;
+  }
+  if (input_) input_->Reset();
+  graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
+  ClearInputMode();
+  DrawScene(0, true, 0xFFFF);
+  return true;
+}
+
+} // namespace vel
