@@ -265,7 +265,10 @@ bool TSSound::SaveToStream(TStream* stream) {
   if (!stream) return false;
   for (int ch = 0; ch < ChannelCount(); ++ch) {
     TSSoundChannelRecord& record = records_[static_cast<size_t>(ch)];
-    record.volume = GetVolume(ch);
+    // Where a fade in progress is going, not the volume it has reached: a
+    // save made during the fade-in after a load must not keep the silence.
+    record.volume = ClampVolume(
+        static_cast<int32_t>(std::lround(streams_[static_cast<size_t>(ch)]->GetTargetVolume() * 255)));
     record.status = static_cast<uint8_t>(GetStatus(ch));
     record.positionSeconds = static_cast<float>(GetElapsed(ch));
     for (int band = 0; band < TSSoundChannelRecord::kBands; ++band)

@@ -84,6 +84,7 @@ public:
   void SetActive(bool active);
   bool Active() const { return active_; }
 
+  // Saves the target of a fade in progress as the channel's volume.
   bool SaveToStream(TStream* stream);
   // False, with the channels as they were, at a short read or a bad record.
   bool LoadFromStream(TStream& stream);
