@@ -281,9 +281,14 @@ bool TSSound::SaveToStream(TStream* stream) {
 bool TSSound::LoadFromStream(TStream& stream) {
   auto saved = ReadSoundRecords<TSSoundChannelRecord>(stream, static_cast<size_t>(ChannelCount()));
   if (!saved) return false;
+  Restore(*saved);
+  return true;
+}
+
+void TSSound::Restore(const std::vector<TSSoundChannelRecord>& saved) {
   ClearAll();
-  for (int ch = 0; ch < ChannelCount(); ++ch) {
-    const TSSoundChannelRecord& r = (*saved)[static_cast<size_t>(ch)];
+  for (int ch = 0; ch < ChannelCount() && ch < static_cast<int>(saved.size()); ++ch) {
+    const TSSoundChannelRecord& r = saved[static_cast<size_t>(ch)];
     records_[static_cast<size_t>(ch)] = r;
     streams_[static_cast<size_t>(ch)]->SetVolume(r.volume / 255.0);
     SetAGCLevelNow(ch, r.agcLevel);
@@ -298,7 +303,6 @@ bool TSSound::LoadFromStream(TStream& stream) {
       player_->SetBandGain(ch, band, r.bandGains[static_cast<size_t>(band)]);
     if (r.status == kSoundPlayingOnce || r.status == kSoundPlayingLooped) PlayNow(ch, r.status == kSoundPlayingLooped);
   }
-  return true;
 }
 
 void TSSound::FlushDeferred() {

@@ -88,6 +88,9 @@ public:
   bool SaveToStream(TStream* stream);
   // False, with the channels as they were, at a short read or a bad record.
   bool LoadFromStream(TStream& stream);
+  // Puts saved records (one per channel, as ReadSoundRecords gives them) in
+  // place: each open channel reopens at its saved position and fades in.
+  void Restore(const std::vector<TSSoundChannelRecord>& saved);
   void FlushDeferred();
 
 private:
