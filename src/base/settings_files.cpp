@@ -202,7 +202,9 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
   // the file is not replaced.
   if (exists) {
     const auto backup = ResolvePathForWrite(std::string(fileName) + ".bak");
-    const bool backedUp = backup && ReplaceFile(*backup, previous.data(), previous.size());
+    // A backup made anew is as private as the settings it copies.
+    const bool backedUp =
+        backup && ReplaceFile(*backup, previous.data(), previous.size(), fs::status(*target, ec).permissions());
     ForgetFolderListing(target->parent_path());
     if (!backedUp) return false;
   }

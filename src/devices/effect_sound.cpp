@@ -235,9 +235,14 @@ bool TDSound::SaveToStream(TStream* stream) {
 bool TDSound::LoadFromStream(TStream& stream) {
   auto saved = ReadSoundRecords<TDSoundChannelRecord>(stream, static_cast<size_t>(ChannelCount()));
   if (!saved) return false;
+  Restore(*saved);
+  return true;
+}
+
+void TDSound::Restore(const std::vector<TDSoundChannelRecord>& saved) {
   ClearAll();
-  for (int ch = 0; ch < ChannelCount(); ++ch) {
-    const TDSoundChannelRecord& r = (*saved)[static_cast<size_t>(ch)];
+  for (int ch = 0; ch < ChannelCount() && ch < static_cast<int>(saved.size()); ++ch) {
+    const TDSoundChannelRecord& r = saved[static_cast<size_t>(ch)];
     if (r.fromData || r.fileName.empty()) continue;
     LoadNow(ch, r.fileName, r.group, true, 0);
     records_[static_cast<size_t>(ch)].volume = r.volume;
@@ -246,7 +251,6 @@ bool TDSound::LoadFromStream(TStream& stream) {
     // Short effects are not repeated by loading a game.
     if (r.status == kSoundPlayingOnce && wave && IsLong(*wave)) PlayNow(ch, false);
   }
-  return true;
 }
 
 void TDSound::FlushDeferred() {

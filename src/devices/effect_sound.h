@@ -64,6 +64,8 @@ public:
   bool SaveToStream(TStream* stream);
   // False, with the channels as they were, at a short read or a bad record.
   bool LoadFromStream(TStream& stream);
+  // Puts saved records (one per channel, as ReadSoundRecords gives them) in place.
+  void Restore(const std::vector<TDSoundChannelRecord>& saved);
   void FlushDeferred();
 
 private:

@@ -40,6 +40,23 @@ void TSound::FlushDeferred() {
 
 bool TSound::SaveToStream(TStream* stream) { return effects_->SaveToStream(stream) && streams_->SaveToStream(stream); }
 
-bool TSound::LoadFromStream(TStream& stream) { return effects_->LoadFromStream(stream) && streams_->LoadFromStream(stream); }
+bool TSound::LoadFromStream(TStream& stream) {
+  auto state = ReadState(stream);
+  if (state) Restore(*state);
+  return state.has_value();
+}
+
+std::optional<TSoundState> TSound::ReadState(TStream& stream) const {
+  auto effects = ReadSoundRecords<TDSoundChannelRecord>(stream, static_cast<size_t>(effects_->ChannelCount()));
+  if (!effects) return std::nullopt;
+  auto streams = ReadSoundRecords<TSSoundChannelRecord>(stream, static_cast<size_t>(streams_->ChannelCount()));
+  if (!streams) return std::nullopt;
+  return TSoundState{std::move(*effects), std::move(*streams)};
+}
+
+void TSound::Restore(const TSoundState& state) {
+  effects_->Restore(state.effects);
+  streams_->Restore(state.streams);
+}
 
 } // namespace vel

@@ -5,10 +5,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vel {
 
 class TStream;
+
+// The saved state of every channel, read whole before any channel changes.
+struct TSoundState {
+  std::vector<TDSoundChannelRecord> effects;
+  std::vector<TSSoundChannelRecord> streams;
+};
 
 // The engine's sound manager: the effect channels and the stream channels of
 // one device, their group volumes, held-back requests and save data. Main
@@ -34,7 +42,12 @@ public:
   void ApplyGroupVolumes();
   void FlushDeferred();
   bool SaveToStream(TStream* stream);
+  // False, with every channel as it was, at a short read or a bad record.
   bool LoadFromStream(TStream& stream);
+  // The saved state (effects, then streams) without changing any channel;
+  // nothing at a short read or a bad record.
+  std::optional<TSoundState> ReadState(TStream& stream) const;
+  void Restore(const TSoundState& state);
 
 private:
   std::unique_ptr<TDSound> effects_;

@@ -250,7 +250,10 @@ bool TSSound::SaveToStream(TStream* stream) {
   if (!stream) return false;
   for (int ch = 0; ch < ChannelCount(); ++ch) {
     TSSoundChannelRecord& record = records_[static_cast<size_t>(ch)];
-    record.volume = GetVolume(ch);
+    // Where a fade in progress is going, not the volume it has reached: a
+    // save made during the fade-in after a load must not keep the silence.
+    record.volume = ClampVolume(
+        static_cast<int32_t>(std::lround(streams_[static_cast<size_t>(ch)]->GetTargetVolume() * 255)));
     record.status = static_cast<uint8_t>(GetStatus(ch));
     record.positionSeconds = static_cast<float>(GetElapsed(ch));
     for (int band = 0; band < TSSoundChannelRecord::kBands; ++band)
@@ -263,9 +266,14 @@ bool TSSound::SaveToStream(TStream* stream) {
 bool TSSound::LoadFromStream(TStream& stream) {
   auto saved = ReadSoundRecords<TSSoundChannelRecord>(stream, static_cast<size_t>(ChannelCount()));
   if (!saved) return false;
+  Restore(*saved);
+  return true;
+}
+
+void TSSound::Restore(const std::vector<TSSoundChannelRecord>& saved) {
   ClearAll();
-  for (int ch = 0; ch < ChannelCount(); ++ch) {
-    const TSSoundChannelRecord& r = (*saved)[static_cast<size_t>(ch)];
+  for (int ch = 0; ch < ChannelCount() && ch < static_cast<int>(saved.size()); ++ch) {
+    const TSSoundChannelRecord& r = saved[static_cast<size_t>(ch)];
     records_[static_cast<size_t>(ch)] = r;
     streams_[static_cast<size_t>(ch)]->SetVolume(r.volume / 255.0);
     SetAGCLevelNow(ch, r.agcLevel);
@@ -280,7 +288,6 @@ bool TSSound::LoadFromStream(TStream& stream) {
       player_->SetBandGain(ch, band, r.bandGains[static_cast<size_t>(band)]);
     if (r.status == kSoundPlayingOnce || r.status == kSoundPlayingLooped) PlayNow(ch, r.status == kSoundPlayingLooped);
   }
-  return true;
 }
 
 void TSSound::FlushDeferred() {

@@ -85,9 +85,13 @@ public:
   void SetActive(bool active);
   bool Active() const { return active_; }
 
+  // Saves the target of a fade in progress as the channel's volume.
   bool SaveToStream(TStream* stream);
   // False, with the channels as they were, at a short read or a bad record.
   bool LoadFromStream(TStream& stream);
+  // Puts saved records (one per channel, as ReadSoundRecords gives them) in
+  // place: each open channel reopens at its saved position and fades in.
+  void Restore(const std::vector<TSSoundChannelRecord>& saved);
   void FlushDeferred();
 
 private:

@@ -39,17 +39,26 @@ std::optional<fs::path> FinalTarget(fs::path path) {
   return std::nullopt;
 }
 
+// The permission bits of the file at `path`; nothing when there is none.
+std::optional<mode_t> FileMode(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_mode & 07777;
+}
+
 } // namespace
 
-bool ReplaceFile(const std::filesystem::path& link, const void* bytes, size_t size) {
+bool ReplaceFile(const std::filesystem::path& link, const void* bytes, size_t size, fs::perms newFileMode) {
   // A link stays a link: the file it leads to is the one replaced.
   const auto path = FinalTarget(link);
   if (!path) return false;
+  // The replacement is as private as the file it replaces.
+  const mode_t mode = FileMode(*path).value_or(static_cast<mode_t>(newFileMode));
   std::string temp = path->string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   const bool written =
-      WriteAll(fd, static_cast<const char*>(bytes), size) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+      WriteAll(fd, static_cast<const char*>(bytes), size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   const bool replaced = written && closed && std::rename(temp.c_str(), path->c_str()) == 0;
   if (!replaced) std::remove(temp.c_str());

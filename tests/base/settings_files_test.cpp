@@ -203,6 +203,17 @@ TEST_F(ConfigFile, SavingKeepsThePreviousFileAsBakAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names, (std::vector<std::string>{"Config.TXT", "config.txt.bak"}));
 }
 
+TEST_F(ConfigFile, APrivateFileStaysPrivateAndSoDoesItsBackup) {
+  const fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+  dir.Write("GameData/System/config.txt", "FullScreen=0\r\n");
+  fs::permissions(dir.Path() / "GameData/System/config.txt", kPrivate);
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_TRUE(SaveConfigFile(TSystemData{}, FileName()));
+    EXPECT_EQ(fs::status(dir.Path() / "GameData/System/config.txt").permissions(), kPrivate);
+    EXPECT_EQ(fs::status(dir.Path() / "GameData/System/config.txt.bak").permissions(), kPrivate);
+  }
+}
+
 TEST_F(ConfigFile, AnUnreadableFileIsNeitherReplacedNorBackedUp) {
   fs::create_directories(dir.Path() / "GameData/System/config.txt");
   EXPECT_FALSE(SaveConfigFile(TSystemData{}, FileName()));

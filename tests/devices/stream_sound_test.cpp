@@ -100,6 +100,35 @@ TEST_F(StreamSoundTest, SavedLoopRestartsAtItsPositionWithAFadeIn) {
   EXPECT_EQ(sound->Record(2).volume, 200);
 }
 
+TEST_F(StreamSoundTest, ASaveDuringAFadeKeepsWhereTheFadeGoes) {
+  const auto savedVolume = [](const std::string& saved, int ch) {
+    int32_t v;
+    std::memcpy(&v, saved.data() + ch * TSSoundChannelRecord::kBytes + 128, 4);
+    return v;
+  };
+  ASSERT_TRUE(sound->LoadFromFile(2, "bgm.ogg", 0, false, 0));
+  sound->SetVolume(2, 200, 0);
+  sound->Play(2, true);
+  rig.Run(500);
+  const std::string first = Saved();
+
+  // Saved again 300 ms into the fade-in that the load begins.
+  ASSERT_TRUE(Load(first));
+  rig.Run(300);
+  ASSERT_LT(sound->GetVolume(2), 100);
+  const std::string duringFadeIn = Saved();
+  EXPECT_EQ(savedVolume(duringFadeIn, 2), 200);
+  ASSERT_TRUE(Load(duringFadeIn));
+  rig.Run(2200);
+  EXPECT_EQ(sound->GetVolume(2), 200);
+
+  // A script's own fade, saved half-way.
+  sound->SetVolume(2, 40, 2000);
+  rig.Run(1000);
+  ASSERT_GT(sound->GetVolume(2), 100);
+  EXPECT_EQ(savedVolume(Saved(), 2), 40);
+}
+
 TEST_F(StreamSoundTest, RecordLayoutKeepsBothPositions) {
   ASSERT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, false, 0));
   sound->Seek(0, 1250);

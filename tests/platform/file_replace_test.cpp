@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vel {
 namespace {
 
@@ -24,6 +26,43 @@ TEST(ReplaceFile, WritesThroughChainsOfLinks) {
   fs::create_symlink("real/made.txt", dir.Path() / "ahead");
   ASSERT_TRUE(Replace(dir.Path() / "ahead", "made"));
   EXPECT_EQ(dir.Read("real/made.txt"), "made");
+}
+
+TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
+  struct Case {
+    const char* name;
+    std::optional<fs::perms> before; // none: no file yet
+    fs::perms newFileMode;
+    fs::perms after;
+  };
+  const fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms kShared = kPrivate | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms kRunnable = kPrivate | fs::perms::owner_exec;
+  const Case cases[] = {
+      {"private", kPrivate, kShared, kPrivate},
+      {"runnable", kRunnable, kShared, kRunnable},
+      {"shared", kShared, kPrivate, kShared},
+      {"new, default", std::nullopt, fs::perms(0644), kShared},
+      {"new, asked", std::nullopt, kPrivate, kPrivate},
+  };
+  test::TTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir.Path() / c.name;
+    if (c.before) {
+      dir.Write(c.name, "old");
+      fs::permissions(file, *c.before);
+    }
+    ASSERT_TRUE(ReplaceFile(file, "new", 3, c.newFileMode));
+    EXPECT_EQ(dir.Read(c.name), "new");
+    EXPECT_EQ(fs::status(file).permissions(), c.after);
+  }
+  // Through a link, the mode of the file it leads to.
+  dir.Write("target", "old");
+  fs::permissions(dir.Path() / "target", kPrivate);
+  fs::create_symlink("target", dir.Path() / "link");
+  ASSERT_TRUE(Replace(dir.Path() / "link", "new"));
+  EXPECT_EQ(fs::status(dir.Path() / "target").permissions(), kPrivate);
 }
 
 TEST(ReplaceFile, RefusesLinksThatNeverEnd) {

@@ -53,6 +53,7 @@ class THostSound final : public TScriptSound {
 public:
   bool SaveToStream(TStream&) override { return true; }
   bool LoadFromStream(TStream&) override { return true; }
+  TRestore ReadState(TStream&) override { return [] {}; }
   int32_t ChannelStatus(int32_t channel) const override {
     const auto it = status.find(channel);
     return it == status.end() ? kChannelStopped : it->second;

@@ -43,6 +43,8 @@ public:
   // fade completes; in a page wait the text scrolls and typing resumes.
   void Advance(int32_t code) override;
   bool SaveToStream(TStream& stream) override;
+  // Puts the window back exactly as it was saved: it moves on at its next
+  // update, so saving again at once gives the same record.
   bool LoadFromStream(TStream& stream) override;
 
   TMessageLayout& Layout() { return layout_; }

@@ -146,7 +146,6 @@ bool TMessageLib::LoadFromStream(TStream& stream) {
     Reset();
   }
   loading_ = false;
-  if (read) Update(0, 1);
   return read;
 }
 

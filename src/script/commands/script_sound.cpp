@@ -2,6 +2,12 @@
 
 namespace vel {
 
+TScriptSound::TRestore TScriptSoundManager::ReadState(TStream& stream) {
+  auto state = sound_.ReadState(stream);
+  if (!state) return {};
+  return [this, state = std::move(*state)] { sound_.Restore(state); };
+}
+
 bool TScriptSoundManager::AnyMarkedChannelPlaying() const {
   const TSSound& streams = sound_.Streams();
   for (int ch = 0; ch < streams.ChannelCount(); ++ch)

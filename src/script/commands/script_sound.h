@@ -19,6 +19,7 @@ public:
 
   bool SaveToStream(TStream& stream) override { return sound_.SaveToStream(&stream); }
   bool LoadFromStream(TStream& stream) override { return sound_.LoadFromStream(stream); }
+  TRestore ReadState(TStream& stream) override;
   int32_t ChannelStatus(int32_t channel) const override { return sound_.Streams().GetStatus(channel); }
   double PlayedSeconds(int32_t channel) const override { return sound_.Streams().GetElapsed(channel); }
   // Auto mode waits for a voice: a channel of the voice group playing once.

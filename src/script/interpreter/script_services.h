@@ -2,6 +2,7 @@
 #include "script/saves/thumbnail_bitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,12 @@ constexpr int32_t kChannelPlayingLooped = 3;
 // The sound manager (not owned).
 class TScriptSound : public TScriptStatePart {
 public:
+  // Puts a state that ReadState read in place.
+  using TRestore = std::function<void()>;
+  // Reads the saved state without changing anything, so that a game state
+  // that fails to read further on leaves every sound as it plays; empty when
+  // it does not read back whole.
+  virtual TRestore ReadState(TStream& stream) = 0;
   // kChannelStopped, kChannelPlaying, kChannelPlayingLooped or another state below 2
   // (1: loaded and stopped).
   virtual int32_t ChannelStatus(int32_t channel) const = 0;
@@ -222,6 +229,7 @@ class TNullScriptSound final : public TScriptSound {
 public:
   bool SaveToStream(TStream&) override { return true; }
   bool LoadFromStream(TStream&) override { return true; }
+  TRestore ReadState(TStream&) override { return [] {}; }
   int32_t ChannelStatus(int32_t) const override { return kChannelStopped; }
   double PlayedSeconds(int32_t) const override { return 0.0; }
   bool AnyMarkedChannelPlaying() const override { return false; }

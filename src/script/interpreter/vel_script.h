@@ -494,13 +494,18 @@ private:
     int32_t useHost = 0;
     TRunToPosition runTo;
     uint8_t skipInProgress = 0;
+    uint32_t backgroundColour = 0;
   };
   TFrameFields TakeFrameFields() const;
   void PutFrameFields(const TFrameFields& fields);
   // Reset, with or without resetting the input state.
   void ResetScript(bool resetInput);
-  bool WriteGameState(TStream& stream);
-  bool ReadGameState(TStream& stream);
+  // The game state; without the sound manager's part unless `withSound`.
+  bool WriteGameState(TStream& stream, bool withSound);
+  // Reads a game state into the parts, except the sound manager's part, which
+  // is only read: `sound` receives what puts it in place. A null `sound`
+  // reads a state written without it.
+  bool ReadGameState(TStream& stream, TScriptSound::TRestore* sound);
   // Whether the reader position and the routines' return positions of a game
   // state exist in the scripts as they are now.
   static bool SavedPositionsExist(TStream& state);

@@ -209,7 +209,7 @@ void TVelScript::ResetScript(bool resetInput) {
 
 TVelScript::TFrameFields TVelScript::TakeFrameFields() const {
   return TFrameFields{pauseLinesCountdown_, skipFrameTimeCountdown_, extraTime_, AutoAdvanceTimer(), useHost_, runTo_,
-                      SystemConfig.SkipInProgress};
+                      SystemConfig.SkipInProgress, graphic_->BackgroundColor()};
 }
 
 void TVelScript::PutFrameFields(const TFrameFields& fields) {
@@ -220,14 +220,15 @@ void TVelScript::PutFrameFields(const TFrameFields& fields) {
   useHost_ = fields.useHost;
   runTo_ = fields.runTo;
   SystemConfig.SkipInProgress = fields.skipInProgress;
+  graphic_->SetBackgroundColor(fields.backgroundColour);
 }
 
-bool TVelScript::WriteGameState(TStream& stream) {
+bool TVelScript::WriteGameState(TStream& stream, bool withSound) {
   bool ok = thread_.SaveToStream(&stream);
   reader_.SaveToStream(stream);
   ok = path_.SaveToStream(&stream) && ok;
   ok = backlog_->SaveToStream(stream) && ok;
-  ok = sound_->SaveToStream(stream) && ok;
+  if (withSound) ok = sound_->SaveToStream(stream) && ok;
   ok = cursorImage_->SaveToStream(stream) && ok;
   ok = sysCursorImage_->SaveToStream(stream) && ok;
   ok = graphic_->SaveToStream(stream) && ok;
@@ -244,17 +245,20 @@ bool TVelScript::WriteGameState(TStream& stream) {
   return ok;
 }
 
-bool TVelScript::ReadGameState(TStream& stream) {
+bool TVelScript::ReadGameState(TStream& stream, TScriptSound::TRestore* sound) {
   if (!thread_.LoadFromStream(&stream) || thread_.Count() < 1) return false;
   for (int i = 0; i < thread_.Count(); ++i) {
     const TScriptBlock* entry = thread_.Routine(i)->Block(0);
     if (!entry || entry->Kind != ScriptBlockKind::RoutineEntry) return false;
   }
-  if (!reader_.LoadFromStream(stream) || !path_.LoadFromStream(&stream) || !backlog_->LoadFromStream(stream) ||
-      !sound_->LoadFromStream(stream) || !cursorImage_->LoadFromStream(stream) ||
-      !sysCursorImage_->LoadFromStream(stream) || !graphic_->LoadFromStream(stream) ||
-      !systemKeys_->LoadFromStream(stream) || !camera_->LoadFromStream(stream) || !movie_->LoadFromStream(stream) ||
-      !textDialog_->LoadFromStream(stream) || !calculation_->GetGameSpace().LoadFromStream(stream) ||
+  if (!reader_.LoadFromStream(stream) || !path_.LoadFromStream(&stream) || !backlog_->LoadFromStream(stream)) {
+    return false;
+  }
+  if (sound && !(*sound = sound_->ReadState(stream))) return false;
+  if (!cursorImage_->LoadFromStream(stream) || !sysCursorImage_->LoadFromStream(stream) ||
+      !graphic_->LoadFromStream(stream) || !systemKeys_->LoadFromStream(stream) || !camera_->LoadFromStream(stream) ||
+      !movie_->LoadFromStream(stream) || !textDialog_->LoadFromStream(stream) ||
+      !calculation_->GetGameSpace().LoadFromStream(stream) ||
       !calculation_->GetLocalSpace().LoadFromStream(stream)) {
     return false;
   }
@@ -294,7 +298,7 @@ bool TVelScript::SaveGame(std::string_view name, bool compress) {
   SaveSystemData(kSystemDataBackupName);
 
   TMemoryStream state;
-  WriteGameState(state);
+  WriteGameState(state, true);
 
   TThumbnailBitmap thumbnail;
   if (!ownerHooks_.Thumbnail || !ownerHooks_.Thumbnail(thumbnail)) {
@@ -320,17 +324,21 @@ bool TVelScript::LoadGame(std::string_view name) {
     return false;
   }
   // The running game, put back whole when the saved one does not read back.
+  // The sound manager stays out of it: the saved sound is read first and put
+  // in place only once everything else has read, so a refused load leaves
+  // every sound playing as it was.
   TMemoryStream running;
-  WriteGameState(running);
+  WriteGameState(running, false);
   const TFrameFields frameFields = TakeFrameFields();
   const bool errorRaised = ErrorRaised;
 
   ResetScript(false);
   save.Data()->SetPosition(0);
-  if (!ReadGameState(*save.Data())) {
+  TScriptSound::TRestore restoreSound;
+  if (!ReadGameState(*save.Data(), &restoreSound)) {
     ResetScript(false);
     running.SetPosition(0);
-    ReadGameState(running);
+    ReadGameState(running, nullptr);
     PutFrameFields(frameFields);
     // What the saved state met stays in the error log, but the failed load is
     // answered by the dialog, not by stopping the game as a script error.
@@ -340,6 +348,7 @@ bool TVelScript::LoadGame(std::string_view name) {
     ShowReadSaveFileError();
     return false;
   }
+  restoreSound();
   if (input_) input_->Reset();
   graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
   ClearInputMode();
