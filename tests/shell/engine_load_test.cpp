@@ -1,7 +1,7 @@
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
 #include "platform/dialogs.h"
-#include "script/save_data.h"
+#include "script/saves/save_data.h"
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
 
