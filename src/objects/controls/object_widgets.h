@@ -1,5 +1,5 @@
 #pragma once
-#include "script/interpreter/script_services.h"
+#include "objects/script_parts.h"
 
 namespace vel {
 

@@ -7,7 +7,7 @@
 #include "objects/log_data.h"
 #include "objects/messages/message_markup.h"
 #include "objects/messages/message_voice.h"
-#include "script/interpreter/script_services.h"
+#include "objects/script_parts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #pragma once
+#include "objects/script_parts.h"
 #include "script/saves/thumbnail_bitmap.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@ namespace vel {
 
 class TStream;
 class TARGB8888CellDraw;
-class TVelObjectDataCustom;
 
 // The parts of the engine an interpreter owns or uses that live in other
 // subsystems. Each is reached through one of these small interfaces; the
@@ -21,15 +21,6 @@ class TVelObjectDataCustom;
 // Every part that belongs to the game state saves and loads itself in the
 // order the interpreter fixes (see TVelScript::SaveGame); a part that keeps
 // no state writes nothing and reads nothing.
-
-// Anything that is a piece of the saved game state.
-class TScriptStatePart {
-public:
-  virtual ~TScriptStatePart() = default;
-  // False when the part could not be written or read back whole.
-  virtual bool SaveToStream(TStream& stream) = 0;
-  virtual bool LoadFromStream(TStream& stream) = 0;
-};
 
 // The screen buffers and transitions of a script (owned).
 class TScriptGraphic : public TScriptStatePart {
@@ -49,17 +40,6 @@ public:
   virtual void Refresh() = 0;
   // The whole display buffer scaled into a new picture of that size.
   virtual TThumbnailBitmap MakeThumbnail(int32_t width, int32_t height) = 0;
-};
-
-// The backlog of shown messages (owned).
-class TScriptBacklog : public TScriptStatePart {
-public:
-  virtual void Clear() = 0;
-  // Adds an entry (nothing for an empty text).
-  virtual void Add(std::string_view text, std::string_view name, int32_t gainLevel, int32_t volume,
-                   int32_t skipSilence, int32_t seek, std::string_view voice) = 0;
-  // The plain text of an entry; empty when there is none.
-  virtual std::string EntryPlainText(int index) const = 0;
 };
 
 // An image the interpreter owns: the cursor image, the system cursor image
@@ -139,21 +119,6 @@ public:
   virtual void SetColor(uint32_t color) = 0;
 };
 
-// What the interpreter reads and sets on button and message-window objects
-// beyond the object model: a button's four integer and four text values, its
-// on state and its locked state, and a message window's wait status.
-class TScriptWidgets {
-public:
-  virtual ~TScriptWidgets() = default;
-  virtual int32_t ButtonInt(const TVelObjectDataCustom& button, int index) const = 0;
-  virtual std::string ButtonText(const TVelObjectDataCustom& button, int index) const = 0;
-  virtual bool ButtonChecked(const TVelObjectDataCustom& button) const = 0;
-  virtual void SetButtonCheck(TVelObjectDataCustom& button, bool on) = 0;
-  virtual void SetButtonLock(TVelObjectDataCustom& button, bool locked) = 0;
-  // 0 idle, 1 typing or waiting for a click, 2 waiting for a page turn.
-  virtual int32_t MessageStatus(const TVelObjectDataCustom& window) const = 0;
-};
-
 // Stand-ins until the real parts exist.
 
 class TNullScriptGraphic final : public TScriptGraphic {
@@ -172,15 +137,6 @@ public:
 
 private:
   uint32_t backgroundColor_ = 0xFF000000;
-};
-
-class TNullScriptBacklog final : public TScriptBacklog {
-public:
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
-  void Clear() override {}
-  void Add(std::string_view, std::string_view, int32_t, int32_t, int32_t, int32_t, std::string_view) override {}
-  std::string EntryPlainText(int) const override { return {}; }
 };
 
 class TNullScriptImage final : public TScriptImage {
@@ -243,16 +199,6 @@ public:
 
 private:
   uint32_t color_ = 0;
-};
-
-class TNullScriptWidgets final : public TScriptWidgets {
-public:
-  int32_t ButtonInt(const TVelObjectDataCustom&, int) const override { return 0; }
-  std::string ButtonText(const TVelObjectDataCustom&, int) const override { return {}; }
-  bool ButtonChecked(const TVelObjectDataCustom&) const override { return false; }
-  void SetButtonCheck(TVelObjectDataCustom&, bool) override {}
-  void SetButtonLock(TVelObjectDataCustom&, bool) override {}
-  int32_t MessageStatus(const TVelObjectDataCustom&) const override { return 0; }
 };
 
 } // namespace vel
