@@ -5,23 +5,13 @@
 // a state that loads must save and load again.
 #include "engine_host.h"
 #include "game_folder.h"
-#include "script/saves/save_data.h"
-
-#include <cstdlib>
+#include "state_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vel::fuzz::TInGameFolder inGameFolder;
   vel::fuzz::TFuzzEngine& host = vel::fuzz::TFuzzEngine::Instance();
   host.Reset();
   vel::TVelScript& script = host.Engine().GameScript();
-
-  vel::TMemoryStream state(data, size);
-  vel::TVelSaveData save(vel::SystemConfig.CodeKey);
-  save.SetHeader("", "", "", "", "");
-  save.SetData(state);
-  save.SaveToFile("SaveData\\fuzz.svd", false, false);
-  if (!script.LoadGame("fuzz.svd")) return 0;
-  host.Run(2, 2);
-  if (!script.SaveGame("again.svd", false) || !script.LoadGame("again.svd")) std::abort();
+  vel::fuzz::LoadStateRunAndReload(host, script, data, size);
   return 0;
 }

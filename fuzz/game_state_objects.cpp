@@ -5,25 +5,16 @@
 #include "base/system_data.h"
 #include "game_folder.h"
 #include "platform/sjis.h"
-#include "script/saves/save_data.h"
+#include "state_round_trip.h"
 #include "script_host.h"
 #include "stand_in_objects.h"
 
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vel::fuzz::TInGameFolder inGameFolder;
   vel::fuzz::ServedScript() = vel::Sjis(vel::fuzz::kStateGameScript);
   vel::fuzz::TFuzzHost host(vel::fuzz::StandInFactories());
   vel::TVelScript& script = host.Script();
-
-  vel::TMemoryStream state(data, size);
-  vel::TVelSaveData save(vel::SystemConfig.CodeKey);
-  save.SetHeader("", "", "", "", "");
-  save.SetData(state);
-  save.SaveToFile("SaveData\\fuzz.svd", false, false);
-  if (!script.LoadGame("fuzz.svd")) return 0;
-  host.Run(2, 2);
-  if (!script.SaveGame("again.svd", false) || !script.LoadGame("again.svd")) std::abort();
+  vel::fuzz::LoadStateRunAndReload(host, script, data, size);
   return 0;
 }
