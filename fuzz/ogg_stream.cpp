@@ -1,6 +1,6 @@
-// Opens arbitrary bytes as an Ogg stream, plays it looped through a few fills
-// with a seek and a level read in between; nothing may crash, hang or write
-// outside the blocks.
+// Opens arbitrary bytes as an Ogg stream, plays it looped through a few pulls
+// of the mixer's period sizes with a seek and a level read in between; nothing
+// may crash, hang or write outside the blocks.
 #include "devices/ogg_data.h"
 #include "devices/vorbis_file_dll.h"
 
@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ogg.Play(true);
   ogg.SetEQCurve3(1.5f, 0.5f, 1.0f, 0.2f, 0.01f);
   ogg.SetAGCLevel(0.5);
-  for (int i = 0; i < 6; ++i) {
-    if (ogg.DecodeNextHalf() > 4096) std::abort();
-    ogg.GetLevel(2, i * 1000);
-    if (i == 3) ogg.SeekTime(0.5);
+  for (const uint32_t bytes : {4096u, 1024u, 8192u, 4u, 4096u, 2048u}) {
+    ogg.Pull(bytes);
+    ogg.GetLevel(2);
+    if (bytes == 4u) ogg.SeekTime(0.5);
   }
   std::vector<uint8_t> block(1001);
   ogg.Fill(block.data(), static_cast<uint32_t>(block.size()));
