@@ -126,12 +126,14 @@ void PaintHill(TCanvas& canvas) {
   }, Rgb(0xD8C9A0, 0.8));
   // The tree: a trunk and a round crown, lit on its left.
   canvas.Fill(596, 226, 606, 268, Polygon({{598, 268}, {600, 236}, {602, 236}, {604, 268}}), Rgb(0x4A3428));
-  for (const auto& [x, y, r] : {std::tuple{590.0, 228.0, 15.0}, {610.0, 226.0, 16.0}, {600.0, 212.0, 17.0}})
+  for (const auto& [cx, cy, r] : {std::tuple{590.0, 228.0, 15.0}, {610.0, 226.0, 16.0}, {600.0, 212.0, 17.0}}) {
+    const double x = cx, y = cy; // copies: clang 14 cannot capture structured bindings
     canvas.Fill(int32_t(x - r) - 1, int32_t(y - r) - 1, int32_t(x + r) + 2, int32_t(y + r) + 2,
                 Ellipse(x, y, r, r * 0.9),
-                [&](double px, double py) {
+                [x, y](double px, double py) {
                   return Mix(Rgb(0x8DB36E), Rgb(0x3D6440), SmoothStep(-12, 18, (px - x) + (py - y) * 0.6));
                 });
+  }
 }
 
 } // namespace
