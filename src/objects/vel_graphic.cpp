@@ -8,6 +8,7 @@
 #include "imaging/draw/blend_kernels.h"
 #include "imaging/animation/animation_bmp.h"
 #include "imaging/draw/interlace.h"
+#include "imaging/draw/worker_pool.h"
 #include "imaging/image/image_codecs.h"
 #include "platform/sjis.h"
 #include "platform/surface.h"
@@ -354,31 +355,36 @@ void TVelGraphic::DrawFrame(bool interlace, int32_t priorityLimit) {
 }
 
 void TVelGraphic::ComposeSpare(int32_t p) {
-  switch (Type()) {
-  case TransitionType::FadeIn:
-    captured_.DrawDirect(&spare_, &screen_, 0, 0, 0, 0, width_, height_, 255 - p);
-    break;
-  case TransitionType::FadeOut:
-    captured_.DrawDirect(&spare_, &screen_, 0, 0, 0, 0, width_, height_, p);
-    break;
-  case TransitionType::RuleIn:
-  case TransitionType::RuleOut: {
-    const int32_t level = Type() == TransitionType::RuleIn ? 255 - p : p;
-    if (level < 1) {
-      // At level 0 every pixel shows the new screen.
-      CopyPixels(screen_, spare_);
-    } else {
-      captured_.DrawMaskedDirect(&spare_, &screen_, 0, 0, 0, 0, width_, height_, level);
+  const TransitionType type = Type();
+  const uint32_t colour = BlendARGB(state_.previousColour, state_.targetColour, p);
+  const int32_t level = type == TransitionType::FadeIn || type == TransitionType::RuleIn ? 255 - p : p;
+  // Every pixel mixes on its own, so strips of rows compose in parallel with
+  // the same result as one pass.
+  const int32_t strips = (height_ + TARGB8888CellDraw::BandHeight - 1) / TARGB8888CellDraw::BandHeight;
+  TWorkerPool::Shared().Run(strips, [&](int32_t, int32_t strip) {
+    const int32_t top = strip * TARGB8888CellDraw::BandHeight;
+    const int32_t bottom = std::min(top + TARGB8888CellDraw::BandHeight, height_);
+    switch (type) {
+    case TransitionType::FadeIn:
+    case TransitionType::FadeOut:
+      captured_.DrawDirect(&spare_, &screen_, 0, top, 0, top, width_, bottom, level);
+      break;
+    case TransitionType::RuleIn:
+    case TransitionType::RuleOut:
+      if (level < 1) {
+        // At level 0 every pixel shows the new screen.
+        for (int32_t y = top; y < bottom; ++y) std::copy_n(screen_.Store()->Row(y), width_, spare_.Store()->Row(y));
+      } else {
+        captured_.DrawMaskedDirect(&spare_, &screen_, 0, top, 0, top, width_, bottom, level);
+      }
+      break;
+    case TransitionType::ColorFade:
+      screen_.FillRectMode(&spare_, 0, top, width_, bottom, colour, bmNormal + state_.subMode);
+      break;
+    default:
+      break;
     }
-    break;
-  }
-  case TransitionType::ColorFade:
-    screen_.FillRectMode(&spare_, 0, 0, width_, height_, BlendARGB(state_.previousColour, state_.targetColour, p),
-                         bmNormal + state_.subMode);
-    break;
-  default:
-    break;
-  }
+  });
   spare_.TouchId();
 }
 
