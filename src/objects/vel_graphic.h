@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vel {
@@ -101,6 +102,8 @@ public:
   // The picture the player sees: the spare buffer while a transition at
   // priority 65535 mixes into it, else the current screen.
   const TARGB8888& GetDisplayBuffer() const;
+  // The same, for drawing straight onto what is shown (the engine's overlays).
+  TARGB8888& GetDisplayBuffer() { return const_cast<TARGB8888&>(std::as_const(*this).GetDisplayBuffer()); }
   // Hands the picture to the display: the changed bands of the current
   // screen (every band when forced or after an invalidation), or the whole
   // spare buffer.
