@@ -22,6 +22,8 @@ namespace vel {
 namespace {
 
 constexpr std::string_view kCaptureName = "Capture.jpg";
+// Rows the workers mix at a time: small enough to share a screen evenly.
+constexpr int32_t kStripRows = 16;
 constexpr std::string_view kBufferName = "Buffer.jpg";
 
 // The layout of the state block: what is not listed stays zero.
@@ -360,10 +362,10 @@ void TVelGraphic::ComposeSpare(int32_t p) {
   const int32_t level = type == TransitionType::FadeIn || type == TransitionType::RuleIn ? 255 - p : p;
   // Every pixel mixes on its own, so strips of rows compose in parallel with
   // the same result as one pass.
-  const int32_t strips = (height_ + TARGB8888CellDraw::BandHeight - 1) / TARGB8888CellDraw::BandHeight;
+  const int32_t strips = (height_ + kStripRows - 1) / kStripRows;
   TWorkerPool::Shared().Run(strips, [&](int32_t, int32_t strip) {
-    const int32_t top = strip * TARGB8888CellDraw::BandHeight;
-    const int32_t bottom = std::min(top + TARGB8888CellDraw::BandHeight, height_);
+    const int32_t top = strip * kStripRows;
+    const int32_t bottom = std::min(top + kStripRows, height_);
     switch (type) {
     case TransitionType::FadeIn:
     case TransitionType::FadeOut:
