@@ -307,7 +307,9 @@ void TVelGraphic::Update(int32_t elapsedMs) {
 }
 
 int32_t TVelGraphic::Progress() const {
-  if (state_.duration <= 0) return 0;
+  // A transition without duration is over at once: a colour fade of 0 ms
+  // holds its colour rather than the one it started from.
+  if (state_.duration <= 0) return 255;
   return int32_t(std::clamp<int64_t>(int64_t(state_.elapsed) * 255 / state_.duration, 0, 255));
 }
 

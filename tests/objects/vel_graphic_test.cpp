@@ -207,6 +207,18 @@ TEST_F(GraphicTest, OpaqueColourHoldsAndTransparentColourEndsTheFade) {
   EXPECT_EQ(Shown(10, 10), kRed);
 }
 
+TEST_F(GraphicTest, TransitionsWithoutDurationShowTheirEndAtOnce) {
+  graphic.SetBackColor(kRed);
+  graphic.StartColorFade(0, kNone, 0, 0xFF000000);
+  EXPECT_EQ(Shown(10, 10), 0xFF000000u);
+  graphic.Update(16);
+  EXPECT_EQ(Shown(10, 10), 0xFF000000u);
+  graphic.EndTransition();
+  FreezeOnto(kBlue, kGreen);
+  graphic.StartTransitionOut(0, kNone, "");
+  EXPECT_EQ(Shown(10, 10), kBlue);
+}
+
 TEST_F(GraphicTest, RuleWipeChangesTheBrightestRulePixelsFirst) {
   for (const bool in : {true, false}) {
     graphic.Reset();
