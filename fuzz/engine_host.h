@@ -31,7 +31,8 @@
 
 namespace vel::fuzz {
 
-// "StartUp.s" of the game (UTF-8).
+// "StartUp.s" of the game (UTF-8). A long rule wipe at a priority is still
+// running when the game is saved, so its state holds the screen's pictures.
 inline constexpr std::string_view kEngineGameScript =
     "@@reset\n"
     "@@top\n"
@@ -75,6 +76,9 @@ inline constexpr std::string_view kEngineGameScript =
     "\\mv,7\n"
     "\\v,3\n"
     "\\e\n"
+    "\\scp,eff\n"
+    "\\c,1\n"
+    "\\fdi,60000,1,\"pic.bmp\",100\n"
     "\\gvar,list,names\n"
     "\\gvar,int,chapter\n"
     "\\gvar,str,hero\n"

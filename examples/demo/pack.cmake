@@ -1,7 +1,8 @@
 # Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
 # (as the engine reads its texts), then packed into GameData by our pack tool.
-# The music, the voice, the background, the character, the message window and
-# the buttons are made by our own tools at the same time. The player's settings
+# The music, the voice, the backgrounds with the rule picture of their wipe, the
+# character, the message window and the buttons are made by our own tools at
+# the same time. The player's settings
 # start as the game's shipped defaults.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
 #         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -P pack.cmake
@@ -22,8 +23,9 @@ execute_process(COMMAND ${VELMUSIC} ${stage}/bgm/theme.ogg ${stage}/voice/mina01
 if(failed)
   message(FATAL_ERROR "velmusic failed")
 endif()
-file(MAKE_DIRECTORY ${stage}/bg)
-execute_process(COMMAND ${VELSCENE} ${stage}/bg/dawn.png RESULT_VARIABLE failed)
+file(MAKE_DIRECTORY ${stage}/bg ${stage}/rule)
+execute_process(COMMAND ${VELSCENE} ${stage}/bg/dawn.png ${stage}/bg/morning.png ${stage}/rule/wipe.png
+                RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velscene failed")
 endif()

@@ -167,8 +167,8 @@ constexpr std::string_view kCommandTour = R"(@@top
 )";
 
 void ScriptSeeds(const fs::path& source) {
-  const std::string scenario = ReadSource(source / "tests/script/scenario/scenario.s");
-  const std::string lib = ReadSource(source / "tests/script/scenario/lib.s");
+  const std::string scenario = ReadSource(source / "tests/script/interpreter/scenario/scenario.s");
+  const std::string lib = ReadSource(source / "tests/script/interpreter/scenario/lib.s");
   for (const std::string target : {"script", "script_reader"}) {
     WriteText(target, "scenario.s", SjisLines(scenario));
     WriteText(target, "lib.s", SjisLines(lib));

@@ -1,46 +1,412 @@
 #include "objects/vel_graphic.h"
 
+#include "base/data_access.h"
+#include "base/error_log.h"
+#include "base/stream.h"
+#include "base/stream_string.h"
+#include "base/system_data.h"
 #include "imaging/draw/blend_kernels.h"
+#include "imaging/animation/animation_bmp.h"
+#include "imaging/draw/interlace.h"
+#include "imaging/draw/worker_pool.h"
 #include "imaging/image/image_codecs.h"
+#include "platform/sjis.h"
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
 
 namespace vel {
 
-TVelGraphic::TVelGraphic() { MakeScreen(width_, height_); }
+namespace {
 
-void TVelGraphic::MakeScreen(int32_t width, int32_t height) {
+constexpr std::string_view kCaptureName = "Capture.jpg";
+// Rows the workers mix at a time: small enough to share a screen evenly.
+constexpr int32_t kStripRows = 16;
+constexpr std::string_view kBufferName = "Buffer.jpg";
+
+// The layout of the state block: what is not listed stays zero.
+constexpr size_t kAtBackColour = 0;
+constexpr size_t kAtAfterImage = 4;
+constexpr size_t kAtRedraw = 5;
+constexpr size_t kAtFileName = 6; // length byte and 127 bytes
+constexpr size_t kAtType = 134;
+constexpr size_t kAtElapsed = 135;
+constexpr size_t kAtDuration = 139;
+constexpr size_t kAtTargetColour = 143;
+constexpr size_t kAtPreviousColour = 147;
+constexpr size_t kAtSubMode = 151;
+constexpr size_t kAtPriority = 152;
+constexpr size_t kAtLipSyncChannel = 156;
+constexpr size_t kAtSoundChannel = 157;
+constexpr size_t kAtCapturePresent = 158;
+constexpr size_t kAtBufferPresent = 159;
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t(bytes[at + i]) << (8 * i);
+  return value;
+}
+
+bool KnownType(uint8_t type) { return type <= 5 || type == 8 || type == 9; }
+
+bool IsEffectFile(std::string_view file) {
+  if (file.size() < 2) return false;
+  const std::string_view ext = file.substr(file.size() - 2);
+  return ext[0] == '.' && (ext[1] == 'b' || ext[1] == 'B');
+}
+
+void FillOpaqueBlack(TARGB8888& picture) {
+  TPixelStore* store = picture.Store();
+  if (store) std::fill(store->pixels.begin(), store->pixels.end(), TVelGraphic::kOpaqueBlack);
+  picture.TouchId();
+}
+
+// Copies the part of `from` that `to` holds, from the top left.
+void CopyPixels(const TPixelStore& from, TARGB8888& to) {
+  TPixelStore* target = to.Store();
+  if (!target) return;
+  const int32_t width = std::min(from.width, target->width);
+  const int32_t height = std::min(from.height, target->height);
+  for (int32_t y = 0; y < height; ++y) std::copy_n(from.Row(y), width, target->Row(y));
+  to.TouchId();
+}
+
+void CopyPixels(const TARGB8888& from, TARGB8888& to) {
+  if (from.Store()) CopyPixels(*from.Store(), to);
+}
+
+bool QuickDraw() { return SystemConfig.FastForward != 0; }
+
+} // namespace
+
+TVelGraphic::TVelGraphic(TImageOwner owner) : owner_(owner), effect_(std::make_unique<TImageLib>(owner)) {
+  effect_->Reset();
+  state_.lipSyncChannel = uint8_t(effect_->LipSyncChannel());
+  state_.soundChannel = uint8_t(effect_->SoundChannel());
+  state_.redraw = true;
+  MakeBuffers(width_, height_);
+}
+
+void TVelGraphic::MakeBuffers(int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
-  screen_.SetSize(width, height);
-  screen_.FillRect(0, 0, width, height, kOpaqueBlack);
+  for (TARGB8888* buffer : {&screen_, &captured_, &spare_}) {
+    buffer->SetSize(width, height);
+    FillOpaqueBlack(*buffer);
+  }
   drawList_.ResizeToImage(&screen_);
-  redraw_ = true;
+  state_.redraw = true;
 }
 
 void TVelGraphic::SetScreenSize(int32_t width, int32_t height) {
   if (width == width_ && height == height_) return;
   // A size from a broken settings file keeps the screen as it is.
   if (width < 1 || height < 1 || !ImageSizeAllowed(width, height)) return;
-  MakeScreen(width, height);
+  MakeBuffers(width, height);
 }
 
 void TVelGraphic::Reset() {
+  state_ = TState{};
+  EndTransition();
   drawList_.Reset();
-  MakeScreen(width_, height_);
-  backColour_ = kOpaqueBlack;
+  effect_->Reset();
+  state_.lipSyncChannel = uint8_t(effect_->LipSyncChannel());
+  state_.soundChannel = uint8_t(effect_->SoundChannel());
+  MakeBuffers(width_, height_);
+  state_.backColour = kOpaqueBlack;
+  savedCapture_ = {};
+  savedBuffer_ = {};
+}
+
+void TVelGraphic::SetLipSyncChannel(int32_t channel) {
+  state_.lipSyncChannel = uint8_t(channel);
+  effect_->SetLipSyncChannel(channel);
+}
+
+void TVelGraphic::SetSoundChannel(int32_t channel) {
+  state_.soundChannel = uint8_t(channel);
+  effect_->SetSoundChannel(channel);
+}
+
+bool TVelGraphic::SpareIsDisplayed() const {
+  if (QuickDraw() || state_.priority != kNoPriority) return false;
+  switch (Type()) {
+  case TransitionType::FadeIn:
+  case TransitionType::FadeOut:
+  case TransitionType::RuleIn:
+  case TransitionType::RuleOut:
+  case TransitionType::ColorFade:
+    return true;
+  default:
+    return false;
+  }
+}
+
+const TARGB8888& TVelGraphic::GetDisplayBuffer() const { return SpareIsDisplayed() ? spare_ : screen_; }
+
+void TVelGraphic::BeginTransition(int32_t duration, int32_t priority, std::string_view file) {
+  effect_->Reset();
+  state_.elapsed = 0;
+  state_.duration = std::max(duration, 0);
+  state_.priority = priority;
+  state_.redraw = true;
+  state_.fileName = std::string(file.substr(0, kMaxFileName));
+  // An interlaced frame writes only every other row of the spare buffer: the
+  // rows it leaves show the screen as it was, not black.
+  CopyPixels(screen_, spare_);
+}
+
+void TVelGraphic::StartTransitionIn(int32_t duration, int32_t priority, std::string_view file) {
+  BeginTransition(duration, priority, file);
+  if (file.empty()) {
+    state_.type = uint8_t(TransitionType::FadeIn);
+  } else if (IsEffectFile(file)) {
+    state_.type = uint8_t(TransitionType::Effect);
+    StartEffect();
+  } else {
+    state_.type = uint8_t(TransitionType::RuleIn);
+    LoadRule();
+  }
+}
+
+void TVelGraphic::StartTransitionOut(int32_t duration, int32_t priority, std::string_view file) {
+  if (IsEffectFile(file)) return;
+  BeginTransition(duration, priority, file);
+  if (file.empty()) {
+    state_.type = uint8_t(TransitionType::FadeOut);
+  } else {
+    state_.type = uint8_t(TransitionType::RuleOut);
+    LoadRule();
+  }
+}
+
+void TVelGraphic::StartColorFade(int32_t duration, int32_t priority, int32_t subMode, uint32_t colour) {
+  BeginTransition(duration, priority, {});
+  state_.type = uint8_t(TransitionType::ColorFade);
+  state_.previousColour = state_.targetColour;
+  state_.targetColour = colour;
+  state_.subMode = uint8_t(std::clamp(subMode, 0, kMaxSubMode));
+}
+
+void TVelGraphic::LoadRule() {
+  std::unique_ptr<TPixelStore> rule;
+  if (auto stream = OpenDataStreamLogged(state_.fileName)) {
+    try {
+      rule = DecodeImageStream(*stream, state_.fileName);
+    } catch (const std::exception&) {
+      rule.reset();
+    }
+  }
+  if (!rule) LogError(Sjis("ルール画像のロードに失敗：") + state_.fileName);
+  // The grey level becomes the order in which pixels change; outside the
+  // rule picture they change last.
+  captured_.SetAlphaRect(0, 0, width_, height_, 0);
+  if (rule) {
+    TPixelStore& target = *captured_.Store();
+    const int32_t width = std::min(rule->width, target.width);
+    const int32_t height = std::min(rule->height, target.height);
+    for (int32_t y = 0; y < height; ++y) {
+      const uint32_t* from = rule->Row(y);
+      uint32_t* to = target.Row(y);
+      for (int32_t x = 0; x < width; ++x) to[x] = (to[x] & 0x00FFFFFF) | ((from[x] & 0xFF) << 24);
+    }
+  }
+  captured_.UpdateHasAlpha();
+  captured_.TouchId();
+}
+
+void TVelGraphic::GiveEffectTheCapture() {
+  auto& items = effect_->Animation().Images().items;
+  if (!items.empty() && items[0]) items[0]->SetImage(&captured_);
+}
+
+void TVelGraphic::StartEffect() {
+  if (!effect_->LoadFile(state_.fileName)) {
+    LogError(Sjis("エフェクトファイルのロードに失敗：") + state_.fileName);
+    EndRun();
+    return;
+  }
+  effect_->MoveTo(0, 0, std::min(state_.priority, kTopTransitionPriority), 0);
+  GiveEffectTheCapture();
+  effect_->SetMotion(0, true);
+  effect_->SetLipSyncChannel(state_.lipSyncChannel);
+  effect_->SetSoundChannel(state_.soundChannel);
+  effect_->Show();
+}
+
+void TVelGraphic::Freeze(int32_t priority) {
+  if (QuickDraw() || Frozen()) return;
+  if (priority != kNoPriority && OnCapture) OnCapture(priority);
+  // What the player sees, so a held colour or a running fade is what stays.
+  CopyPixels(GetDisplayBuffer(), captured_);
+  captured_.UpdateHasAlpha();
+  state_.type = uint8_t(TransitionType::Freeze);
+  state_.priority = priority;
+  state_.redraw = true;
+}
+
+void TVelGraphic::EndTransition() {
+  if (Frozen()) {
+    CopyPixels(captured_, screen_);
+  } else if (SpareIsDisplayed() && Type() != TransitionType::FadeIn && Type() != TransitionType::RuleIn) {
+    CopyPixels(spare_, screen_);
+  }
+  drawList_.InvalidateAll();
+  effect_->Reset();
+  state_.type = 0;
+  state_.elapsed = 0;
+  state_.duration = 0;
+  state_.priority = kNoPriority;
+  state_.targetColour = 0;
+  state_.previousColour = 0;
+  state_.subMode = 0;
+  state_.afterImage = false;
+  state_.redraw = true;
+  FillOpaqueBlack(captured_);
+  FillOpaqueBlack(spare_);
+}
+
+void TVelGraphic::EndRun() {
+  if (Type() == TransitionType::Effect) effect_->Reset();
+  state_.type = 0;
+  drawList_.InvalidateAll();
+  state_.redraw = true;
+}
+
+void TVelGraphic::Update(int32_t elapsedMs) {
+  if (state_.elapsed < state_.duration) {
+    state_.elapsed = int32_t(std::min<int64_t>(int64_t(state_.elapsed) + std::max(elapsedMs, 0), state_.duration));
+  }
+  const bool done = state_.elapsed >= state_.duration;
+  switch (Type()) {
+  case TransitionType::FadeIn:
+  case TransitionType::RuleIn:
+    if (done) EndRun();
+    break;
+  case TransitionType::FadeOut:
+  case TransitionType::RuleOut:
+    if (done) state_.type = uint8_t(TransitionType::Freeze);
+    break;
+  case TransitionType::ColorFade:
+    if (done && (state_.targetColour >> 24) == 0) EndRun();
+    break;
+  case TransitionType::Effect:
+    effect_->Update(0, elapsedMs);
+    // A looping motion ends at the duration at the latest.
+    if (effect_->Animation().IsFinished() || (state_.duration > 0 && done)) EndRun();
+    break;
+  default:
+    break;
+  }
+}
+
+int32_t TVelGraphic::Progress() const {
+  // A transition without duration is over at once: a colour fade of 0 ms
+  // holds its colour rather than the one it started from.
+  if (state_.duration <= 0) return 255;
+  return int32_t(std::clamp<int64_t>(int64_t(state_.elapsed) * 255 / state_.duration, 0, 255));
 }
 
 void TVelGraphic::DrawFrame(bool interlace, int32_t priorityLimit) {
-  drawList_.Render(backColour_, interlace, priorityLimit);
+  if (QuickDraw()) {
+    drawList_.Render(state_.backColour, interlace, priorityLimit);
+    return;
+  }
+  const int32_t p = Progress();
+  if (state_.afterImage) drawList_.AddAfterImage();
+  const TransitionType type = Type();
+  const bool onTop = type == TransitionType::Freeze || type == TransitionType::Effect;
+  if (state_.priority != kNoPriority || onTop) {
+    const int32_t priority = onTop ? std::min(state_.priority, kTopTransitionPriority) : state_.priority;
+    switch (type) {
+    case TransitionType::Freeze:
+      drawList_.AddDraw(0, 0, 0, 0, width_, height_, priority, 0, &captured_, 0, 255, 0, 0xFFFFFF, bmCopy);
+      break;
+    case TransitionType::FadeIn:
+    case TransitionType::FadeOut: {
+      const int32_t opacity = type == TransitionType::FadeIn ? 255 - p : p;
+      drawList_.AddDraw(0, 0, 0, 0, width_, height_, priority, 0, &captured_, 0, opacity, 0, 0xFFFFFF, bmNormal);
+      break;
+    }
+    case TransitionType::RuleIn:
+    case TransitionType::RuleOut: {
+      const int32_t opacity = type == TransitionType::RuleIn ? 255 - p : p;
+      drawList_.AddMasked(0, 0, 0, 0, width_, height_, priority, 0, &captured_, opacity, 0, 0xFFFFFF, bmNormal);
+      break;
+    }
+    case TransitionType::ColorFade:
+      drawList_.AddFill(0, 0, width_, height_, priority, 0, BlendARGB(state_.previousColour, state_.targetColour, p),
+                        bmNormal + state_.subMode);
+      break;
+    case TransitionType::Effect:
+      effect_->Draw(&drawList_, -1, 0, 0);
+      break;
+    default:
+      break;
+    }
+  }
+  drawList_.Render(state_.backColour, interlace, priorityLimit);
+  if (SpareIsDisplayed()) {
+    TInterlaceScope interlaceScope(interlace);
+    ComposeSpare(p);
+  }
+}
+
+void TVelGraphic::ComposeSpare(int32_t p) {
+  const TransitionType type = Type();
+  const uint32_t colour = BlendARGB(state_.previousColour, state_.targetColour, p);
+  const int32_t level = type == TransitionType::FadeIn || type == TransitionType::RuleIn ? 255 - p : p;
+  // Every pixel mixes on its own, so strips of rows compose in parallel with
+  // the same result as one pass.
+  const int32_t strips = (height_ + kStripRows - 1) / kStripRows;
+  TWorkerPool::Shared().Run(strips, [&](int32_t, int32_t strip) {
+    const int32_t top = strip * kStripRows;
+    const int32_t bottom = std::min(top + kStripRows, height_);
+    switch (type) {
+    case TransitionType::FadeIn:
+    case TransitionType::FadeOut:
+      captured_.DrawDirect(&spare_, &screen_, 0, top, 0, top, width_, bottom, level);
+      break;
+    case TransitionType::RuleIn:
+    case TransitionType::RuleOut:
+      if (level < 1) {
+        // At level 0 every pixel shows the new screen.
+        for (int32_t y = top; y < bottom; ++y) std::copy_n(screen_.Store()->Row(y), width_, spare_.Store()->Row(y));
+      } else {
+        captured_.DrawMaskedDirect(&spare_, &screen_, 0, top, 0, top, width_, bottom, level);
+      }
+      break;
+    case TransitionType::ColorFade:
+      screen_.FillRectMode(&spare_, 0, top, width_, bottom, colour, bmNormal + state_.subMode);
+      break;
+    default:
+      break;
+    }
+  });
+  spare_.TouchId();
 }
 
 void TVelGraphic::Present(TPresentTarget* display, bool force, bool interlace) {
-  drawList_.PresentToSurface(display, force || redraw_, interlace);
-  redraw_ = false;
+  if (!SpareIsDisplayed()) {
+    drawList_.PresentToSurface(display, force || state_.redraw, interlace);
+  } else if (display) {
+    // The spare buffer holds a whole picture: every row goes out.
+    TInterlaceScope interlaceScope(false);
+    spare_.DrawToSurface(display, 0, 0, 0, 0, width_, height_);
+    display->Flip(true);
+  }
+  state_.redraw = false;
 }
 
 void TVelGraphic::InvalidateAll() {
   drawList_.InvalidateAll();
-  redraw_ = true;
+  state_.redraw = true;
 }
 
 void TVelGraphic::InvalidateRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -51,8 +417,154 @@ TPixelStore TVelGraphic::MakeThumbnail(int32_t width, int32_t height) const {
   if (width < 1 || height < 1 || !ImageSizeAllowed(width, height)) return {};
   TARGB8888 thumbnail;
   thumbnail.SetSize(width, height);
-  screen_.DrawStretch(&thumbnail, 0, 0, width, height, 0, 0, width_, height_, 0, 0xFFFFFF, 255, bmCopy, 0, height);
+  GetDisplayBuffer().DrawStretch(&thumbnail, 0, 0, width, height, 0, 0, width_, height_, 0, 0xFFFFFF, 255, bmCopy, 0,
+                                 height);
   return *thumbnail.Store();
+}
+
+std::vector<uint8_t> TVelGraphic::WriteState() const {
+  std::vector<uint8_t> bytes(kStateSize, 0);
+  PutU32(bytes, kAtBackColour, state_.backColour);
+  bytes[kAtAfterImage] = state_.afterImage ? 1 : 0;
+  bytes[kAtRedraw] = state_.redraw ? 1 : 0;
+  const size_t nameLength = std::min(state_.fileName.size(), kMaxFileName);
+  bytes[kAtFileName] = uint8_t(nameLength);
+  std::memcpy(bytes.data() + kAtFileName + 1, state_.fileName.data(), nameLength);
+  bytes[kAtType] = state_.type;
+  PutU32(bytes, kAtElapsed, uint32_t(state_.elapsed));
+  PutU32(bytes, kAtDuration, uint32_t(state_.duration));
+  PutU32(bytes, kAtTargetColour, state_.targetColour);
+  PutU32(bytes, kAtPreviousColour, state_.previousColour);
+  bytes[kAtSubMode] = state_.subMode;
+  PutU32(bytes, kAtPriority, uint32_t(state_.priority));
+  bytes[kAtLipSyncChannel] = state_.lipSyncChannel;
+  bytes[kAtSoundChannel] = state_.soundChannel;
+  bytes[kAtCapturePresent] = state_.capturePresent ? 1 : 0;
+  bytes[kAtBufferPresent] = state_.bufferPresent ? 1 : 0;
+  return bytes;
+}
+
+bool TVelGraphic::ReadState(const uint8_t* bytes, TState& state) {
+  state.backColour = GetU32(bytes, kAtBackColour) | kOpaqueBlack;
+  state.afterImage = bytes[kAtAfterImage] != 0;
+  state.redraw = bytes[kAtRedraw] != 0;
+  const size_t nameLength = std::min<size_t>(bytes[kAtFileName], kMaxFileName);
+  state.fileName.assign(reinterpret_cast<const char*>(bytes + kAtFileName + 1), nameLength);
+  // Values a save or a script could not have made are held to what the
+  // transitions know.
+  state.type = KnownType(bytes[kAtType]) ? bytes[kAtType] : 0;
+  state.duration = std::max(int32_t(GetU32(bytes, kAtDuration)), 0);
+  state.elapsed = std::clamp(int32_t(GetU32(bytes, kAtElapsed)), 0, state.duration);
+  state.targetColour = GetU32(bytes, kAtTargetColour);
+  state.previousColour = GetU32(bytes, kAtPreviousColour);
+  state.subMode = std::min<uint8_t>(bytes[kAtSubMode], kMaxSubMode);
+  state.priority = int32_t(GetU32(bytes, kAtPriority));
+  state.lipSyncChannel = bytes[kAtLipSyncChannel];
+  state.soundChannel = bytes[kAtSoundChannel];
+  state.capturePresent = bytes[kAtCapturePresent] != 0;
+  state.bufferPresent = bytes[kAtBufferPresent] != 0;
+  return true;
+}
+
+bool TVelGraphic::WritePicture(TStream& stream, std::string_view name, const TARGB8888& picture,
+                               TSavedPicture& saved) {
+  const TPixelStore* store = picture.Store();
+  if (!store) return false;
+  // A picture unchanged since it was read keeps its bytes, so a save of a
+  // loaded game writes what it read.
+  bool same = !saved.jpeg.empty() && saved.pixels.size() == store->pixels.size();
+  for (size_t i = 0; same && i < saved.pixels.size(); ++i) {
+    same = ((saved.pixels[i] ^ store->pixels[i]) & 0x00FFFFFF) == 0;
+  }
+  if (!same) {
+    TMemoryStream jpeg;
+    try {
+      EncodeJpegStream(*store, jpeg, kJpegQuality);
+    } catch (const std::exception&) {
+      return false;
+    }
+    saved.jpeg = jpeg.Bytes();
+    saved.pixels.clear();
+  }
+  WriteStreamString(&stream, name);
+  stream.WriteI32(int32_t(saved.jpeg.size()));
+  stream.WriteBuffer(saved.jpeg.data(), saved.jpeg.size());
+  return true;
+}
+
+bool TVelGraphic::SaveToStream(TStream& stream) {
+  state_.capturePresent = false;
+  state_.bufferPresent = false;
+  TMemoryStream pictures;
+  try {
+    if (Type() != TransitionType::None && Type() != TransitionType::ColorFade) {
+      if (!WritePicture(pictures, kCaptureName, captured_, savedCapture_)) return false;
+      state_.capturePresent = true;
+      if (!WritePicture(pictures, kBufferName, screen_, savedBuffer_)) return false;
+      state_.bufferPresent = true;
+    }
+    const std::vector<uint8_t> block = WriteState();
+    stream.WriteBuffer(block.data(), block.size());
+    if (!effect_->SaveToStream(stream)) return false;
+    if (pictures.Size() > 0) stream.WriteBuffer(pictures.Bytes().data(), pictures.Bytes().size());
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Reads one picture entry: its name, its size and its JPEG bytes.
+bool ReadPicture(TStream& stream, std::vector<uint8_t>& jpeg, std::unique_ptr<TPixelStore>& pixels) {
+  std::string name;
+  int32_t size = 0;
+  if (!ReadStreamString(&stream, name) || !stream.TryReadI32(size)) return false;
+  if (size < 0 || size > stream.Remaining()) return false;
+  jpeg.resize(size_t(size));
+  if (stream.Read(jpeg.data(), jpeg.size()) != jpeg.size()) return false;
+  TMemoryStream bytes(jpeg);
+  pixels = DecodeJpgStream(bytes);
+  return pixels != nullptr;
+}
+
+} // namespace
+
+bool TVelGraphic::LoadFromStream(TStream& stream) {
+  std::vector<uint8_t> block(kStateSize);
+  if (stream.Read(block.data(), block.size()) != block.size()) return false;
+  TState state;
+  ReadState(block.data(), state);
+  auto effect = std::make_unique<TImageLib>(owner_);
+  effect->Reset();
+  if (!effect->LoadFromStream(stream)) return false;
+  std::vector<uint8_t> captureJpeg, bufferJpeg;
+  std::unique_ptr<TPixelStore> capture, buffer;
+  if (state.capturePresent && !ReadPicture(stream, captureJpeg, capture)) return false;
+  if (state.bufferPresent && !ReadPicture(stream, bufferJpeg, buffer)) return false;
+
+  // Everything read: only now does the screen change.
+  Reset();
+  state_ = state;
+  effect_ = std::move(effect);
+  const auto place = [](const std::unique_ptr<TPixelStore>& picture, std::vector<uint8_t>& jpeg, TARGB8888& target,
+                        TSavedPicture& saved) {
+    if (!picture) return;
+    // A picture of another size is drawn from the top left, clipped.
+    CopyPixels(*picture, target);
+    if (picture->width == target.GetWidth() && picture->height == target.GetHeight()) {
+      saved.jpeg = std::move(jpeg);
+      saved.pixels = picture->pixels;
+    }
+  };
+  place(capture, captureJpeg, captured_, savedCapture_);
+  place(buffer, bufferJpeg, screen_, savedBuffer_);
+  if (Type() == TransitionType::RuleIn || Type() == TransitionType::RuleOut) LoadRule();
+  if (Type() == TransitionType::Effect) GiveEffectTheCapture();
+  captured_.UpdateHasAlpha();
+  CopyPixels(screen_, spare_);
+  drawList_.InvalidateAll();
+  return true;
 }
 
 } // namespace vel

@@ -7,16 +7,16 @@ namespace vel {
 // The screen of a script as the interpreter sees it, over the graphic object.
 class TEngineGraphic final : public TScriptGraphic {
 public:
+  explicit TEngineGraphic(TImageOwner owner = {}) : graphic_(owner) {}
+
   TVelGraphic& Graphic() { return graphic_; }
 
-  // No screen state is saved until transitions exist to need it.
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
+  bool SaveToStream(TStream& stream) override { return graphic_.SaveToStream(stream); }
+  bool LoadFromStream(TStream& stream) override { return graphic_.LoadFromStream(stream); }
   void Reset() override { graphic_.Reset(); }
   uint32_t BackgroundColor() const override { return graphic_.BackColor(); }
   void SetBackgroundColor(uint32_t colour) override { graphic_.SetBackColor(colour); }
-  // Nothing on the screen moves by itself while no transition runs.
-  void Update(int32_t) override {}
+  void Update(int32_t elapsedMs) override { graphic_.Update(elapsedMs); }
   TARGB8888CellDraw* DrawTarget() override { return &graphic_.DrawList(); }
   // frameArgument 1 draws interlaced; frameParameter is the priority limit.
   void DrawFrame(int32_t frameArgument, int32_t frameParameter) override {
@@ -27,6 +27,7 @@ public:
   }
   void Refresh() override { graphic_.InvalidateAll(); }
   TThumbnailBitmap MakeThumbnail(int32_t width, int32_t height) override;
+  TVelGraphic* Transitions() override { return &graphic_; }
 
 private:
   TVelGraphic graphic_;

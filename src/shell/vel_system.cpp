@@ -129,8 +129,10 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     auto script = std::make_unique<TVelScript>();
     InstallStandardCommands(script->Commands(), factories);
     if (soundManager_) InstallSoundCommands(script->Commands(), *soundManager_);
-    auto graphic = std::make_unique<TEngineGraphic>();
+    auto graphic = std::make_unique<TEngineGraphic>(imageOwner);
     graphic->Graphic().SetScreenSize(SystemConfig.ScreenWidth, SystemConfig.ScreenHeight);
+    // A freeze below a priority captures the scene drawn up to it, without cursors.
+    graphic->Graphic().OnCapture = [target = script.get()](int32_t priority) { target->DrawScene(0, false, priority); };
     graphicSlot = graphic.get();
     script->SetGraphic(std::move(graphic));
     script->SetCursorImages(std::make_unique<TScriptImageLib>(imageOwner), std::make_unique<TScriptImageLib>(imageOwner));

@@ -60,7 +60,8 @@ void TVelSystem::DrawOverlay() {
 
 void TVelSystem::DrawOverlayTexts(const std::string& title, const std::vector<std::string>& lines,
                                   int32_t lineStep) {
-  TARGB8888& screen = CurrentGraphic().Graphic().CurrentScreen();
+  // Over what the player sees: the spare buffer while a transition mixes into it.
+  TARGB8888& screen = CurrentGraphic().Graphic().GetDisplayBuffer();
   DrawBoxedText(screen, kTextLeft, kTitleTop, title);
   for (size_t i = 0; i < lines.size(); ++i) {
     DrawBoxedText(screen, kTextLeft, kLinesTop + lineStep * static_cast<int32_t>(i), lines[i]);

@@ -7,6 +7,7 @@
 #include "imaging/text/font_slots.h"
 #include "objects/drawable_objects.h"
 #include "objects/messages/message_lib.h"
+#include "objects/vel_graphic.h"
 #include "platform/input_events.h"
 #include "platform/sjis.h"
 #include "script/interpreter/script_services.h"
@@ -174,6 +175,61 @@ TEST_F(DemoScene, TheVoiceIsHeardWithinTwoFramesOfItsLine) {
   const double frameMs = 1000.0 / 60;
   EXPECT_LE(std::abs(heardMs - static_cast<double>(lineMs)) / frameMs, 2.0)
       << "heard at " << heardMs << " ms, line at " << lineMs << " ms";
+}
+
+// What the player sees at chosen times: the opening fade from black thins
+// over the scene, the morning wipes in from the bottom right (the bright end
+// of the rule) while the top left still shows the dawn, and the hill's branch
+// fades through white and back.
+TEST_F(DemoScene, TheSceneFadesInWipesToMorningAndTheHillFadesThroughWhite) {
+  BootPacks();
+  TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
+  // The reset section runs first; the scene begins in the next frame.
+  for (int i = 0; i < 5 && graphic.Type() == TransitionType::None; ++i) Frames(1);
+  const auto shown = [&](int32_t x, int32_t y) { return graphic.GetDisplayBuffer().Store()->Row(y)[x]; };
+  const auto scene = [&](int32_t x, int32_t y) { return graphic.CurrentScreen().Store()->Row(y)[x]; };
+  const auto channel = [](uint32_t pixel, int shift) { return int(pixel >> shift & 255); };
+  EXPECT_EQ(graphic.Type(), TransitionType::ColorFade);
+  EXPECT_EQ(shown(320, 100), 0xFF000000u) << "it opens on black";
+  EXPECT_EQ(device_.Frame()[100 * 640 + 320], 0xFF000000u);
+
+  Frames(30);
+  for (const int shift : {0, 8, 16}) {
+    EXPECT_GT(channel(shown(320, 100), shift), 0) << shift;
+    EXPECT_LT(channel(shown(320, 100), shift), channel(scene(320, 100), shift)) << shift;
+  }
+  Frames(40);
+  EXPECT_EQ(graphic.Type(), TransitionType::None);
+  EXPECT_EQ(shown(320, 100), scene(320, 100));
+
+  ASSERT_TRUE(ReadUntilTheFirstLineWaits(1800));
+  const uint32_t dawn = scene(5, 5);
+  // The reader clicks once a second until the line goes.
+  for (int i = 1; i <= 300 && graphic.Type() != TransitionType::RuleIn; ++i) {
+    if (i % 60 == 0) Click(320, 240);
+    else Frames(1);
+  }
+  Frames(25);
+  ASSERT_EQ(graphic.Type(), TransitionType::RuleIn);
+  for (const int shift : {0, 8, 16}) {
+    EXPECT_NEAR(channel(shown(630, 470), shift), channel(scene(630, 470), shift), 2) << "the morning, " << shift;
+    EXPECT_EQ(channel(shown(5, 5), shift), channel(dawn, shift)) << "still the dawn, " << shift;
+  }
+  EXPECT_NE(scene(5, 5), dawn) << "the morning lies under the wipe";
+  Frames(40);
+  EXPECT_EQ(graphic.Type(), TransitionType::None);
+  EXPECT_EQ(shown(5, 5), scene(5, 5));
+
+  ASSERT_TRUE(ReadUntilTheChoice(1800));
+  Frames(30);
+  Click(320, 128);
+  Frames(25);
+  EXPECT_EQ(shown(320, 100), 0xFFFFFFFFu) << "white holds";
+  EXPECT_EQ(device_.Frame()[100 * 640 + 320], 0xFFFFFFFFu);
+  Frames(60);
+  EXPECT_EQ(graphic.Type(), TransitionType::None);
+  EXPECT_EQ(device_.Frame()[100 * 640 + 320], scene(320, 100));
+  EXPECT_TRUE(ErrorLogLines().empty());
 }
 
 // Each button leads to its own line: the one at (320, y) sets "choice" and

@@ -1,6 +1,7 @@
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
 #include "platform/dialogs.h"
+#include "objects/vel_graphic.h"
 #include "script/saves/save_data.h"
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
@@ -139,6 +140,18 @@ TEST_F(EngineLoad, SaveLoadSaveGivesTheSameState) {
   PlayFrames(2);
   const TSaved first = Save("first.svd");
   ASSERT_TRUE(engine_->GameScript().LoadGame("first.svd"));
+  EXPECT_TRUE(Save("second.svd").state == first.state);
+}
+
+TEST_F(EngineLoad, ALoadKeepsTheBackgroundAndTheFrozenPicture) {
+  SystemConfig.MessageSpeed = 1;
+  config_ = SystemConfig;
+  BootScene({{"StartUp.s", "@@reset\n@@top\n\\scp,eff\n\\bg,3355443\n\\c,1\n\\bg,255\n" + kWindow}});
+  PlayFrames(2);
+  const TSaved first = Save("first.svd");
+  ASSERT_TRUE(engine_->GameScript().LoadGame("first.svd"));
+  EXPECT_EQ(engine_->GameScript().Graphic().BackgroundColor(), 0xFF0000FFu);
+  EXPECT_TRUE(engine_->GameScript().Graphic().Transitions()->Frozen());
   EXPECT_TRUE(Save("second.svd").state == first.state);
 }
 

@@ -48,6 +48,14 @@ TEST_F(Overlays, ALoggedErrorStopsTheScriptsUntilReset) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+TEST_F(Overlays, TheErrorShowsOverAHeldColourFade) {
+  BootCounting("\\scp,eff\n\\fdo,0,2,$ff000000,0\n\\fdi,100000,2,0,0\n\\nosuchcommand\n");
+  Frames(5);
+  EXPECT_EQ(engine_->Overlay(), TOverlayState::ScriptError);
+  EXPECT_EQ(FramePixel(21, 101), 0xFFFFFF88u);
+  EXPECT_EQ(FramePixel(700, 500), 0xFF000000u) << "the screen still shows the fade's black";
+}
+
 TEST_F(Overlays, AtMostThirtyOneErrorLinesAreShown) {
   BootCounting("");
   Frames(4);

@@ -81,6 +81,19 @@ TEST_F(Program, DemoPlaysItsFirstSceneToTheChoiceTheSameWayTwice) {
   const std::string first = Read(dir_.Path() / "1.txt");
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 345);
   EXPECT_EQ(first, Read(dir_.Path() / "2.txt"));
+  // The opening fade from black and the wipe to the morning after the first
+  // click (frame 240) change the picture frame after frame.
+  std::vector<std::string> hashes;
+  std::istringstream lines(first);
+  for (std::string frame, hash; lines >> frame >> hash;) hashes.push_back(hash);
+  ASSERT_EQ(hashes.size(), 345u);
+  const auto changes = [&](size_t from, size_t to) {
+    int count = 0;
+    for (size_t i = from + 1; i < to; ++i) count += hashes[i] != hashes[i - 1] ? 1 : 0;
+    return count;
+  };
+  EXPECT_GE(changes(0, 40), 30);
+  EXPECT_GE(changes(242, 282), 30);
   EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
   const std::string png = Read(dir_.Path() / "1.png");
   TMemoryStream stream(png.data(), png.size());

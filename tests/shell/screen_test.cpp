@@ -1,6 +1,9 @@
 #include "engine_fixture.h"
 
+#include "base/error_log.h"
+#include "base/stream.h"
 #include "objects/vel_graphic.h"
+#include "shell/engine_graphic.h"
 
 namespace vel {
 namespace {
@@ -55,6 +58,61 @@ TEST_F(EngineScreen, TheBackgroundCommandSetsTheFrameTheFormAndTheQuery) {
   EXPECT_EQ(FramePixel(799, 599), 0xFF336699u);
   EXPECT_EQ(engine_->GameScript().Evaluate("ResultInt[0]").integer, static_cast<int32_t>(0xFF336699u));
   EXPECT_EQ(window_.color, 0x02996633u);
+}
+
+TEST_F(EngineScreen, EffectCommandsDriveTheTransitionsAndAnswerTheirQueries) {
+  struct Case {
+    const char* lines;
+    TransitionType type;
+    int32_t priority;
+    int32_t result; // ResultInt[0] after the lines; -1: not asked
+    size_t errors; // lines in the error log: the message and its position
+  };
+  const Case cases[] = {
+      {"\\fdi,500,0", TransitionType::FadeIn, 65535, -1, 0},
+      {"\\fdi,500,1,\"rule.bmp\",40", TransitionType::RuleIn, 40, -1, 0},
+      {"\\fdo,500,3,\"rule.bmp\"", TransitionType::RuleOut, 65535, -1, 0},
+      {"\\fdo,500,0", TransitionType::FadeOut, 65535, -1, 0},
+      {"\\fdo,300,2,-16777216,1,12", TransitionType::ColorFade, 12, -1, 0},
+      {"\\fdi,300,7", TransitionType::None, 65535, -1, 0},
+      {"\\fdi,500,0\n\\i", TransitionType::None, 65535, -1, 0},
+      {"\\c,1\n\\?c", TransitionType::Freeze, 65535, 1, 0},
+      {"\\c,1\n\\c,0\n\\?c", TransitionType::None, 65535, 0, 0},
+      {"\\cc,1", TransitionType::None, 65535, -1, 0},
+      {"\\mb,1\n\\?mb", TransitionType::None, 65535, 1, 0},
+      {"\\sc,3\n\\?sc", TransitionType::None, 65535, 3, 0},
+      {"\\sc,16", TransitionType::None, 65535, -1, 2},
+      {"\\dc,14\n\\?dc", TransitionType::None, 65535, 14, 0},
+      {"\\dc,-1", TransitionType::None, 65535, -1, 2},
+  };
+  TARGB8888 rule;
+  rule.SetSize(800, 600);
+  TMemoryStream bmp;
+  rule.SaveToStream(&bmp);
+  folder_.Write("rule.bmp", std::string(bmp.Bytes().begin(), bmp.Bytes().end()));
+  for (const Case& c : cases) {
+    Boot({{"StartUp.s", std::string("@@reset\n@@top\n\\scp,eff\n") + c.lines + "\n\\clk\n"}});
+    Frames(2);
+    TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
+    EXPECT_EQ(graphic.Type(), c.type) << c.lines;
+    EXPECT_EQ(graphic.Priority(), c.priority) << c.lines;
+    if (c.result >= 0) {
+      EXPECT_EQ(engine_->GameScript().Evaluate("ResultInt[0]").integer, c.result) << c.lines;
+    }
+    EXPECT_EQ(ErrorLogLines().size(), c.errors) << c.lines;
+  }
+}
+
+TEST_F(EngineScreen, AColourFadeAndAFreezeShowOnTheDisplay) {
+  // Fade to black, freeze, change the scene: the player sees black, then the new scene.
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,eff\n\\bg,16711680\n\\fdo,100,2,-16777216,0\n\\wait,300\n"
+                      "\\c,1\n\\bg,65280\n\\wait,100\n\\fdi,100,2,0,0\n\\clk\n"}});
+  Frames(2);
+  EXPECT_GT((FramePixel(400, 300) >> 16) & 0xFF, 250u);
+  Frames(14);
+  EXPECT_EQ(FramePixel(400, 300), 0xFF000000u);
+  Frames(30);
+  EXPECT_EQ(FramePixel(400, 300), 0xFF00FF00u);
 }
 
 TEST_F(EngineScreen, UnchangedFramesUploadNothingButAModeChangeShowsTheWholeFrame) {

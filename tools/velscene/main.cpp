@@ -1,9 +1,12 @@
 // velscene: writes the sample game's background picture (640 x 480 PNG) of our
 // own drawing: the town at dawn, a sky turning from night blue to gold over a
 // bay where the sun rises, the town on the far shore, and a green hill with a
-// lone tree on the right.
+// lone tree on the right. With two more names it also writes the same town in
+// the light of the morning, and the rule picture of the wipe between them: a
+// grey ramp, dark at the top left and white at the bottom right, so the new
+// picture comes in from the bottom right.
 //
-//   velscene <output.png>
+//   velscene <dawn.png> [<morning.png> <rule.png>]
 
 #include "../paint.h"
 #include "platform/png_writer.h"
@@ -136,11 +139,34 @@ void PaintHill(TCanvas& canvas) {
   }
 }
 
+// The dawn lifted toward a pale morning light.
+std::vector<uint32_t> Morning(const std::vector<uint32_t>& dawn) {
+  std::vector<uint32_t> out(dawn.size());
+  for (size_t i = 0; i < dawn.size(); ++i) {
+    const uint32_t p = dawn[i];
+    const auto lift = [](uint32_t c, uint32_t light) { return (c * 5 + light * 3) / 8; };
+    out[i] = (p & 0xFF000000) | lift(p >> 16 & 255, 0xE8) << 16 | lift(p >> 8 & 255, 0xF0) << 8 | lift(p & 255, 0xFF);
+  }
+  return out;
+}
+
+// The wipe's rule: grey from 0 at the top left to 255 at the bottom right.
+std::vector<uint32_t> Rule() {
+  std::vector<uint32_t> out(size_t(kWidth) * kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t grey = uint32_t((x + y) * 255 / (kWidth + kHeight - 2));
+      out[size_t(y) * kWidth + size_t(x)] = 0xFF000000 | grey << 16 | grey << 8 | grey;
+    }
+  }
+  return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velscene <output.png>\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: velscene <dawn.png> [<morning.png> <rule.png>]\n");
     return 2;
   }
   TCanvas canvas(kWidth, kHeight);
@@ -149,9 +175,12 @@ int main(int argc, char** argv) {
   PaintSea(canvas);
   PaintHill(canvas);
   const std::vector<uint32_t> pixels = canvas.Pixels();
-  if (!vel::WritePng(argv[1], pixels.data(), kWidth, kHeight)) {
-    std::fprintf(stderr, "velscene: cannot write %s\n", argv[1]);
-    return EXIT_FAILURE;
-  }
+  const auto write = [](const char* name, const std::vector<uint32_t>& picture) {
+    if (vel::WritePng(name, picture.data(), kWidth, kHeight)) return true;
+    std::fprintf(stderr, "velscene: cannot write %s\n", name);
+    return false;
+  };
+  if (!write(argv[1], pixels)) return EXIT_FAILURE;
+  if (argc == 4 && (!write(argv[2], Morning(pixels)) || !write(argv[3], Rule()))) return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }

@@ -3,6 +3,8 @@
 ; and the player chooses where to go. A left click or Return advances the text.
 ; A reset (as at the start) runs "@@reset" and goes on into "@@top": it first
 ; deletes what an earlier run left, so the scene starts afresh.
+; The scene fades in from black, morning comes by a wipe after the first line,
+; going to the sea cross-fades back to the dawn and the hill fades through white.
 @@reset
 \del,keys,bg,chara,win,sea,hill,choice
 \scp,eff
@@ -34,6 +36,10 @@
 \ts,20,14,580,120
 \sc,1
 \e
+\scp,eff
+\fdo,0,2,$ff000000,0
+\fdi,1000,2,0,0
+\scp,win
 \wait,600
 \ac,"ミナ"
 \wf,"voice\mina01.ogg"
@@ -41,6 +47,13 @@
 \msg
 \clk
 \lg
+\scp,eff
+\c,1
+\scp,bg
+\l,"bg\morning.png"
+\scp,eff
+\fdi,800,1,"rule\wipe.png"
+\scp,win
 \cc
 \ac,""
 \t,"[s,24,24][pi,0,12]どこへ行ってみる？"
@@ -73,8 +86,20 @@
 \cc
 \ac,"ミナ"
 \if,choice==1
+\scp,eff
+\c,1
+\scp,bg
+\l,"bg\dawn.png"
+\scp,eff
+\fdi,600,0
+\scp,win
 \t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]ミナ[c]「海ね。風が気持ちいいよ。」"
 \else
+\scp,eff
+\fdo,300,2,$ffffffff,0
+\wait,400
+\fdi,300,2,$00ffffff,0
+\scp,win
 \t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]ミナ[c]「丘の上から町が見えるよ。」"
 \fi
 \msg

@@ -12,6 +12,7 @@ namespace vel {
 
 class TStream;
 class TARGB8888CellDraw;
+class TVelGraphic;
 
 // The parts of the engine an interpreter owns or uses that live in other
 // subsystems. Each is reached through one of these small interfaces; the
@@ -40,6 +41,8 @@ public:
   virtual void Refresh() = 0;
   // The whole display buffer scaled into a new picture of that size.
   virtual TThumbnailBitmap MakeThumbnail(int32_t width, int32_t height) = 0;
+  // The screen buffers and transitions the effect commands drive; null while there are none.
+  virtual TVelGraphic* Transitions() { return nullptr; }
 };
 
 // An image the interpreter owns: the cursor image, the system cursor image

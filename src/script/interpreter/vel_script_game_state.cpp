@@ -298,7 +298,8 @@ bool TVelScript::SaveGame(std::string_view name, bool compress) {
   SaveSystemData(kSystemDataBackupName);
 
   TMemoryStream state;
-  WriteGameState(state, true);
+  // A part that cannot write itself (a picture that does not encode) fails the save.
+  if (!WriteGameState(state, true)) return false;
 
   TThumbnailBitmap thumbnail;
   if (!ownerHooks_.Thumbnail || !ownerHooks_.Thumbnail(thumbnail)) {

@@ -199,6 +199,29 @@ TEST_F(GameState, UnreadableSaveLeavesTheGameAsItIs) {
   EXPECT_EQ(script.Thread().Count(), 2);
 }
 
+// A screen whose state cannot be written, as when a picture does not encode.
+class TUnwritableGraphic final : public TScriptGraphic {
+public:
+  bool SaveToStream(TStream&) override { return false; }
+  bool LoadFromStream(TStream&) override { return true; }
+  void Reset() override {}
+  uint32_t BackgroundColor() const override { return 0xFF000000; }
+  void SetBackgroundColor(uint32_t) override {}
+  void Update(int32_t) override {}
+  TARGB8888CellDraw* DrawTarget() override { return nullptr; }
+  void DrawFrame(int32_t, int32_t) override {}
+  void MarkRedraw(int32_t, int32_t, int32_t, int32_t) override {}
+  void Refresh() override {}
+  TThumbnailBitmap MakeThumbnail(int32_t, int32_t) override { return {}; }
+};
+
+TEST_F(GameState, APartThatCannotWriteItselfFailsTheSaveAndWritesNoFile) {
+  TVelScript& script = host_.Script();
+  script.SetGraphic(std::make_unique<TUnwritableGraphic>());
+  EXPECT_FALSE(script.SaveGame("slot.svd", false));
+  EXPECT_FALSE(script.SaveFileExists("slot.svd"));
+}
+
 // What a paused game looks like from outside; a failed load must not change it.
 struct TGameView {
   std::string g, loc, label;
