@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/present_rect.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sjis.h"
@@ -101,6 +103,9 @@ int TSdlDisplay::CreateTexture() {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   smooth_ = false;
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // A new texture holds nothing yet: every row goes up with the next present.
+  shown_.assign(static_cast<size_t>(buffer_.Width()) * static_cast<size_t>(buffer_.Height()), 0u);
+  shownValid_ = false;
   buffer_.MarkAllWritten();
   return 0;
 }
@@ -172,21 +177,45 @@ int TSdlDisplay::Present(bool all, bool vsync) {
     vsync_ = vsync;
   if (all)
     buffer_.MarkAllWritten();
-  const TRowRange rows = buffer_.TakeWrittenRows();
+  TRowRange rows = buffer_.TakeWrittenRows();
+  // Rows written again with the pixels the texture already holds (a band
+  // redrawn unchanged) are neither uploaded nor shown again.
+  if (!all && shownValid_)
+    rows = ChangedRows(rows);
   // An unchanged picture that the window still shows is not shown again.
   if (rows.Empty() && !redraw_)
     return 0;
   if (!rows.Empty()) {
+    const size_t offset = static_cast<size_t>(rows.top) * static_cast<size_t>(buffer_.Width());
+    const size_t count = static_cast<size_t>(rows.Count()) * static_cast<size_t>(buffer_.Width());
     const SDL_Rect band{0, rows.top, buffer_.Width(), rows.Count()};
-    const uint32_t* first = buffer_.Pixels() + static_cast<size_t>(rows.top) * static_cast<size_t>(buffer_.Width());
-    if (SDL_UpdateTexture(texture_, &band, first, buffer_.Width() * 4) != 0)
+    if (SDL_UpdateTexture(texture_, &band, buffer_.Pixels() + offset, buffer_.Width() * 4) != 0) {
+      // What the texture holds is unknown now: the next present sends every row.
+      shownValid_ = false;
+      buffer_.MarkAllWritten();
       return kSdlFailed;
+    }
+    std::copy_n(buffer_.Pixels() + offset, count, shown_.data() + offset);
+    shownValid_ = shownValid_ || rows.Count() == buffer_.Height();
   }
   const int drawn = Draw();
   SDL_RenderPresent(renderer_);
   redraw_ = false;
   ++presents_;
   return drawn;
+}
+
+TRowRange TSdlDisplay::ChangedRows(TRowRange rows) const {
+  const size_t width = static_cast<size_t>(buffer_.Width());
+  const auto same = [&](int32_t y) {
+    const size_t at = static_cast<size_t>(y) * width;
+    return std::equal(buffer_.Pixels() + at, buffer_.Pixels() + at + width, shown_.data() + at);
+  };
+  while (!rows.Empty() && same(rows.top))
+    ++rows.top;
+  while (!rows.Empty() && same(rows.bottom - 1))
+    --rows.bottom;
+  return rows;
 }
 
 std::vector<uint32_t> TSdlDisplay::ReadShownPixels(int32_t& width, int32_t& height) {
@@ -233,6 +262,7 @@ void TSdlDisplay::PumpEvents() {
       break;
     case SDL_RENDER_TARGETS_RESET:
       buffer_.MarkAllWritten();
+      shownValid_ = false;
       redraw_ = true;
       continue;
     case SDL_RENDER_DEVICE_RESET:

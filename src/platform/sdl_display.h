@@ -55,6 +55,9 @@ public:
 
 private:
   int CreateTexture();
+  // The written rows narrowed from both ends to those whose pixels differ from
+  // what the texture holds.
+  TRowRange ChangedRows(TRowRange rows) const;
   // Clears the window to black and draws the texture fitted into it.
   int Draw();
   // A point in window coordinates as back-buffer pixels.
@@ -75,6 +78,10 @@ private:
   bool redraw_ = true;
   bool smooth_ = false; // the texture's scale mode
   uint64_t presents_ = 0;
+  // A copy of the pixels uploaded into the texture, valid once every row has
+  // gone up since the texture was made.
+  std::vector<uint32_t> shown_;
+  bool shownValid_ = false;
 };
 
 } // namespace vel

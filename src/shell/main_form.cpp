@@ -98,6 +98,10 @@ bool TMainForm::Idle() {
   return ran;
 }
 
+void TMainForm::WaitForFrame() {
+  if (started_ && !finished_ && !inIdle_) engine_->WaitForFrame();
+}
+
 void TMainForm::UpdateTaskTray() {
   if (!tray_) return;
   tray_->SetMode(SystemConfig.TaskTrayMode & 0xFF);

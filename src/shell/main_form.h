@@ -53,6 +53,8 @@ public:
   // One turn of the main loop: start-up on the first, then one engine frame
   // when due. True when a frame ran.
   bool Idle();
+  // Sleeps until the engine's next frame is due; nothing before start-up.
+  void WaitForFrame();
   // The player pressed the window's close box.
   void CloseBox();
   // Ends the program as the close question's exit button does, without asking.

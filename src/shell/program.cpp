@@ -157,6 +157,8 @@ int RunProgram(const TRunOptions& options) {
         break;
       }
       if (desktopPlatform) {
+        // The events are pumped once a frame, after the wait and just before the frame.
+        form.WaitForFrame();
         desktopPlatform->Display().PumpEvents();
         PumpDesktopEvents();
         if (desktopPlatform->Events().TakeCloseRequest()) form.CloseBox();

@@ -280,15 +280,21 @@ int32_t TVelSystem::FrameTimeMs() const {
   return (1000 + limit - 1) / limit;
 }
 
+void TVelSystem::WaitForFrame() {
+  if (!setUp_) return;
+  const int64_t now = static_cast<int64_t>(NowMs());
+  const int64_t due = lastFrameTime_ + FrameTimeMs();
+  // Asleep until the frame is due (at most 100 ms, so the window's events are
+  // still pumped). Spinning here instead would keep a core busy.
+  if (now < due) SleepUntilMs(static_cast<uint64_t>(std::min<int64_t>(due, now + kMaxWaitMs)));
+}
+
 TEngineMode TVelSystem::RunFrame() {
   if (!setUp_) return TEngineMode::Idle;
   const int64_t now = static_cast<int64_t>(NowMs());
-  const int64_t due = lastFrameTime_ + FrameTimeMs();
-  if (now < due) {
-    // Asleep until the frame is due (at most 100 ms, so the window's events
-    // are still pumped), then back to the loop, which pumps them once and
-    // calls again on time. Spinning here instead would keep a core busy.
-    SleepUntilMs(static_cast<uint64_t>(std::min<int64_t>(due, now + kMaxWaitMs)));
+  if (now < lastFrameTime_ + FrameTimeMs()) {
+    // Back to the loop once the frame is due, which pumps the events and calls again on time.
+    WaitForFrame();
     return TEngineMode::Idle;
   }
   const auto elapsed = static_cast<int32_t>(std::clamp<int64_t>(now - lastFrameTime_, 1, kMaxElapsedMs));

@@ -78,6 +78,9 @@ public:
   // One idle call: runs a frame when one is due, else sleeps until it is (at
   // most 100 ms). The mode after the frame; Idle when no frame ran. The program ends when it answers Quit.
   TEngineMode RunFrame();
+  // Sleeps until the next frame is due (at most 100 ms), so that the window's
+  // events are pumped once, just before it; nothing before Setup.
+  void WaitForFrame();
   void Paint() { Render(true); }
   // Presents the current frame to the display (every row when forced).
   void Render(bool force);

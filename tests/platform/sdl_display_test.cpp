@@ -162,6 +162,37 @@ TEST_F(SdlDisplay, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt) {
   }
 }
 
+// A band redrawn with the pixels it already had is written and marked again,
+// but the window shows nothing new.
+TEST_F(SdlDisplay, RowsRewrittenWithTheSamePixelsAreNotShownAgain) {
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  const uint64_t shown = display_->PresentCount();
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  EXPECT_EQ(display_->PresentCount(), shown) << "same pixels";
+
+  // One changed row among rewritten ones is shown, with the rows around it as they were.
+  DrawPicture();
+  TSurfaceDesc desc;
+  TBackBuffer* buffer = display_->BackBuffer();
+  ASSERT_TRUE(buffer->Lock(desc));
+  reinterpret_cast<uint32_t*>(desc.bits + 300 * desc.pitch)[10] = 0xFFFFFFFFu;
+  buffer->Unlock();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  EXPECT_EQ(display_->PresentCount(), shown + 1) << "one row changed";
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> pixels = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 640);
+  EXPECT_EQ(pixels[300 * 640 + 10] & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(pixels[299 * 640 + 10] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(pixels[230 * 640 + 10] & 0xFFFFFFu, 0x00FF00u);
+
+  // A forced present shows the picture whatever was written.
+  ASSERT_EQ(display_->Present(true, false), 0);
+  EXPECT_EQ(display_->PresentCount(), shown + 2) << "forced";
+}
+
 // Red meets blue at x 320 of the picture, at x 480 of a window one and a half
 // times its size: smooth scaling leaves a pixel of both there.
 TEST_F(SdlDisplay, AFractionalScaleIsFilteredSmoothly) {

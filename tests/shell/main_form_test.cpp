@@ -146,6 +146,28 @@ TEST_F(MainForm, StartsTheGameWithItsTitleAndWindowSizeAndRunsFrames) {
   EXPECT_FALSE(fs::exists(folder_.Path() / "ERRORLOG.txt"));
 }
 
+// The loop waits before it pumps the window's events, so each frame runs
+// right after one pump, without a second turn that only sleeps.
+TEST_F(MainForm, WaitingForTheFrameLeavesTheNextTurnToRunIt) {
+  WriteGame(GameFiles());
+  form_ = std::make_unique<TMainForm>(platform_);
+  const uint64_t before = clock_.NowMs();
+  form_->WaitForFrame();
+  EXPECT_EQ(clock_.NowMs(), before) << "not started";
+  Boot();
+  ASSERT_TRUE(form_->Started());
+  SystemConfig.FPSLimit = 50;
+  Frames(1);
+  const uint64_t due = clock_.NowMs() + 20;
+  clock_.Advance(3);
+  form_->WaitForFrame();
+  EXPECT_EQ(clock_.NowMs(), due);
+  EXPECT_TRUE(form_->Idle());
+  EXPECT_EQ(clock_.NowMs(), due);
+  form_->WaitForFrame();
+  EXPECT_EQ(clock_.NowMs(), due + 20);
+}
+
 TEST_F(MainForm, StartUpFailuresShowTheirMessageAndEndTheProgram) {
   struct TCase {
     const char* name;

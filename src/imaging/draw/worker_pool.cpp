@@ -1,5 +1,7 @@
 #include "imaging/draw/worker_pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace vel {
@@ -26,6 +28,8 @@ void TWorkerPool::Work(int32_t worker) {
 }
 
 void TWorkerPool::WorkerLoop(std::stop_token stop, int32_t worker) {
+  // Named so that profilers and the idle benchmark tell the workers apart.
+  pthread_setname_np(pthread_self(), "vel-draw");
   uint64_t seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -1,0 +1,161 @@
+// The share of one core the sample game takes while it waits for a click on
+// its first line (the character breathes and blinks, the music plays), in a
+// window and full screen. The program (build/vel, beside this one) runs on a
+// copy of build/demo with SDL's silent audio driver; once it has settled, each
+// iteration watches it for one second of wall time. The counters give the
+// share of a core, in percent, of its main thread, the draw-list workers, the
+// audio thread, the GL driver's threads (llvmpipe under Xvfb), the rest, and
+// all of them. Needs an X display: run it under xvfb-run -s '-screen 0 1920x1080x24'.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for the scene to be set up and its first line written out.
+constexpr auto kSettle = std::chrono::seconds(12);
+constexpr auto kWindow = std::chrono::seconds(1);
+
+const char* const kKinds[] = {"main", "draw", "audio", "gl", "other"};
+
+// A copy of build/demo in a temporary folder, full screen when asked.
+struct TDemoCopy {
+  fs::path dir;
+  explicit TDemoCopy(bool fullScreen) {
+    std::string pattern = (fs::temp_directory_path() / "vel-idle-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "demo", dir, fs::copy_options::recursive);
+    const fs::path config = dir / "GameData" / "System" / "config.txt";
+    std::string settings;
+    {
+      std::ifstream in(config);
+      for (std::string line; std::getline(in, line);)
+        settings += (line.rfind("FullScreen=", 0) == 0 ? std::string("FullScreen=") + (fullScreen ? "1" : "0") : line) +
+                    "\n";
+    }
+    std::ofstream(config, std::ios::trunc) << settings;
+  }
+  ~TDemoCopy() { fs::remove_all(dir); }
+};
+
+std::string ReadFirstLine(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+const char* KindOf(pid_t pid, const std::string& tid, const std::string& comm) {
+  if (tid == std::to_string(pid)) return "main";
+  if (comm.rfind("vel-draw", 0) == 0) return "draw";
+  if (comm.rfind("SDLAudio", 0) == 0) return "audio";
+  if (comm.rfind("llvmpipe", 0) == 0) return "gl";
+  return "other";
+}
+
+// Nanoseconds each thread has run so far, by thread id.
+std::map<std::string, std::pair<const char*, uint64_t>> ThreadTimes(pid_t pid) {
+  std::map<std::string, std::pair<const char*, uint64_t>> times;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+    const std::string tid = task.path().filename().string();
+    const std::string schedstat = ReadFirstLine(task.path() / "schedstat");
+    if (schedstat.empty()) continue;
+    times[tid] = {KindOf(pid, tid, ReadFirstLine(task.path() / "comm")), std::stoull(schedstat)};
+  }
+  return times;
+}
+
+void BM_IdleAtTheFirstLine(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  const fs::path program = fs::canonical("/proc/self/exe").parent_path() / "vel";
+  TDemoCopy demo(state.range(0) != 0);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.emplace_back("SDL_AUDIODRIVER=dummy");
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string programArg = program.string();
+  std::string folderArg = demo.dir.string();
+  char* argv[] = {programArg.data(), folderArg.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    state.SkipWithError("cannot start vel");
+    return;
+  }
+  std::this_thread::sleep_for(kSettle);
+
+  std::map<std::string, double> busyNs;
+  double wallNs = 0;
+  for (auto _ : state) {
+    const auto before = ThreadTimes(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kWindow);
+    const auto after = ThreadTimes(pid);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(wall.count());
+    wallNs += wall.count() * 1e9;
+    for (const auto& [tid, now] : after) {
+      const auto then = before.find(tid);
+      busyNs[now.first] += double(now.second - (then == before.end() ? 0 : then->second.second));
+    }
+  }
+  // The program ends on SIGTERM as by its exit button; one stuck (a failure's
+  // message box waiting for a click) is killed.
+  kill(pid, SIGTERM);
+  int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 100 && !ended; ++tries) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    state.SkipWithError("vel did not end cleanly");
+    return;
+  }
+
+  double total = 0;
+  for (const char* kind : kKinds) {
+    state.counters[std::string(kind) + "%"] = busyNs[kind] * 100 / wallNs;
+    total += busyNs[kind];
+  }
+  state.counters["total%"] = total * 100 / wallNs;
+}
+
+} // namespace
+
+BENCHMARK(BM_IdleAtTheFirstLine)->ArgName("fullscreen")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
