@@ -3,7 +3,6 @@
 #include "base/data_access.h"
 #include "base/error_log.h"
 #include "base/stream.h"
-#include "base/stream_string.h"
 #include "base/system_data.h"
 #include "imaging/draw/blend_kernels.h"
 #include "imaging/animation/animation_bmp.h"
@@ -14,46 +13,14 @@
 #include "platform/surface.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 
 namespace vel {
 
 namespace {
 
-constexpr std::string_view kCaptureName = "Capture.jpg";
 // Rows the workers mix at a time: small enough to share a screen evenly.
 constexpr int32_t kStripRows = 16;
-constexpr std::string_view kBufferName = "Buffer.jpg";
-
-// The layout of the state block: what is not listed stays zero.
-constexpr size_t kAtBackColour = 0;
-constexpr size_t kAtAfterImage = 4;
-constexpr size_t kAtRedraw = 5;
-constexpr size_t kAtFileName = 6; // length byte and 127 bytes
-constexpr size_t kAtType = 134;
-constexpr size_t kAtElapsed = 135;
-constexpr size_t kAtDuration = 139;
-constexpr size_t kAtTargetColour = 143;
-constexpr size_t kAtPreviousColour = 147;
-constexpr size_t kAtSubMode = 151;
-constexpr size_t kAtPriority = 152;
-constexpr size_t kAtLipSyncChannel = 156;
-constexpr size_t kAtSoundChannel = 157;
-constexpr size_t kAtCapturePresent = 158;
-constexpr size_t kAtBufferPresent = 159;
-
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t(bytes[at + i]) << (8 * i);
-  return value;
-}
-
-bool KnownType(uint8_t type) { return type <= 5 || type == 8 || type == 9; }
 
 bool IsEffectFile(std::string_view file) {
   if (file.size() < 2) return false;
@@ -67,8 +34,11 @@ void FillOpaqueBlack(TARGB8888& picture) {
   picture.TouchId();
 }
 
-// Copies the part of `from` that `to` holds, from the top left.
-void CopyPixels(const TPixelStore& from, TARGB8888& to) {
+bool QuickDraw() { return SystemConfig.FastForward != 0; }
+
+} // namespace
+
+void TVelGraphic::CopyPixels(const TPixelStore& from, TARGB8888& to) {
   TPixelStore* target = to.Store();
   if (!target) return;
   const int32_t width = std::min(from.width, target->width);
@@ -77,13 +47,9 @@ void CopyPixels(const TPixelStore& from, TARGB8888& to) {
   to.TouchId();
 }
 
-void CopyPixels(const TARGB8888& from, TARGB8888& to) {
+void TVelGraphic::CopyPixels(const TARGB8888& from, TARGB8888& to) {
   if (from.Store()) CopyPixels(*from.Store(), to);
 }
-
-bool QuickDraw() { return SystemConfig.FastForward != 0; }
-
-} // namespace
 
 TVelGraphic::TVelGraphic(TImageOwner owner) : owner_(owner), effect_(std::make_unique<TImageLib>(owner)) {
   effect_->Reset();
@@ -420,151 +386,6 @@ TPixelStore TVelGraphic::MakeThumbnail(int32_t width, int32_t height) const {
   GetDisplayBuffer().DrawStretch(&thumbnail, 0, 0, width, height, 0, 0, width_, height_, 0, 0xFFFFFF, 255, bmCopy, 0,
                                  height);
   return *thumbnail.Store();
-}
-
-std::vector<uint8_t> TVelGraphic::WriteState() const {
-  std::vector<uint8_t> bytes(kStateSize, 0);
-  PutU32(bytes, kAtBackColour, state_.backColour);
-  bytes[kAtAfterImage] = state_.afterImage ? 1 : 0;
-  bytes[kAtRedraw] = state_.redraw ? 1 : 0;
-  const size_t nameLength = std::min(state_.fileName.size(), kMaxFileName);
-  bytes[kAtFileName] = uint8_t(nameLength);
-  std::memcpy(bytes.data() + kAtFileName + 1, state_.fileName.data(), nameLength);
-  bytes[kAtType] = state_.type;
-  PutU32(bytes, kAtElapsed, uint32_t(state_.elapsed));
-  PutU32(bytes, kAtDuration, uint32_t(state_.duration));
-  PutU32(bytes, kAtTargetColour, state_.targetColour);
-  PutU32(bytes, kAtPreviousColour, state_.previousColour);
-  bytes[kAtSubMode] = state_.subMode;
-  PutU32(bytes, kAtPriority, uint32_t(state_.priority));
-  bytes[kAtLipSyncChannel] = state_.lipSyncChannel;
-  bytes[kAtSoundChannel] = state_.soundChannel;
-  bytes[kAtCapturePresent] = state_.capturePresent ? 1 : 0;
-  bytes[kAtBufferPresent] = state_.bufferPresent ? 1 : 0;
-  return bytes;
-}
-
-bool TVelGraphic::ReadState(const uint8_t* bytes, TState& state) {
-  state.backColour = GetU32(bytes, kAtBackColour) | kOpaqueBlack;
-  state.afterImage = bytes[kAtAfterImage] != 0;
-  state.redraw = bytes[kAtRedraw] != 0;
-  const size_t nameLength = std::min<size_t>(bytes[kAtFileName], kMaxFileName);
-  state.fileName.assign(reinterpret_cast<const char*>(bytes + kAtFileName + 1), nameLength);
-  // Values a save or a script could not have made are held to what the
-  // transitions know.
-  state.type = KnownType(bytes[kAtType]) ? bytes[kAtType] : 0;
-  state.duration = std::max(int32_t(GetU32(bytes, kAtDuration)), 0);
-  state.elapsed = std::clamp(int32_t(GetU32(bytes, kAtElapsed)), 0, state.duration);
-  state.targetColour = GetU32(bytes, kAtTargetColour);
-  state.previousColour = GetU32(bytes, kAtPreviousColour);
-  state.subMode = std::min<uint8_t>(bytes[kAtSubMode], kMaxSubMode);
-  state.priority = int32_t(GetU32(bytes, kAtPriority));
-  state.lipSyncChannel = bytes[kAtLipSyncChannel];
-  state.soundChannel = bytes[kAtSoundChannel];
-  state.capturePresent = bytes[kAtCapturePresent] != 0;
-  state.bufferPresent = bytes[kAtBufferPresent] != 0;
-  return true;
-}
-
-bool TVelGraphic::WritePicture(TStream& stream, std::string_view name, const TARGB8888& picture,
-                               TSavedPicture& saved) {
-  const TPixelStore* store = picture.Store();
-  if (!store) return false;
-  // A picture unchanged since it was read keeps its bytes, so a save of a
-  // loaded game writes what it read.
-  bool same = !saved.jpeg.empty() && saved.pixels.size() == store->pixels.size();
-  for (size_t i = 0; same && i < saved.pixels.size(); ++i) {
-    same = ((saved.pixels[i] ^ store->pixels[i]) & 0x00FFFFFF) == 0;
-  }
-  if (!same) {
-    TMemoryStream jpeg;
-    try {
-      EncodeJpegStream(*store, jpeg, kJpegQuality);
-    } catch (const std::exception&) {
-      return false;
-    }
-    saved.jpeg = jpeg.Bytes();
-    saved.pixels.clear();
-  }
-  WriteStreamString(&stream, name);
-  stream.WriteI32(int32_t(saved.jpeg.size()));
-  stream.WriteBuffer(saved.jpeg.data(), saved.jpeg.size());
-  return true;
-}
-
-bool TVelGraphic::SaveToStream(TStream& stream) {
-  state_.capturePresent = false;
-  state_.bufferPresent = false;
-  TMemoryStream pictures;
-  try {
-    if (Type() != TransitionType::None && Type() != TransitionType::ColorFade) {
-      if (!WritePicture(pictures, kCaptureName, captured_, savedCapture_)) return false;
-      state_.capturePresent = true;
-      if (!WritePicture(pictures, kBufferName, screen_, savedBuffer_)) return false;
-      state_.bufferPresent = true;
-    }
-    const std::vector<uint8_t> block = WriteState();
-    stream.WriteBuffer(block.data(), block.size());
-    if (!effect_->SaveToStream(stream)) return false;
-    if (pictures.Size() > 0) stream.WriteBuffer(pictures.Bytes().data(), pictures.Bytes().size());
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
-// Reads one picture entry: its name, its size and its JPEG bytes.
-bool ReadPicture(TStream& stream, std::vector<uint8_t>& jpeg, std::unique_ptr<TPixelStore>& pixels) {
-  std::string name;
-  int32_t size = 0;
-  if (!ReadStreamString(&stream, name) || !stream.TryReadI32(size)) return false;
-  if (size < 0 || size > stream.Remaining()) return false;
-  jpeg.resize(size_t(size));
-  if (stream.Read(jpeg.data(), jpeg.size()) != jpeg.size()) return false;
-  TMemoryStream bytes(jpeg);
-  pixels = DecodeJpgStream(bytes);
-  return pixels != nullptr;
-}
-
-} // namespace
-
-bool TVelGraphic::LoadFromStream(TStream& stream) {
-  std::vector<uint8_t> block(kStateSize);
-  if (stream.Read(block.data(), block.size()) != block.size()) return false;
-  TState state;
-  ReadState(block.data(), state);
-  auto effect = std::make_unique<TImageLib>(owner_);
-  effect->Reset();
-  if (!effect->LoadFromStream(stream)) return false;
-  std::vector<uint8_t> captureJpeg, bufferJpeg;
-  std::unique_ptr<TPixelStore> capture, buffer;
-  if (state.capturePresent && !ReadPicture(stream, captureJpeg, capture)) return false;
-  if (state.bufferPresent && !ReadPicture(stream, bufferJpeg, buffer)) return false;
-
-  // Everything read: only now does the screen change.
-  Reset();
-  state_ = state;
-  effect_ = std::move(effect);
-  const auto place = [](const std::unique_ptr<TPixelStore>& picture, std::vector<uint8_t>& jpeg, TARGB8888& target,
-                        TSavedPicture& saved) {
-    if (!picture) return;
-    // A picture of another size is drawn from the top left, clipped.
-    CopyPixels(*picture, target);
-    if (picture->width == target.GetWidth() && picture->height == target.GetHeight()) {
-      saved.jpeg = std::move(jpeg);
-      saved.pixels = picture->pixels;
-    }
-  };
-  place(capture, captureJpeg, captured_, savedCapture_);
-  place(buffer, bufferJpeg, screen_, savedBuffer_);
-  if (Type() == TransitionType::RuleIn || Type() == TransitionType::RuleOut) LoadRule();
-  if (Type() == TransitionType::Effect) GiveEffectTheCapture();
-  captured_.UpdateHasAlpha();
-  CopyPixels(screen_, spare_);
-  drawList_.InvalidateAll();
-  return true;
 }
 
 } // namespace vel

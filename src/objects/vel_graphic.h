@@ -166,6 +166,9 @@ private:
   void ComposeSpare(int32_t progress);
   int32_t Progress() const;
 
+  // Copies the part of `from` that `to` holds, from the top left.
+  static void CopyPixels(const TPixelStore& from, TARGB8888& to);
+  static void CopyPixels(const TARGB8888& from, TARGB8888& to);
   std::vector<uint8_t> WriteState() const;
   static bool ReadState(const uint8_t* bytes, TState& state);
   bool WritePicture(TStream& stream, std::string_view name, const TARGB8888& picture, TSavedPicture& saved);
