@@ -57,4 +57,7 @@ bool DoBtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TV
 bool DoSbtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
+// The camera, utility, configuration and input kinds.
+bool DoCameraCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+
 } // namespace vel

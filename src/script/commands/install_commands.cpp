@@ -30,6 +30,7 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::FileLog, DoFileLogCommand);
   SetKind(commands, ObjectKind::Effect, DoEffectCommand);
   SetKind(commands, ObjectKind::SystemKey, DoSystemKeyCommand);
+  SetKind(commands, ObjectKind::Camera, DoCameraCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Message, DoMsgCommand);
