@@ -17,6 +17,7 @@
 #include "imaging/image/caches.h"
 #include "imaging/draw/interlace.h"
 #include "objects/animation_sound_channels.h"
+#include "objects/file_io_lib.h"
 #include "objects/controls/button_lib.h"
 #include "objects/image_lib.h"
 #include "objects/controls/image_scroll_bar.h"
@@ -116,6 +117,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     if (kind == ObjectKind::Message) return MakeScriptMessageWindow(imageOwner, script.Backlog());
     return nullptr;
   };
+
+  factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> { return std::make_unique<TFileIOLib>(); };
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;

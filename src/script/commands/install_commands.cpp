@@ -31,6 +31,10 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::Effect, DoEffectCommand);
   SetKind(commands, ObjectKind::SystemKey, DoSystemKeyCommand);
   SetKind(commands, ObjectKind::Camera, DoCameraCommand);
+  SetKind(commands, ObjectKind::Math, DoMathCommand);
+  SetKind(commands, ObjectKind::Misc, DoMiscCommand);
+  SetKind(commands, ObjectKind::StringList, DoStringListCommand);
+  SetKind(commands, ObjectKind::File, DoFileCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Message, DoMsgCommand);
