@@ -151,7 +151,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   environment.Host = gameScript_.get();
   if (!systemScript_->Initialize(environment)) return false;
 
-  screens_.Config->ApplyAtSetup();
+  configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
+  configApply_.ApplyAtSetup();
 
   SetMode(TEngineMode::Idle, 0);
   active_ = true;
@@ -165,7 +166,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
 
 void TVelSystem::Start() {
   if (!setUp_) return;
-  screens_.Config->ApplyConfig();
+  configApply_.ApplyConfig();
   input_->SetCursorHideTime(0);
   Reset();
   WatchResetSection();

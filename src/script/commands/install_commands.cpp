@@ -35,6 +35,8 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::Misc, DoMiscCommand);
   SetKind(commands, ObjectKind::StringList, DoStringListCommand);
   SetKind(commands, ObjectKind::File, DoFileCommand);
+  SetKind(commands, ObjectKind::Config, DoConfigCommand);
+  SetKind(commands, ObjectKind::Input, DoInputCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Message, DoMsgCommand);
