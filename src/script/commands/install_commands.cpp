@@ -37,6 +37,8 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::File, DoFileCommand);
   SetKind(commands, ObjectKind::Config, DoConfigCommand);
   SetKind(commands, ObjectKind::Input, DoInputCommand);
+  SetKind(commands, ObjectKind::Extend, DoExtendCommand);
+  SetKind(commands, ObjectKind::TCP, DoTcpCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Message, DoMsgCommand);
