@@ -1,6 +1,7 @@
 #include "base/stream.h"
 #include "base/stream_string.h"
 #include "base/system_data.h"
+#include "base/system_info.h"
 #include "base/table_math.h"
 #include "objects/file_io_lib.h"
 #include "platform/open_uri.h"
@@ -237,6 +238,25 @@ TEST_F(UtilityCommands, MiscTextsAndPaths) {
   EXPECT_NE(coded, "secret");
   Run("\\code,\"" + coded + "\",1");
   EXPECT_EQ(Value("ResultStr[0]"), "secret");
+  EXPECT_EQ(Errors(), Strings{});
+}
+
+// The system-information library, loaded from the build folder before a test
+// enters its game folder.
+class MiscInfo : public UtilityCommands {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadSystemInfoDLL("DLL\\SystemInfo.dll")); }
+  static void TearDownTestSuite() { FreeSystemInfoDLL(); }
+};
+
+// Byte counts of memory and disks pass 32 bits on today's machines: they are
+// read in 64 bits and given in megabytes; a key without a number stays as it is.
+TEST_F(MiscInfo, SizesInMegabytesAndOtherValuesAsTheyAre) {
+  const uint64_t bytes = std::stoull(SystemInfoDLL()->GetValue("mem,total"));
+  Run("\\scp,misc");
+  EXPECT_EQ(Answer("\\info,\"mem,total\""), "0|" + std::to_string(bytes / 1024 / 1024));
+  EXPECT_EQ(Answer("\\info,\"no,such,key\""), "0|");
+  EXPECT_EQ(Answer("\\info,\"OS,Build\""), "0|" + SystemInfoDLL()->GetValue("OS,Build"));
   EXPECT_EQ(Errors(), Strings{});
 }
 
