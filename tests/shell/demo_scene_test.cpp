@@ -216,12 +216,13 @@ protected:
     silent.sample = [](uint32_t, int) { return 0.0f; };
     BuildPack(folder_.Path() / "GameData", 15, {{"voice\\mina01.ogg", MakeOgg(silent)}});
     const fs::path config = folder_.Path() / "GameData" / "System" / "config.txt";
+    // The shipped settings with the music volume in place of any they hold.
     std::ifstream in(config, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("BGMVolume=", 0) != 0) text += line + "\n";
     in.close();
-    const std::string full = "BGMVolume=255";
-    text.replace(text.find(full), full.size(), "BGMVolume=" + std::to_string(bgmVolume));
-    std::ofstream(config, std::ios::binary) << text;
+    std::ofstream(config, std::ios::binary) << text << "BGMVolume=" << bgmVolume << "\r\n";
     LoadConfigFile(SystemConfig, "GameData\\System\\config.txt");
     pack_.SetSound(&device);
     BootPacks();
