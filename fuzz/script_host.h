@@ -48,7 +48,8 @@ inline void ServeScripts() {
 }
 
 // The game (UTF-8) whose saved states seed the game-state targets: an object
-// of every drawable kind, a file and a list object, variables and backlog pages.
+// of every drawable kind, a file object (holding the script's own lines) and a
+// list object, a camera on the move, variables and backlog pages.
 inline constexpr std::string_view kStateGameScript =
     "@@top\n"
     "\\gvar,img,pic,face[2]\n"
@@ -62,6 +63,11 @@ inline constexpr std::string_view kStateGameScript =
     "\\gvar,int,chapter\n"
     "\\gvar,str,hero\n"
     "\\cal,chapter = 2,hero = \"アリス\"\n"
+    "\\scp,cam\n"
+    "\\mm,6\n"
+    "\\p,40,-20,900\n"
+    "\\scp,settings\n"
+    "\\l,\"main.s\"\n"
     "\\scp,log\n"
     "\\t,アリス,おはよう。[n],alice01.ogg,200,1\n"
     "\\o,hero,\"今日は\" + hero,\"\",255,0\n"

@@ -1,17 +1,17 @@
 #pragma once
-// Stand-ins for the presentation objects of the drawable kinds and for the
-// name=value file of "file" objects, so that objects of every kind can be made,
-// saved and read back inside a game state. Their records are small and fixed:
-// a drawable keeps its position and file name, a file its name and lines.
+// Stand-ins for the presentation objects of the drawable kinds, and the
+// engine's own name=value file for "file" objects, so that objects of every
+// kind can be made, saved and read back inside a game state. A drawable's
+// record is small and fixed: its position and file name.
 #include "base/stream.h"
 #include "base/stream_string.h"
 #include "objects/drawable_objects.h"
+#include "objects/file_io_lib.h"
 #include "objects/text_objects.h"
 #include "script/commands/install_commands.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vel::fuzz {
 
@@ -53,39 +53,12 @@ private:
   std::string file_;
 };
 
-class TStandInNameValueFile final : public TNameValueFile {
-public:
-  void Clear() override {
-    name_.clear();
-    lines_.clear();
-  }
-  std::string FileName() const override { return name_; }
-  bool SaveToStream(TStream& stream) override {
-    WriteStreamString(&stream, name_);
-    stream.WriteI32(static_cast<int32_t>(lines_.size()));
-    for (const std::string& line : lines_) WriteStreamString(&stream, line);
-    return true;
-  }
-  bool LoadFromStream(TStream& stream) override {
-    int32_t count = 0;
-    if (!ReadStreamString(&stream, name_) || !stream.TryReadI32(count) || count < 0 || count > stream.Remaining() / 2)
-      return false;
-    lines_.assign(static_cast<size_t>(count), {});
-    for (std::string& line : lines_) {
-      if (!ReadStreamString(&stream, line)) return false;
-    }
-    return true;
-  }
-
-private:
-  std::string name_;
-  std::vector<std::string> lines_;
-};
-
 inline TObjectFactories StandInFactories() {
   TObjectFactories factories;
   factories.Presentation = [](TVelScript&, ObjectKind) { return std::make_unique<TStandInPresentation>(); };
-  factories.NameValueFile = [](TVelScript&) { return std::make_unique<TStandInNameValueFile>(); };
+  factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> {
+    return std::make_unique<TFileIOLib>();
+  };
   return factories;
 }
 

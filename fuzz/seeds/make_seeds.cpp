@@ -354,6 +354,20 @@ void RegexSeeds() {
   seed("backtracking", -1, "m/(a+)+$/", std::string(40, 'a') + "b");
 }
 
+// Command lines of the list-and-math target: "m" sends a line to the math
+// object, "l" to the list.
+void ListMathSeeds() {
+  WriteText("list_math_commands", "every_list_command",
+            "la,\"x=1\"\nla,\"y=2\"\nlaa,0,\"first\"\nlad,\",\",\"p, q,,r\",1,0\nls,1,\"z=3\"\nl?s,1\n"
+            "l?n,1\nlv,\"y\",\"9\"\nl?v,\"y\"\nlsw,0,2\nlsort\nlidx,\"first\"\nlidxn,\"x\"\nltxt,\"|\"\n"
+            "lc,8\nl?c\nldd,3\nld\nlstf,\"list.txt\"\nli\nll,\"list.txt\"\n");
+  WriteText("list_math_commands", "out_of_range_list",
+            "laa,5,\"z\"\nls,0-1,\"z\"\nl?s,99\nldd,0\nlsw,0,7\nld\nlc,0-5\nlc,40\n");
+  WriteText("list_math_commands", "every_math_command",
+            "mabs,0-2147483647-1\nmsqr,65536\nmsqrt,0-4\nmpow,0,0-1\nmpow,2,10\nmsin,1571\nmcos,0\n"
+            "mtan,1571\nmatan,0,0\nmatan,2147483647,2147483647\nmrnd\nmrnd,0-40\nmmin,3,0-2,7\nmmax,3,0-2,7\n");
+}
+
 // A game state written by a game that ran the state script on the host the
 // game-state-with-objects target uses.
 Bytes ObjectGameState() {
@@ -671,6 +685,7 @@ int main(int argc, char** argv) {
     OggDecodeSeeds();
     RandomTableSeeds();
     SystemTextSeeds();
+    ListMathSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
     SaveDataSeeds(GameStateSeed());

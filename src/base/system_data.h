@@ -56,9 +56,10 @@ struct TSystemData {
   bool ConfigCRC = false;
   bool ConfigSurfaceMemory = false;
   bool ConfigForceWindowMode = false;
-  int32_t MulBGMVolume = 0;
-  int32_t MulVOICEVolume = 0;
-  int32_t MulSEVolume = 0;
+  // Game.dat multipliers of the group volumes, in 256ths.
+  int32_t MulBGMVolume = 256;
+  int32_t MulVOICEVolume = 256;
+  int32_t MulSEVolume = 256;
 
   // Font choices per text font slot (fontdata.dat).
   std::array<std::vector<TFontChoice>, kFontSlotCount> FontChoices;

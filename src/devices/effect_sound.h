@@ -55,6 +55,10 @@ public:
   void SwapChannels(int a, int b);
 
   void SetGroupVolume(int group, int32_t volume);
+  // The volume set for the group; 0 outside the groups.
+  int32_t GroupVolume(int group) const {
+    return group >= 0 && group < kSoundGroupCount ? groupVolumes_[static_cast<size_t>(group)] : 0;
+  }
   void SetGroupLevel(int ch, int32_t volume);
   void SetAllGroupLevels(int32_t volume);
   void ApplyGroupVolumes();

@@ -40,6 +40,8 @@ public:
   // Heard from ApplyGroupVolumes or the next play.
   void SetGroupVolume(int group, int32_t volume);
   void ApplyGroupVolumes();
+  // The group's volume, as both mixers hold it.
+  int32_t GroupVolume(int group) const { return streams_->GroupVolume(group); }
   void FlushDeferred();
   bool SaveToStream(TStream* stream);
   // False, with every channel as it was, at a short read or a bad record.

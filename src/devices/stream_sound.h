@@ -80,6 +80,10 @@ public:
   void SwapChannels(int a, int b);
 
   void SetGroupVolume(int group, int32_t volume);
+  // The volume set for the group; 0 outside the groups.
+  int32_t GroupVolume(int group) const {
+    return group >= 0 && group < kSoundGroupCount ? groupVolumes_[static_cast<size_t>(group)] : 0;
+  }
   void ApplyGroupVolumes();
   void SetMasterVolume(int32_t volume);
   void SetActive(bool active);

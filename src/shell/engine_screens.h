@@ -59,11 +59,6 @@ public:
 class TEngineConfig {
 public:
   virtual ~TEngineConfig() = default;
-  // The apply routines run once at set-up: fonts, volumes, message opacity,
-  // cache sizes, checksum mode, in this order.
-  virtual void ApplyAtSetup() = 0;
-  // Screen mode, volumes, fonts, opacity, caches and checksum mode.
-  virtual void ApplyConfig() = 0;
   // Shows the dialog modally at a tab (-1: the tab shown last).
   virtual void ShowModal(int32_t tab) = 0;
 };

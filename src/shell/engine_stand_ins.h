@@ -4,8 +4,8 @@
 namespace vel {
 
 // Stand-ins for the system screens and the movie player until the real ones
-// exist: each screen closes on its first update, the configuration applies
-// nothing and the movie never plays.
+// exist: each screen closes on its first update, the configuration dialog
+// shows nothing and the movie never plays.
 
 class TStandInMenu final : public TEngineMenu {
 public:
@@ -34,8 +34,6 @@ public:
 
 class TStandInConfig final : public TEngineConfig {
 public:
-  void ApplyAtSetup() override {}
-  void ApplyConfig() override {}
   void ShowModal(int32_t) override {}
 };
 

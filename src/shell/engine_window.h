@@ -5,6 +5,8 @@
 
 namespace vel {
 
+class TFontSlotTarget;
+
 // What the engine object needs from the main window it runs in. The main
 // window implements it; its colour (TScriptMainForm) is what the scripts'
 // background colour also sets.
@@ -18,6 +20,8 @@ public:
   virtual void MinimizeWindow() = 0;
   // Ends the program after a fatal error whose message has been shown.
   virtual void Terminate() = 0;
+  // The text font slots the settings set up; null when there are none.
+  virtual TFontSlotTarget* FontSlots() { return nullptr; }
 };
 
 } // namespace vel

@@ -77,6 +77,8 @@ TMainForm::~TMainForm() {
   screenshotLock_.reset();
 }
 
+TFontSlotTarget* TMainForm::FontSlots() { return fontSlots_.get(); }
+
 bool TMainForm::Idle() {
   if (inIdle_ || finished_) return false;
   inIdle_ = true;

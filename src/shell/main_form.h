@@ -76,6 +76,7 @@ public:
   void SetCaption(std::string_view caption) override;
   void MinimizeWindow() override;
   void Terminate() override { Fail(); }
+  TFontSlotTarget* FontSlots() override;
 
 private:
   bool StartUp();

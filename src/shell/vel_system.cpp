@@ -17,6 +17,7 @@
 #include "imaging/image/caches.h"
 #include "imaging/draw/interlace.h"
 #include "objects/animation_sound_channels.h"
+#include "objects/file_io_lib.h"
 #include "objects/controls/button_lib.h"
 #include "objects/image_lib.h"
 #include "objects/controls/image_scroll_bar.h"
@@ -117,6 +118,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     return nullptr;
   };
 
+  factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> { return std::make_unique<TFileIOLib>(); };
+
   TScriptEnvironment environment;
   environment.MainForm = &window_;
   environment.Sound = scriptSound_ ? static_cast<TScriptSound*>(scriptSound_.get()) : &nullSound_;
@@ -150,7 +153,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   environment.Host = gameScript_.get();
   if (!systemScript_->Initialize(environment)) return false;
 
-  screens_.Config->ApplyAtSetup();
+  configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
+  configApply_.ApplyAtSetup();
 
   SetMode(TEngineMode::Idle, 0);
   active_ = true;
@@ -164,7 +168,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
 
 void TVelSystem::Start() {
   if (!setUp_) return;
-  screens_.Config->ApplyConfig();
+  configApply_.ApplyConfig();
   input_->SetCursorHideTime(0);
   Reset();
   WatchResetSection();

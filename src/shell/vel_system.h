@@ -1,5 +1,6 @@
 #pragma once
 #include "script/interpreter/label_log.h"
+#include "shell/config_apply.h"
 #include "shell/engine_screens.h"
 #include "shell/engine_window.h"
 
@@ -100,6 +101,8 @@ public:
   TVelScript& GameScript() { return *gameScript_; }
   TVelScript& SystemScript() { return *systemScript_; }
   TInput& Input() { return *input_; }
+  // The sound manager; null without a sound component.
+  TSound* SoundManager() { return soundManager_.get(); }
 
 private:
   void RunFrameBody(int32_t elapsedMs);
@@ -127,6 +130,7 @@ private:
 
   TEngineWindow& window_;
   TEngineScreens screens_;
+  TConfigApply configApply_;
   bool setUp_ = false;
   bool active_ = false;
   TDirectXPack* pack_ = nullptr;

@@ -72,7 +72,7 @@ void TVelSystem::ActOnRequest(TVelScript& script) {
   case ScriptRequest::Menu: SetMode(TEngineMode::Menu, 0); break;
   case ScriptRequest::Backlog: SetMode(TEngineMode::Backlog, 0); break;
   case ScriptRequest::ScreenMode: pack_->ToggleFullScreen(); break;
-  case ScriptRequest::ApplyConfig: screens_.Config->ApplyConfig(); break;
+  case ScriptRequest::ApplyConfig: configApply_.ApplyConfig(); break;
   case ScriptRequest::Reset: SetMode(TEngineMode::ResetConfirm, 0); break;
   case ScriptRequest::ResetNow: Reset(); break;
   case ScriptRequest::SaveScreen: SetMode(TEngineMode::SaveScreen, 0); break;

@@ -11,11 +11,14 @@
 #include "platform/input_events.h"
 #include "platform/sjis.h"
 #include "script/interpreter/script_services.h"
+#include "script/interpreter/camera.h"
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
 #include "support/pack_builder.h"
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace vel::test {
@@ -230,6 +233,77 @@ TEST_F(DemoScene, TheSceneFadesInWipesToMorningAndTheHillFadesThroughWhite) {
   EXPECT_EQ(graphic.Type(), TransitionType::None);
   EXPECT_EQ(device_.Frame()[100 * 640 + 320], scene(320, 100));
   EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+// The camera slides the scene in from 32 pixels as it opens, and shakes
+// (fading out) when a button is chosen; the buttons' labels come from the
+// game's data file.
+TEST_F(DemoScene, TheCameraSlidesInAndShakesAtTheChoiceAndTheLabelsComeFromTheDataFile) {
+  BootPacks();
+  const auto& camera = dynamic_cast<const TCamera&>(engine_->GameScript().Camera());
+  Frames(5);
+  EXPECT_EQ(camera.X(), -32);
+  ASSERT_TRUE(ReadUntilTheChoice(1800));
+  EXPECT_EQ(camera.X(), 0);
+  EXPECT_EQ(Text("seaLabel"), Sjis("海を見に行く"));
+  EXPECT_EQ(Text("hillLabel"), Sjis("丘に登る"));
+  Frames(30);
+  Click(320, 72);
+  std::set<int32_t> shaken;
+  for (int i = 0; i < 20; ++i) {
+    Frames(1);
+    shaken.insert(camera.X());
+    EXPECT_GE(camera.X(), -20);
+    EXPECT_LE(camera.X(), 19);
+  }
+  EXPECT_GT(shaken.size(), 3u) << "the scene shakes";
+  Frames(30);
+  EXPECT_EQ(camera.X(), 0);
+  EXPECT_EQ(camera.Y(), 0);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+// The root mean square of the music over the fourth second of the scene, with
+// the player's config.txt giving the music volume (the voice is silenced).
+class DemoMusicVolume : public DemoScene {
+protected:
+  double MusicLevel(int32_t bgmVolume, TKSAX7& device, const fs::path& wav) {
+    TOggSpec silent;
+    silent.sample = [](uint32_t, int) { return 0.0f; };
+    BuildPack(folder_.Path() / "GameData", 15, {{"voice\\mina01.ogg", MakeOgg(silent)}});
+    const fs::path config = folder_.Path() / "GameData" / "System" / "config.txt";
+    // The shipped settings with the music volume in place of any they hold.
+    std::ifstream in(config, std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("BGMVolume=", 0) != 0) text += line + "\n";
+    in.close();
+    std::ofstream(config, std::ios::binary) << text << "BGMVolume=" << bgmVolume << "\r\n";
+    LoadConfigFile(SystemConfig, "GameData\\System\\config.txt");
+    pack_.SetSound(&device);
+    BootPacks();
+    for (int i = 0; i < 240; ++i) {
+      Frames(1);
+      device.Device()->Pump();
+    }
+    engine_.reset();
+    const auto samples = ReadWavSamples(wav);
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = 44100 * 2 * 3; i < samples.size() && i < 44100 * 2 * 4; ++i, ++count)
+      sum += double(samples[i]) * samples[i];
+    return count ? std::sqrt(sum / double(count)) : 0.0;
+  }
+};
+
+TEST_F(DemoMusicVolume, ConfigBgmVolumeLowersTheMusic) {
+  const double loud = MusicLevel(255, ksax_, folder_.Path() / "heard.wav");
+  TKSAX7 quietDevice{TSoundBackend::Headless, folder_.Path() / "quiet.wav"};
+  quietDevice.ChannelCount = 16;
+  ASSERT_TRUE(quietDevice.Initialize());
+  const double quiet = MusicLevel(64, quietDevice, folder_.Path() / "quiet.wav");
+  ASSERT_GT(loud, 100.0) << "the music is heard";
+  EXPECT_NEAR(quiet / loud, 64.0 / 255.0, 0.03) << loud << " " << quiet;
 }
 
 // Each button leads to its own line: the one at (320, y) sets "choice" and

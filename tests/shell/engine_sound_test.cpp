@@ -1,5 +1,8 @@
 #include "devices/ksax7.h"
+#include "devices/sound_manager.h"
 #include "devices/vorbis_file_dll.h"
+#include "imaging/image/caches.h"
+#include "shell/config_apply.h"
 #include "script/interpreter/script_services.h"
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
@@ -33,6 +36,41 @@ TEST_F(EngineSound, ScriptsPlayThroughThePacksSoundAndAResetStopsThem) {
   EXPECT_TRUE(ErrorLogLines().empty());
   engine_->Reset();
   EXPECT_EQ(engine_->GameScript().Sound().ChannelStatus(0), kChannelStopped);
+}
+
+TEST_F(EngineSound, SettingsSetTheGroupVolumesAtStartAndOnRequest) {
+  SystemConfig.BGMVolume = 64;
+  SystemConfig.MulBGMVolume = 256;
+  SystemConfig.VOICEVolume = 200;
+  SystemConfig.MulVOICEVolume = 512;
+  SystemConfig.SEVolume = 255;
+  SystemConfig.MulSEVolume = 128;
+  SystemConfig.CacheSize = 2'000'000'000;
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,cfg\n\\vbm,1\n\\vs,9999\n\\clk\n"}});
+  TSound& sound = *engine_->SoundManager();
+  EXPECT_EQ(sound.GroupVolume(0), 64);
+  EXPECT_EQ(sound.GroupVolume(1), 255);
+  EXPECT_EQ(sound.GroupVolume(2), 127);
+  EXPECT_EQ(ARGB8888Cache()->GetLimit(), 1'500'000'000);
+  EXPECT_EQ(WaveDataCache()->GetLimit(), 500'000'000);
+
+  Frames(2);
+  EXPECT_EQ(sound.GroupVolume(0), 0);
+  EXPECT_EQ(sound.GroupVolume(2), 127);
+  EXPECT_EQ(SystemConfig.SEVolume, 255);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+TEST(ConfigApply, GroupVolumeWithMultipliersAndMutes) {
+  struct Case {
+    int32_t volume, multiplier, mute, expected;
+  };
+  const Case cases[] = {
+      {255, 256, 0, 255}, {64, 256, 0, 64},   {255, 128, 0, 127},       {200, 512, 0, 255},
+      {255, 256, 1, 0},   {-5, 256, 0, 0},    {INT32_MAX, INT32_MAX, 0, 255}, {INT32_MAX, -3, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TConfigApply::GroupVolume(c.volume, c.multiplier, c.mute), c.expected) << c.volume << " " << c.multiplier;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "imaging/image/caches.h"
 
 #include "platform/dialogs.h"
 
@@ -161,4 +162,15 @@ TEST_F(Requests, QuestionsAreAskedWithTheMessageTableTexts) {
 }
 
 } // namespace
+// A configuration command that asks for the settings to be applied: the
+// cache limits follow the script's cache size at once.
+TEST_F(Requests, ConfigurationChangesAreAppliedOnRequest) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\wait,100\n\\scp,cfg\n\\cs,4000000\n\\clk\n"}});
+  EXPECT_EQ(ARGB8888Cache()->GetLimit(), 0);
+  Frames(12);
+  EXPECT_EQ(ARGB8888Cache()->GetLimit(), 3000000);
+  EXPECT_EQ(WaveDataCache()->GetLimit(), 1000000);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
 } // namespace vel

@@ -5,8 +5,11 @@
 ; deletes what an earlier run left, so the scene starts afresh.
 ; The scene fades in from black, morning comes by a wipe after the first line,
 ; going to the sea cross-fades back to the dawn and the hill fades through white.
+; The camera slides the scene in as it opens and shakes at the choice; the
+; buttons' labels come from the data file "text\choices.txt".
 @@reset
 \del,keys,bg,chara,win,sea,hill,choice
+\del,labels,seaLabel,hillLabel
 \scp,eff
 \bg,3368601
 @@top
@@ -24,6 +27,9 @@
 \l,"bg\dawn.png"
 \p,0,0,0,0
 \e
+\scp,cam
+\mm,3
+\p,-32,0,0
 \var,img,chara
 \scp,chara
 \l,"chara\chara.b"
@@ -41,6 +47,9 @@
 \fdi,1000,2,0,0
 \scp,win
 \wait,600
+\scp,cam
+\p,0,0,1500
+\scp,win
 \ac,"ミナ"
 \wf,"voice\mina01.ogg"
 \t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]ミナ[c]「ようこそ、[rb,夜明,よあ]けの町へ。」[w,600]ゆっくりしていってね。"
@@ -59,12 +68,20 @@
 \t,"[s,24,24][pi,0,12]どこへ行ってみる？"
 \msg
 \lg
+\var,file,labels
+\scp,labels
+\l,"text\choices.txt"
+\gvar,str,seaLabel,hillLabel
+\g,"sea"
+\cal,seaLabel=ResultStr[0]
+\g,"hill"
+\cal,hillLabel=ResultStr[0]
 \var,btn,sea
 \scp,sea
 \l,"ui\button.b"
 \p,200,50,200,0
 \ts,16,6,224,38
-\t,"[s,24,24]海を見に行く"
+\t,"[s,24,24]"+seaLabel
 \ui,1
 \e
 \var,btn,hill
@@ -72,12 +89,15 @@
 \l,"ui\button.b"
 \p,200,106,200,0
 \ts,16,6,224,38
-\t,"[s,24,24]丘に登る"
+\t,"[s,24,24]"+hillLabel
 \ui,2
 \e
 \btn
 \gvar,int,choice
 \cal,choice=ResultBtnInt[0]
+\scp,cam
+\mm,6
+\p,0,0,500
 \scp,sea
 \d
 \scp,hill

@@ -57,4 +57,15 @@ bool DoBtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TV
 bool DoSbtnCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
+// The camera, utility, configuration and input kinds.
+bool DoCameraCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoMathCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoMiscCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoStringListCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoFileCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoConfigCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoInputCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoExtendCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoTcpCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+
 } // namespace vel

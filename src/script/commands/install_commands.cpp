@@ -30,6 +30,15 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::FileLog, DoFileLogCommand);
   SetKind(commands, ObjectKind::Effect, DoEffectCommand);
   SetKind(commands, ObjectKind::SystemKey, DoSystemKeyCommand);
+  SetKind(commands, ObjectKind::Camera, DoCameraCommand);
+  SetKind(commands, ObjectKind::Math, DoMathCommand);
+  SetKind(commands, ObjectKind::Misc, DoMiscCommand);
+  SetKind(commands, ObjectKind::StringList, DoStringListCommand);
+  SetKind(commands, ObjectKind::File, DoFileCommand);
+  SetKind(commands, ObjectKind::Config, DoConfigCommand);
+  SetKind(commands, ObjectKind::Input, DoInputCommand);
+  SetKind(commands, ObjectKind::Extend, DoExtendCommand);
+  SetKind(commands, ObjectKind::TCP, DoTcpCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Message, DoMsgCommand);

@@ -4,8 +4,9 @@
 
 namespace vel {
 
+// The hot keys of the host script while the use-host flag is set, else the script's own.
 bool DoSystemKeyCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
-  auto* keys = dynamic_cast<TVelSystemKey*>(&script.SystemKeys());
+  auto* keys = dynamic_cast<TVelSystemKey*>(&script.OwnerScript().SystemKeys());
   if (!keys) {
     LogScriptError("hot-key command without a hot-key list: ", object.Name());
     return true;

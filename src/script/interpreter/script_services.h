@@ -58,7 +58,7 @@ public:
   virtual void Refresh() = 0;
 };
 
-// The camera (owned).
+// The camera (owned; the interpreter starts with its own TCamera).
 class TScriptCamera : public TScriptStatePart {
 public:
   virtual void Reset() = 0;
@@ -152,16 +152,6 @@ public:
   bool HasMotion(const std::string&) const override { return false; }
   void SetMotion(const std::string&) override {}
   void Refresh() override {}
-};
-
-class TNullScriptCamera final : public TScriptCamera {
-public:
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
-  void Reset() override {}
-  void Update(int32_t) override {}
-  int32_t OffsetX() const override { return 0; }
-  int32_t OffsetY() const override { return 0; }
 };
 
 class TNullScriptSystemKeys final : public TScriptSystemKeys {

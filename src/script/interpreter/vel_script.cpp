@@ -4,6 +4,7 @@
 #include "base/message_dialog.h"
 #include "base/message_table.h"
 #include "devices/input_state.h"
+#include "script/interpreter/camera.h"
 #include "script/saves/system_data_file.h"
 
 namespace vel {
@@ -21,7 +22,7 @@ TVelScript::TVelScript()
     : systemKeys_(std::make_unique<TNullScriptSystemKeys>()), graphic_(std::make_unique<TNullScriptGraphic>()),
       backlog_(std::make_unique<TNullScriptBacklog>()), sceneSkipImage_(std::make_unique<TNullScriptImage>()),
       cursorImage_(std::make_unique<TNullScriptImage>()), sysCursorImage_(std::make_unique<TNullScriptImage>()),
-      camera_(std::make_unique<TNullScriptCamera>()), textDialog_(std::make_unique<TNullScriptTextDialog>()),
+      camera_(std::make_unique<TCamera>()), textDialog_(std::make_unique<TNullScriptTextDialog>()),
       widgets_(std::make_unique<TNullScriptWidgets>()), mainForm_(&nullMainForm_), sound_(&nullSound_),
       movie_(&nullMovie_) {
   reader_.OnLine = [this](const std::string& key, int32_t lineOffset) { OnLineRead(key, lineOffset); };
@@ -80,7 +81,7 @@ void TVelScript::SetBacklog(std::unique_ptr<TScriptBacklog> part) {
   Replace<TScriptBacklog, TNullScriptBacklog>(backlog_, std::move(part));
 }
 void TVelScript::SetCamera(std::unique_ptr<TScriptCamera> part) {
-  Replace<TScriptCamera, TNullScriptCamera>(camera_, std::move(part));
+  Replace<TScriptCamera, TCamera>(camera_, std::move(part));
 }
 void TVelScript::SetSystemKeys(std::unique_ptr<TScriptSystemKeys> part) {
   Replace<TScriptSystemKeys, TNullScriptSystemKeys>(systemKeys_, std::move(part));

@@ -220,8 +220,11 @@ struct TScriptEnvironment {
 
 // Hooks an outside component may set on the interpreter.
 struct TScriptOwnerHooks {
-  // Runs first in every reset.
+  // Runs first in every reset; the script's "ext" object also calls it.
   std::function<void()> Reset;
+  // The script's "ext" object hands the owner the interpreter, whose request
+  // label it has just set.
+  std::function<void(TVelScript& script)> Extension;
   // Write and read the owner's data in the game state (both or neither set).
   std::function<bool(TStream& stream)> SaveState;
   std::function<bool(TStream& stream)> LoadState;
@@ -452,6 +455,7 @@ public:
   ScriptRequest SystemRequest() const { return systemRequest_; }
   const std::string& RequestLabel() const { return requestLabel_; }
   void SetSystemRequest(ScriptRequest request, std::string label = {});
+  void SetRequestLabel(std::string label) { requestLabel_ = std::move(label); }
 
   TScriptStateRecord& State() { return state_; }
   const TScriptStateRecord& State() const { return state_; }
