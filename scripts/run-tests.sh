@@ -44,7 +44,14 @@ for target in build/ci-fuzz/fuzz_*; do
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/${name#fuzz_}
   if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"; fi
-  "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
-  rm -rf "$corpus"
+  log=$(mktemp)
+  if ! "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$log" 2>&1; then
+    # The whole report: the sanitizer's stack and the input that failed.
+    grep -v '^#\|^INFO\|^"' "$log" | tail -n 80
+    rm -rf "$corpus" "$log"
+    exit 1
+  fi
+  tail -n 1 "$log"
+  rm -rf "$corpus" "$log"
 done
 echo "== all passed"
