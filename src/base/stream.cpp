@@ -1,5 +1,7 @@
 #include "base/stream.h"
 
+#include "base/little_endian.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +27,7 @@ template <typename T>
 bool TryReadLE(TStream& stream, T& value) {
   uint8_t bytes[sizeof(T)];
   if (stream.Read(bytes, sizeof(T)) != sizeof(T)) return false;
-  uint64_t v = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-  value = static_cast<T>(v);
+  value = LoadLE<T>(bytes);
   return true;
 }
 
@@ -41,8 +41,7 @@ T ReadLE(TStream& stream) {
 template <typename T>
 void WriteLE(TStream& stream, T value) {
   uint8_t bytes[sizeof(T)];
-  const auto v = static_cast<uint64_t>(value);
-  for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+  StoreLE(bytes, value);
   stream.WriteBuffer(bytes, sizeof(T));
 }
 

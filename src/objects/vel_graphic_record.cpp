@@ -2,6 +2,7 @@
 // record, then the captured picture and the screen as JPEG entries.
 #include "objects/vel_graphic.h"
 
+#include "base/little_endian.h"
 #include "base/stream.h"
 #include "base/stream_string.h"
 #include "imaging/image/image_codecs.h"
@@ -34,35 +35,25 @@ constexpr size_t kAtSoundChannel = 157;
 constexpr size_t kAtCapturePresent = 158;
 constexpr size_t kAtBufferPresent = 159;
 
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t(bytes[at + i]) << (8 * i);
-  return value;
-}
-
 bool KnownType(uint8_t type) { return type <= 5 || type == 8 || type == 9; }
 
 } // namespace
 
 std::vector<uint8_t> TVelGraphic::WriteState() const {
   std::vector<uint8_t> bytes(kStateSize, 0);
-  PutU32(bytes, kAtBackColour, state_.backColour);
+  StoreLE<uint32_t>(&bytes[kAtBackColour], state_.backColour);
   bytes[kAtAfterImage] = state_.afterImage ? 1 : 0;
   bytes[kAtRedraw] = state_.redraw ? 1 : 0;
   const size_t nameLength = std::min(state_.fileName.size(), kMaxFileName);
   bytes[kAtFileName] = uint8_t(nameLength);
   std::memcpy(bytes.data() + kAtFileName + 1, state_.fileName.data(), nameLength);
   bytes[kAtType] = state_.type;
-  PutU32(bytes, kAtElapsed, uint32_t(state_.elapsed));
-  PutU32(bytes, kAtDuration, uint32_t(state_.duration));
-  PutU32(bytes, kAtTargetColour, state_.targetColour);
-  PutU32(bytes, kAtPreviousColour, state_.previousColour);
+  StoreLE<uint32_t>(&bytes[kAtElapsed], uint32_t(state_.elapsed));
+  StoreLE<uint32_t>(&bytes[kAtDuration], uint32_t(state_.duration));
+  StoreLE<uint32_t>(&bytes[kAtTargetColour], state_.targetColour);
+  StoreLE<uint32_t>(&bytes[kAtPreviousColour], state_.previousColour);
   bytes[kAtSubMode] = state_.subMode;
-  PutU32(bytes, kAtPriority, uint32_t(state_.priority));
+  StoreLE<uint32_t>(&bytes[kAtPriority], uint32_t(state_.priority));
   bytes[kAtLipSyncChannel] = state_.lipSyncChannel;
   bytes[kAtSoundChannel] = state_.soundChannel;
   bytes[kAtCapturePresent] = state_.capturePresent ? 1 : 0;
@@ -71,7 +62,7 @@ std::vector<uint8_t> TVelGraphic::WriteState() const {
 }
 
 bool TVelGraphic::ReadState(const uint8_t* bytes, TState& state) {
-  state.backColour = GetU32(bytes, kAtBackColour) | kOpaqueBlack;
+  state.backColour = LoadLE<uint32_t>(&bytes[kAtBackColour]) | kOpaqueBlack;
   state.afterImage = bytes[kAtAfterImage] != 0;
   state.redraw = bytes[kAtRedraw] != 0;
   const size_t nameLength = std::min<size_t>(bytes[kAtFileName], kMaxFileName);
@@ -79,12 +70,12 @@ bool TVelGraphic::ReadState(const uint8_t* bytes, TState& state) {
   // Values a save or a script could not have made are held to what the
   // transitions know.
   state.type = KnownType(bytes[kAtType]) ? bytes[kAtType] : 0;
-  state.duration = std::max(int32_t(GetU32(bytes, kAtDuration)), 0);
-  state.elapsed = std::clamp(int32_t(GetU32(bytes, kAtElapsed)), 0, state.duration);
-  state.targetColour = GetU32(bytes, kAtTargetColour);
-  state.previousColour = GetU32(bytes, kAtPreviousColour);
+  state.duration = std::max(int32_t(LoadLE<uint32_t>(&bytes[kAtDuration])), 0);
+  state.elapsed = std::clamp(int32_t(LoadLE<uint32_t>(&bytes[kAtElapsed])), 0, state.duration);
+  state.targetColour = LoadLE<uint32_t>(&bytes[kAtTargetColour]);
+  state.previousColour = LoadLE<uint32_t>(&bytes[kAtPreviousColour]);
   state.subMode = std::min<uint8_t>(bytes[kAtSubMode], kMaxSubMode);
-  state.priority = int32_t(GetU32(bytes, kAtPriority));
+  state.priority = int32_t(LoadLE<uint32_t>(&bytes[kAtPriority]));
   state.lipSyncChannel = bytes[kAtLipSyncChannel];
   state.soundChannel = bytes[kAtSoundChannel];
   state.capturePresent = bytes[kAtCapturePresent] != 0;

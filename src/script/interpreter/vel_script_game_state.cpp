@@ -1,6 +1,7 @@
 #include "script/interpreter/vel_script.h"
 
 #include "base/error_log.h"
+#include "base/little_endian.h"
 #include "base/message_dialog.h"
 #include "base/message_table.h"
 #include "base/sjis_text.h"
@@ -37,17 +38,6 @@ constexpr size_t kSceneReturnSetAt = kStateTextsAt + TScriptStateRecord::kStateT
 static_assert(kSceneReturnSetAt + 1 <= TScriptStateRecord::kSize);
 
 using TRecordBytes = std::array<uint8_t, TScriptStateRecord::kSize>;
-
-void PutI32(TRecordBytes& bytes, size_t at, int32_t value) {
-  const auto u = static_cast<uint32_t>(value);
-  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t GetI32(const TRecordBytes& bytes, size_t at) {
-  uint32_t u = 0;
-  for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
 
 // At most `max` bytes of the text, never half a two-byte character.
 std::string_view CutText(std::string_view text, size_t max) {
@@ -100,17 +90,17 @@ private:
 
 void TScriptStateRecord::SaveToStream(TStream& stream) const {
   TRecordBytes bytes{};
-  PutI32(bytes, kLockWordAt, LockWord);
-  PutI32(bytes, kCustomLockAt, CustomLockMask);
-  PutI32(bytes, kCustomCheckAt, CustomCheckMask);
+  StoreLE<int32_t>(&bytes[kLockWordAt], LockWord);
+  StoreLE<int32_t>(&bytes[kCustomLockAt], CustomLockMask);
+  StoreLE<int32_t>(&bytes[kCustomCheckAt], CustomCheckMask);
   bytes[kInputModeAt] = static_cast<uint8_t>(InputMode);
-  PutI32(bytes, kLineBudgetAt, LineBudget);
-  PutI32(bytes, kInputMaskAt, InputMask);
-  PutI32(bytes, kDrawPassMaskAt, DrawPassMask);
+  StoreLE<int32_t>(&bytes[kLineBudgetAt], LineBudget);
+  StoreLE<int32_t>(&bytes[kInputMaskAt], InputMask);
+  StoreLE<int32_t>(&bytes[kDrawPassMaskAt], DrawPassMask);
   bytes[kCursorVisibleAt] = CursorVisible;
-  PutI32(bytes, kCursorHideTimeAt, CursorHideTime);
-  PutI32(bytes, kWeightAlongAt, CursorWeightAlong);
-  PutI32(bytes, kWeightAcrossAt, CursorWeightAcross);
+  StoreLE<int32_t>(&bytes[kCursorHideTimeAt], CursorHideTime);
+  StoreLE<int32_t>(&bytes[kWeightAlongAt], CursorWeightAlong);
+  StoreLE<int32_t>(&bytes[kWeightAcrossAt], CursorWeightAcross);
   for (size_t i = 0; i < kSaveTextCount; ++i) {
     PutShortString(bytes, kSaveTextsAt + i * kSaveTextField, kSaveTextMax, SaveTexts[i]);
   }
@@ -125,17 +115,17 @@ bool TScriptStateRecord::LoadFromStream(TStream& stream) {
   TRecordBytes bytes{};
   if (stream.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
   if (bytes[kInputModeAt] > kMaxScriptInputMode) return false;
-  LockWord = GetI32(bytes, kLockWordAt);
-  CustomLockMask = GetI32(bytes, kCustomLockAt);
-  CustomCheckMask = GetI32(bytes, kCustomCheckAt);
+  LockWord = LoadLE<int32_t>(&bytes[kLockWordAt]);
+  CustomLockMask = LoadLE<int32_t>(&bytes[kCustomLockAt]);
+  CustomCheckMask = LoadLE<int32_t>(&bytes[kCustomCheckAt]);
   InputMode = static_cast<ScriptInputMode>(bytes[kInputModeAt]);
-  LineBudget = GetI32(bytes, kLineBudgetAt);
-  InputMask = GetI32(bytes, kInputMaskAt);
-  DrawPassMask = GetI32(bytes, kDrawPassMaskAt);
+  LineBudget = LoadLE<int32_t>(&bytes[kLineBudgetAt]);
+  InputMask = LoadLE<int32_t>(&bytes[kInputMaskAt]);
+  DrawPassMask = LoadLE<int32_t>(&bytes[kDrawPassMaskAt]);
   CursorVisible = bytes[kCursorVisibleAt];
-  CursorHideTime = GetI32(bytes, kCursorHideTimeAt);
-  CursorWeightAlong = GetI32(bytes, kWeightAlongAt);
-  CursorWeightAcross = GetI32(bytes, kWeightAcrossAt);
+  CursorHideTime = LoadLE<int32_t>(&bytes[kCursorHideTimeAt]);
+  CursorWeightAlong = LoadLE<int32_t>(&bytes[kWeightAlongAt]);
+  CursorWeightAcross = LoadLE<int32_t>(&bytes[kWeightAcrossAt]);
   for (size_t i = 0; i < kSaveTextCount; ++i) {
     SaveTexts[i] = GetShortString(bytes, kSaveTextsAt + i * kSaveTextField, kSaveTextMax);
   }

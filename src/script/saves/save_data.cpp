@@ -2,6 +2,7 @@
 
 #include "base/bpe_stream.h"
 #include "base/checked_stream.h"
+#include "base/little_endian.h"
 #include "base/scramble.h"
 #include "base/sjis_text.h"
 #include "script/saves/save_folder.h"
@@ -121,7 +122,7 @@ void TVelSaveData::SetHeader(std::string_view text1, std::string_view text2, std
   header_.fill(0);
   std::memcpy(header_.data(), kMagic.data(), kMagic.size());
   const uint64_t time = std::bit_cast<uint64_t>(SaveTimeNow());
-  for (size_t i = 0; i < 8; ++i) header_[kTimeOffset + i] = static_cast<uint8_t>(time >> (8 * i));
+  StoreLE(&header_[kTimeOffset], time);
   const std::string_view texts[kTextCount] = {text1, text2, text3, text4};
   for (size_t i = 0; i < kTextCount; ++i) PutShortString(header_.data() + kTextOffset + i * kShortStringSize, texts[i]);
   PutShortString(header_.data() + kPreviewOffset, SJISCopy(previewSource, 1, kPreviewCharacters));
@@ -223,8 +224,7 @@ bool TVelSaveData::Scrambled() const { return header_[kScrambleFlagOffset] != 0;
 bool TVelSaveData::Compressed() const { return header_[kCompressFlagOffset] != 0; }
 
 double TVelSaveData::SaveTime() const {
-  uint64_t bits = 0;
-  for (size_t i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(header_[kTimeOffset + i]) << (8 * i);
+  const auto bits = LoadLE<uint64_t>(&header_[kTimeOffset]);
   return std::bit_cast<double>(bits);
 }
 
