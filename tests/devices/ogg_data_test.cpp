@@ -54,6 +54,28 @@ TEST_F(OggDataTest, BindingReportsAMissingLibraryAndAMissingEntry) {
   }
 }
 
+// A damaged stream can leave the decoder's position before the start of every
+// link: its time is then the start, never a read in front of the link table.
+TEST_F(OggDataTest, TimeOfAPositionBeforeEveryLinkIsTheStart) {
+  // The entry in front of the links answers rate 1, so a read there shows.
+  vorbis_info info[3]{};
+  info[0].rate = 1;
+  info[1].rate = 44100;
+  info[2].rate = 22050;
+  ogg_int64_t lengths[4] = {0, 44100, 0, 22050};
+  OggVorbis_File vf{};
+  vf.ready_state = OPENED;
+  vf.seekable = 1;
+  vf.links = 2;
+  vf.pcmlengths = lengths;
+  vf.vi = &info[1];
+  const auto tell = VorbisFileDLL()->time_tell;
+  vf.pcm_offset = 44100 + 11025; // a quarter second into the second link
+  EXPECT_DOUBLE_EQ(tell(&vf), 1.5);
+  vf.pcm_offset = -5;
+  EXPECT_EQ(tell(&vf), 0.0);
+}
+
 TEST_F(OggDataTest, StreamInformationAndShiftJisComments) {
   TOggData data(8192);
   test::TOggSpec spec;

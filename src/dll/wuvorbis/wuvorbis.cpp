@@ -42,7 +42,23 @@ WU_EXPORT int wu_ov_time_seek_lap(OggVorbis_File* vf, double s) { return ov_time
 WU_EXPORT int wu_ov_time_seek_page_lap(OggVorbis_File* vf, double s) { return ov_time_seek_page_lap(vf, s); }
 WU_EXPORT ogg_int64_t wu_ov_raw_tell(OggVorbis_File* vf) { return ov_raw_tell(vf); }
 WU_EXPORT ogg_int64_t wu_ov_pcm_tell(OggVorbis_File* vf) { return ov_pcm_tell(vf); }
-WU_EXPORT double wu_ov_time_tell(OggVorbis_File* vf) { return ov_time_tell(vf); }
+// libvorbisfile's ov_time_tell looks the position up link by link from the
+// last, and reads the information of link -1 when a damaged stream's position
+// lies before every link's start. The same sum here stops at the first link:
+// such a position is the start of the stream.
+WU_EXPORT double wu_ov_time_tell(OggVorbis_File* vf) {
+  if (vf->ready_state < OPENED || !vf->seekable || vf->links < 1) return ov_time_tell(vf);
+  ogg_int64_t pcmTotal = ov_pcm_total(vf, -1);
+  double timeTotal = ov_time_total(vf, -1);
+  int link = vf->links - 1;
+  for (; link >= 0; --link) {
+    pcmTotal -= vf->pcmlengths[link * 2 + 1];
+    timeTotal -= ov_time_total(vf, link);
+    if (vf->pcm_offset >= pcmTotal) break;
+  }
+  if (link < 0 || vf->vi[link].rate <= 0) return 0.0;
+  return timeTotal + static_cast<double>(vf->pcm_offset - pcmTotal) / static_cast<double>(vf->vi[link].rate);
+}
 WU_EXPORT vorbis_comment* wu_ov_comment(OggVorbis_File* vf, int link) { return ov_comment(vf, link); }
 WU_EXPORT vorbis_info* wu_ov_info(OggVorbis_File* vf, int link) { return ov_info(vf, link); }
 WU_EXPORT long wu_ov_read_float(OggVorbis_File* vf, float*** pcm, int samples, int* bitstream) {
