@@ -45,8 +45,18 @@ void TInput::ShowCursor(bool shown) {
   window_.SetCursorShown(shown);
 }
 
+TInputEvent TInput::ShiftPointer(int32_t dx, int32_t dy) {
+  const TPointerPos from = events_.Pointer().value_or(TPointerPos{mouseX_, mouseY_});
+  const int32_t x = std::clamp(from.x + dx, 0, std::max(window_.ClientWidth() - 1, 0));
+  const int32_t y = std::clamp(from.y + dy, 0, std::max(window_.ClientHeight() - 1, 0));
+  window_.MoveCursor(x, y);
+  return TInputEvent::Motion(x, y);
+}
+
 void TInput::Update() {
-  for (const TInputEvent& event : queue_.TakeAll()) {
+  for (TInputEvent event : queue_.TakeAll()) {
+    if (event.kind == TInputEventKind::PointerShift)
+      event = ShiftPointer(event.x, event.y);
     events_.Apply(event);
     if (event.kind == TInputEventKind::Wheel && events_.Active())
       wheelDelta_ = event.wheel;

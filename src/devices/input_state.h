@@ -85,6 +85,8 @@ private:
   // The predicate of a query for a key below KeyCount, without modifiers.
   bool QueryHolds(int32_t query, int key) const;
   void ShowCursor(bool shown);
+  // The pointer moved by (dx, dy) within the window, as a motion event.
+  TInputEvent ShiftPointer(int32_t dx, int32_t dy);
 
   TInputWindow& window_;
   TInputEventQueue& queue_;

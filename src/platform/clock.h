@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace vel {
@@ -29,13 +30,16 @@ public:
   uint64_t NowMs() override { return now_; }
   void SleepMs(uint32_t ms) override { now_ += ms; }
   void SleepUntilMs(uint64_t ms) override {
-    if (ms > now_) now_ = ms;
+    uint64_t now = now_;
+    while (ms > now && !now_.compare_exchange_weak(now, ms)) {
+    }
   }
   void Advance(uint64_t ms) { now_ += ms; }
   void Set(uint64_t ms) { now_ = ms; }
 
 private:
-  uint64_t now_;
+  // Read by threads beside the main one (the gamepad thread).
+  std::atomic<uint64_t> now_;
 };
 
 } // namespace vel

@@ -49,6 +49,7 @@ void TInputEventState::Apply(const TInputEvent& event) {
       down_[event.key] = 0;
     break;
   case TInputEventKind::Motion: pointer_ = TPointerPos{event.x, event.y}; break;
+  case TInputEventKind::PointerShift: // the reader turns it into a motion (it knows the window)
   case TInputEventKind::Wheel: break;
   case TInputEventKind::FocusGained: active_ = true; break;
   case TInputEventKind::FocusLost: active_ = false; break;

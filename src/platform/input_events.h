@@ -16,6 +16,7 @@ enum class TInputEventKind : uint8_t {
   ButtonDown, // mouse buttons, by their virtual-key code (vk::LButton ...)
   ButtonUp,
   Motion,
+  PointerShift, // move the pointer by (x, y) from where it is; the main thread applies it
   Wheel,
   FocusGained,
   FocusLost,
@@ -35,6 +36,7 @@ struct TInputEvent {
   static TInputEvent ButtonDown(int32_t key) { return {TInputEventKind::ButtonDown, key}; }
   static TInputEvent ButtonUp(int32_t key) { return {TInputEventKind::ButtonUp, key}; }
   static TInputEvent Motion(int32_t x, int32_t y) { return {TInputEventKind::Motion, 0, x, y}; }
+  static TInputEvent PointerShift(int32_t dx, int32_t dy) { return {TInputEventKind::PointerShift, 0, dx, dy}; }
   static TInputEvent Wheel(int32_t delta) { return {TInputEventKind::Wheel, 0, 0, 0, delta}; }
   static TInputEvent FocusGained() { return {TInputEventKind::FocusGained}; }
   static TInputEvent FocusLost() { return {TInputEventKind::FocusLost}; }

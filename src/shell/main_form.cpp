@@ -9,8 +9,10 @@
 #include "base/system_data.h"
 #include "base/system_info.h"
 #include "devices/directx_pack.h"
+#include "devices/joy_to_mouse.h"
 #include "devices/ksax7.h"
 #include "devices/ksgx7.h"
+#include "devices/ksix7.h"
 #include "devices/vorbis_file_dll.h"
 #include "imaging/text/font_slots.h"
 #include "platform/clock.h"
@@ -29,6 +31,7 @@ namespace vel {
 namespace {
 
 constexpr const char* kConfigFile = "GameData\\System\\config.txt";
+constexpr const char* kPadConfigFile = "GameData\\System\\config_pad.txt";
 
 // Whether "SysStartUp.s" holds the label, so that calling it can run at all.
 bool SystemScriptHasLabel(std::string_view label) {
@@ -62,6 +65,10 @@ TMainForm::~TMainForm() {
   if (engine_) engine_->GameScript().DeleteSaveFile("BackUpSaveData.svd");
   engine_.reset();
   pack_.reset();
+  // The thread stops before the pads it reads close.
+  joyToMouse_.reset();
+  ksix_.reset();
+  joysticks_.reset();
   tray_.reset();
   trayBackend_.reset();
   appWindow_.reset();
@@ -102,6 +109,18 @@ bool TMainForm::Idle() {
 
 void TMainForm::WaitForFrame() {
   if (started_ && !finished_ && !inIdle_) engine_->WaitForFrame();
+}
+
+void TMainForm::StartGamePads() {
+  joysticks_ = platform_.MakeJoysticks();
+  ksix_ = std::make_unique<TKSIXEX7>(*joysticks_);
+  // Without a joystick subsystem the game goes on without pads (already reported).
+  if (!ksix_->Initialize()) return;
+  ksix_->SetDeadZone(64);
+  joyToMouse_ = std::make_unique<TJoyToMouse>(ksix_.get());
+  // The file is read before the thread runs, so its settings are never read half-set.
+  joyToMouse_->LoadConfig(kPadConfigFile);
+  joyToMouse_->Start();
 }
 
 void TMainForm::UpdateTaskTray() {
@@ -226,8 +245,7 @@ bool TMainForm::StartUp() {
   // 15 effect channels and the stream channel.
   sound_->ChannelCount = 16;
   if (!sound_->Initialize()) return FailWithKey("DirectSoundERROR");
-  // Without the gamepad thread in this program, the input component stays
-  // unused as with the gamepad switched off.
+  if (SystemConfig.UseGamePad == 1) StartGamePads();
 
   pack_ = std::make_unique<TDirectXPack>(*display_);
   pack_->SetSound(sound_.get());

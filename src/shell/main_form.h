@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display_device.h"
+#include "platform/joysticks.h"
 #include "platform/sound_device.h"
 #include "platform/tray_backend.h"
 #include "shell/engine_window.h"
@@ -15,6 +16,8 @@ class TDirectXPack;
 class TFontSlots;
 class TKSAX7;
 class TKSGX7;
+class TKSIXEX7;
+class TJoyToMouse;
 class TPrintScreenLock;
 class TTaskTray;
 class TVelSystem;
@@ -31,6 +34,9 @@ public:
   // Made once the window exists; nullptr where the desktop has none.
   virtual std::unique_ptr<TTrayBackend> MakeTray() = 0;
   virtual std::unique_ptr<TAppWindow> MakeAppWindow() = 0;
+  // The machine's joysticks, for the gamepad setting; SDL's raw joysticks work
+  // with or without a display.
+  virtual std::unique_ptr<TJoysticks> MakeJoysticks() { return MakeSdlJoysticks(); }
   // The window where the engine draws has the focus.
   virtual bool WindowActive() const = 0;
   // The window's and the tray's icon from an icon file's bytes; a file that
@@ -88,6 +94,8 @@ private:
   void AskExitQuestion();
   void TrayMinimize(bool minimized);
   void UpdateTaskTray();
+  // Opens the pads and runs the gamepad thread with the gamepad file's settings.
+  void StartGamePads();
 
   TFormPlatform& platform_;
   std::unique_ptr<TPrintScreenLock> screenshotLock_;
@@ -99,6 +107,9 @@ private:
   std::unique_ptr<TAppWindow> appWindow_;
   std::unique_ptr<TTrayBackend> trayBackend_;
   std::unique_ptr<TTaskTray> tray_;
+  std::unique_ptr<TJoysticks> joysticks_;
+  std::unique_ptr<TKSIXEX7> ksix_;
+  std::unique_ptr<TJoyToMouse> joyToMouse_;
   uint32_t color_ = 0x02000000;
   bool started_ = false;
   bool inIdle_ = false;

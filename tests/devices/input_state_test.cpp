@@ -307,5 +307,19 @@ TEST(InputState, SetMousePosMovesThePointerForTheNextFrame) {
   EXPECT_EQ(rig.input.MouseY(), 30);
 }
 
+TEST(InputState, PointerShiftMovesFromThePointerAndStaysInTheWindow) {
+  TInputRig rig;
+  rig.Unlocked({E::Motion(100, 200)});
+  rig.Frame(316, {E::PointerShift(6, -4), E::PointerShift(6, 0)});
+  EXPECT_EQ(rig.input.MouseX(), 112);
+  EXPECT_EQ(rig.input.MouseY(), 196);
+  ASSERT_EQ(rig.window.moves.size(), 2u);
+  EXPECT_EQ(rig.window.moves[1].x, 112);
+  EXPECT_EQ(rig.window.moves[1].y, 196);
+  rig.Frame(332, {E::PointerShift(1000, -1000)});
+  EXPECT_EQ(rig.input.MouseX(), 639);
+  EXPECT_EQ(rig.input.MouseY(), 0);
+}
+
 } // namespace
 } // namespace vel

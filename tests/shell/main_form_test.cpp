@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/headless_display.h"
+#include "platform/input_events.h"
+#include "platform/joysticks.h"
 #include "platform/sjis.h"
 #include "shell/fake_tray.h"
 #include "shell/task_tray.h"
@@ -20,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace vel {
 namespace {
@@ -51,8 +55,14 @@ public:
   }
   bool WindowActive() const override { return true; }
   void SetIcon(const std::string& bytes) override { icon = bytes; }
+  std::unique_ptr<TJoysticks> MakeJoysticks() override {
+    ++joysticksMade;
+    return std::move(joysticks);
+  }
 
   TDisplay display;
+  std::unique_ptr<TVirtualJoysticks> joysticks = std::make_unique<TVirtualJoysticks>();
+  int joysticksMade = 0;
   std::filesystem::path wav;
   test::TFakeTray* tray = nullptr;
   test::TFakeAppWindow* appWindow = nullptr;
@@ -324,6 +334,41 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   form_->Idle();
   EXPECT_GT(framesIn(100), 0);
   EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
+}
+
+TEST_F(MainForm, UseGamePadStartsThePadThreadWithTheGamepadFile) {
+  WriteGame(GameFiles());
+  folder_.Write("GameData/System/config.txt", "UseGamePad=1\r\n");
+  folder_.Write("GameData/System/config_pad.txt", "Button1=65\r\n");
+  platform_.joysticks->Attach("pad")->reading.buttons[0] = 128;
+  Boot();
+  ASSERT_TRUE(form_->Started());
+  bool pressed = false;
+  for (int i = 0; i < 400 && !pressed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const TInputEvent& e : SystemInputQueue().TakeAll()) pressed = pressed || e == TInputEvent::KeyDown(65);
+  }
+  EXPECT_TRUE(pressed);
+  form_.reset();
+}
+
+TEST_F(MainForm, GamePadsOnlyWithUseGamePadAndAFailedSubsystemIsNoScriptFault) {
+  for (const int use : {0, 2}) {
+    WriteGame(GameFiles());
+    folder_.Write("GameData/System/config.txt", "UseGamePad=" + std::to_string(use) + "\r\n");
+    Boot();
+    ASSERT_TRUE(form_->Started());
+    EXPECT_EQ(platform_.joysticksMade, 0) << use;
+    form_.reset();
+  }
+  folder_.Write("GameData/System/config.txt", "UseGamePad=1\r\n");
+  platform_.joysticks->FailStart("no joystick support");
+  Boot();
+  ASSERT_TRUE(form_->Started());
+  EXPECT_EQ(platform_.joysticksMade, 1);
+  Frames(10);
+  EXPECT_FALSE(form_->Finished());
+  EXPECT_FALSE(fs::exists(folder_.Path() / "ERRORLOG.txt"));
 }
 
 } // namespace
