@@ -46,6 +46,15 @@ TEST_F(MenuScreen, OpensAgainWithItsButtons) {
   EXPECT_EQ(Text("flag"), "1");
 }
 
+TEST_F(MenuScreen, ValueButtonOnATextVariableIsLocked) {
+  folder_.Write("System/Menu/Layout.dat", kLayout);
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,str,flag\n\\cal,flag=\"a\"\n\\scp,sys\n\\m\n\\clk\n"}});
+  Frames(20);
+  ASSERT_EQ(engine_->Mode(), TEngineMode::Menu);
+  Click(10, 10);
+  EXPECT_EQ(Text("flag"), "a");
+}
+
 TEST_F(MenuScreen, QuickLoadIsLockedUntilAnyQuickSlotHoldsAGame) {
   SystemConfig.QuickSaveCount = 8;
   folder_.Write("System/Menu/Layout.dat",
