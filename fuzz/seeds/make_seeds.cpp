@@ -339,6 +339,18 @@ void NameValueSeeds() {
         list({"OK=OK", "ReadSaveFileError=セーブデータが読めません", "; comment", "SaveDirectoryERROR=保存できません"}));
 }
 
+void MenuLayoutSeeds() {
+  vel::TNameValueList layout;
+  for (std::string_view line :
+       {"ButtonCount=2", "ImageCount=1", "BlendColor=-2147483648", "ClickMuteTime=300", "btn[0].Action=value:flag",
+        "btn[0].Position=0,0,0", "btn[0].HitSize=0,0,8,8", "btn[1].Action=SAVE", "btn[1].Position=8,0,0",
+        "btn[1].HitSize=0,0,8,8", "img[0].Position=1,1,1"})
+    layout.Add(std::string(line));
+  vel::TMemoryStream stream;
+  layout.SaveToStream(stream);
+  Write("menu_layout", "layout.dat", stream.Bytes());
+}
+
 void RegexSeeds() {
   const auto seed = [](const std::string& name, int8_t limit, std::string_view op, std::string_view target) {
     std::string bytes(1, static_cast<char>(limit));
@@ -677,6 +689,7 @@ int main(int argc, char** argv) {
     CompressedSeeds();
     PackSeeds();
     NameValueSeeds();
+    MenuLayoutSeeds();
     RegexSeeds();
     AbmpSeeds();
     ImageObjectSeeds();

@@ -13,7 +13,8 @@ std::string SJISCopy(std::string_view s, int start, int count) {
   if (start < 1) start = 1;
   std::string out;
   int index = 1;
-  for (size_t i = 0; i < s.size() && index < start + count; ++index) {
+  // Counted from start: start + count overflows for the largest counts.
+  for (size_t i = 0; i < s.size() && index - start < count; ++index) {
     const size_t size = SJISCharSize(s, i);
     if (index >= start) out.append(s.substr(i, size));
     i += size;

@@ -33,6 +33,7 @@
 #include "script/commands/script_sound.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/engine_graphic.h"
+#include "shell/engine_menu.h"
 #include "shell/engine_stand_ins.h"
 
 #include <algorithm>
@@ -148,6 +149,9 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   gameScript_ = makeScript(gameGraphic_);
   if (!gameScript_->Initialize(environment)) return false;
   gameScript_->OnEngineReset = [this] { Reset(); };
+  if (dynamic_cast<TStandInMenu*>(screens_.Menu.get()))
+    screens_.Menu = std::make_unique<TEngineMenuScreen>(*gameScript_, *gameGraphic_, *input_, imageOwner,
+                                                        [this](const std::string& label) { CallSystemLabel(label); });
 
   systemScript_ = makeScript(systemGraphic_);
   environment.Host = gameScript_.get();

@@ -135,6 +135,8 @@ void TVelSystem::DoMenu(int32_t elapsedMs) {
     lastFrameTime_ = static_cast<int64_t>(NowMs());
   }
   const int32_t action = screens_.Menu->Update(elapsedMs) & 0x7F;
+  // Leaving the menu closes it, which has the game scene drawn anew.
+  if (action != 0) screens_.Menu->Close();
   const auto backToScript = [this] { SetMode(TEngineMode::GameScript, 0); };
   switch (action) {
   case 0:
@@ -145,6 +147,15 @@ void TVelSystem::DoMenu(int32_t elapsedMs) {
   case 2: SetMode(TEngineMode::LoadScreen, 0); break;
   case 3: SetMode(TEngineMode::SaveScreen, 0); break;
   case 4: SetMode(TEngineMode::Backlog, 0); break;
+  case 5:
+    // Text: the message windows show again.
+    if (game.InputMode() == ScriptInputMode::View) game.SetInputMode(ScriptInputMode::Normal);
+    backToScript();
+    break;
+  case 6:
+    if (game.CanView()) game.SetInputMode(ScriptInputMode::View);
+    backToScript();
+    break;
   case 7:
     if (game.CanSkip()) game.SetInputMode(ScriptInputMode::Skip);
     backToScript();

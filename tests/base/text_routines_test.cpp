@@ -19,6 +19,8 @@ TEST(SJIS, CountsCopiesAndFindsWholeCharacters) {
   EXPECT_EQ(SJISLength("a\x81"), 2);
   EXPECT_EQ(SJISCopy(three, 2, 1), Sjis("本"));
   EXPECT_EQ(SJISCopy("a" + three, 1, 2), "a" + Sjis("日"));
+  EXPECT_EQ(SJISCopy(three, 1, INT32_MAX), three);
+  EXPECT_EQ(SJISCopy(three, 3, INT32_MAX), Sjis("語"));
   EXPECT_EQ(SJISPos(Sjis("語"), three), 3);
   EXPECT_EQ(SJISPos("x", three), 0);
   // "ソ" ends in 0x5C; a search for a backslash must not stop inside it.

@@ -64,6 +64,8 @@ TEST(LogData, PlainTextKeepsOnlyTheTextOfTextTags) {
       {Sjis("[lim,2,あいう]|[lim,100]|[pc,中央]|[pr,右][n]"), Sjis("あい||中央|右")},
       {Sjis("[s,40,40][p,10,10]文[w,500]字"), Sjis("文字")},
       {"open[tag", "open"},
+      // The largest count keeps the whole text.
+      {Sjis("[lim,2147483647,あいう]"), Sjis("あいう")},
   };
   for (const Case& c : cases) EXPECT_EQ(PlainLogText(c.text), c.plain) << c.text;
   TVelLogData log;
