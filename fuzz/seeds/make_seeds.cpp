@@ -29,6 +29,7 @@
 #include "support/ogg_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -206,6 +207,67 @@ void CompressedSeeds() {
     vel::TMemoryStream checked;
     vel::WriteCheckedStream(&payload, &checked);
     Write("checked_stream", name, checked.Bytes());
+  }
+}
+
+void PutU32(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Archives of a stored and of an encoded entry (a table making 0xFF the pair
+// "Ab", then a packed run using it).
+void ArchiveSeeds() {
+  Bytes encoded = {254, 0x7F, 254, 'A', 'b'};
+  PutU32(encoded, 4);
+  encoded.insert(encoded.end(), {'x', 0xFF, 0xFF, 'y'});
+  const std::vector<std::tuple<const char*, uint32_t, Bytes, uint32_t>> archives = {
+      {"stored", 0, Of("BM stored entry bytes"), 21}, {"encoded", 1, encoded, 6}};
+  for (const auto& [name, method, data, expanded] : archives) {
+    Bytes out;
+    PutU32(out, method);
+    out.insert(out.end(), {'K', 'S', 'A', '0'});
+    PutU32(out, 2);
+    out.resize(256);
+    for (const char* id : {"Pic", "PIC"}) {
+      PutU32(out, 256 + 2 * 268);
+      PutU32(out, static_cast<uint32_t>(data.size()));
+      PutU32(out, expanded);
+      Bytes field(256, 0);
+      std::memcpy(field.data(), id, std::strlen(id));
+      out.insert(out.end(), field.begin(), field.end());
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    Write("ks_archive", name, out);
+  }
+}
+
+// 3 x 2 pictures of each depth the surface loader takes, bit fields for 16 and 32 bits.
+void BmpSeeds() {
+  for (const uint16_t bits : {8, 16, 24, 32}) {
+    const bool fields = bits == 16 || bits == 32;
+    const uint32_t stride = (3 * bits + 31) / 32 * 4;
+    const uint32_t palette = bits == 8 ? 4 : 0;
+    const uint32_t offset = 14 + 40 + (fields ? 12 : 0) + palette * 4;
+    Bytes out = {'B', 'M'};
+    PutU32(out, offset + 2 * stride);
+    PutU32(out, 0);
+    PutU32(out, offset);
+    PutU32(out, 40);
+    PutU32(out, 3);
+    PutU32(out, 2);
+    out.insert(out.end(), {1, 0, static_cast<uint8_t>(bits), 0});
+    PutU32(out, fields ? 3 : 0);
+    for (int i = 0; i < 3; ++i) PutU32(out, 0);
+    PutU32(out, palette);
+    PutU32(out, 0);
+    if (fields) {
+      for (uint32_t m : bits == 16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
+                                   : std::vector<uint32_t>{0xFF0000, 0xFF00, 0xFF})
+        PutU32(out, m);
+    }
+    for (uint32_t i = 0; i < palette; ++i) PutU32(out, 0x00402010u * (i + 1));
+    for (uint32_t i = 0; i < 2 * stride; ++i) out.push_back(static_cast<uint8_t>(i * 37));
+    Write("ksgx_bmp", "depth" + std::to_string(bits), out);
   }
 }
 
@@ -687,6 +749,8 @@ int main(int argc, char** argv) {
     ScriptSeeds(source);
     ExpressionSeeds();
     CompressedSeeds();
+    ArchiveSeeds();
+    BmpSeeds();
     PackSeeds();
     NameValueSeeds();
     MenuLayoutSeeds();

@@ -374,6 +374,17 @@ private:
   uint8_t inline_[256][kInline];
 };
 
+std::unique_ptr<TMemoryStream> ExpandBlocks(TSpanReader& in, size_t lengthBytes, uint32_t size) {
+  if (size > kBpeMaxExpandedSize) return nullptr;
+  auto output = std::make_unique<TMemoryStream>();
+  output->SetSize(size);
+  auto expander = std::make_unique<TExpander>(output->Memory(), size);
+  while (!in.AtEnd())
+    if (!expander->Block(in, lengthBytes)) return nullptr;
+  expander->Finish();
+  return output;
+}
+
 } // namespace
 
 std::unique_ptr<TMemoryStream> BpeCompress(std::unique_ptr<TMemoryStream> input) {
@@ -400,15 +411,12 @@ std::unique_ptr<TMemoryStream> BpeDecompress(std::unique_ptr<TMemoryStream> inpu
   } else {
     size = first;
   }
-  if (size > kBpeMaxExpandedSize) return nullptr;
-  const size_t lengthBytes = (flags & 1) ? 2 : 4;
-  auto output = std::make_unique<TMemoryStream>();
-  output->SetSize(size);
-  auto expander = std::make_unique<TExpander>(output->Memory(), size);
-  while (!in.AtEnd())
-    if (!expander->Block(in, lengthBytes)) return nullptr;
-  expander->Finish();
-  return output;
+  return ExpandBlocks(in, (flags & 1) ? 2 : 4, size);
+}
+
+std::unique_ptr<TMemoryStream> BpeExpandBlocks(const uint8_t* data, size_t size, uint32_t expandedSize) {
+  TSpanReader in(data, size);
+  return ExpandBlocks(in, 4, expandedSize);
 }
 
 std::unique_ptr<TMemoryStream> BpeCompressStream(std::unique_ptr<TMemoryStream> input, bool decompress) {

@@ -18,6 +18,11 @@ constexpr uint32_t kBpeMaxExpandedSize = 0x4000000;
 // expander, not valid compressed data.
 std::unique_ptr<TMemoryStream> BpeCompress(std::unique_ptr<TMemoryStream> input);
 std::unique_ptr<TMemoryStream> BpeDecompress(std::unique_ptr<TMemoryStream> input);
+// Expands bare blocks (pair table, 32-bit little-endian packed length, packed
+// bytes) from [data, data + size) into exactly `expandedSize` bytes, the rest
+// zero when the blocks make fewer; nothing when the blocks are not valid, would
+// make more or the size is beyond kBpeMaxExpandedSize.
+std::unique_ptr<TMemoryStream> BpeExpandBlocks(const uint8_t* data, size_t size, uint32_t expandedSize);
 std::unique_ptr<TMemoryStream> BpeCompressStream(std::unique_ptr<TMemoryStream> input, bool decompress);
 
 } // namespace vel

@@ -1,8 +1,10 @@
 #pragma once
 #include "objects/object_data.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel {
@@ -60,6 +62,8 @@ class TPlugInInstance {
 public:
   virtual ~TPlugInInstance() = default;
   virtual void Reset() = 0;
+  // The plug-in's answer to `command` with `argument`.
+  virtual int32_t Op(std::string_view command, intptr_t argument) = 0;
 };
 
 // An object of a plug-in class. Its state lives in the plug-in and is not part

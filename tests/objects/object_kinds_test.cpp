@@ -239,6 +239,7 @@ TEST(TextObjects, FileAndPlugInObjectsReachTheirPayloads) {
   struct FakeInstance : TPlugInInstance {
     explicit FakeInstance(int& resets) : resets(resets) {}
     void Reset() override { ++resets; }
+    int32_t Op(std::string_view, intptr_t) override { return 0; }
     int& resets;
   };
   int resets = 0;

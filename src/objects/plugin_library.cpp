@@ -1,0 +1,147 @@
+#include "objects/plugin_library.h"
+
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "base/sjis_text.h"
+#include "platform/sjis.h"
+
+namespace vel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr uint16_t kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr uint16_t kMachine = EM_386;
+#else
+#error "the ELF machine of this processor is not known"
+#endif
+constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+
+// A plug-in instance bound to its library until one of them goes away.
+class TInstance final : public TPlugInInstance {
+public:
+  TInstance(TPlugInLibrary& library, std::weak_ptr<bool> alive, int32_t handle)
+      : library_(library), alive_(std::move(alive)), handle_(handle) {}
+  ~TInstance() override {
+    if (!alive_.expired()) library_.Destroy(handle_);
+  }
+  void Reset() override {
+    if (!alive_.expired()) library_.Init(handle_);
+  }
+  int32_t Op(std::string_view command, intptr_t argument) override {
+    return alive_.expired() ? 0 : library_.Op(handle_, command, argument);
+  }
+
+private:
+  TPlugInLibrary& library_;
+  std::weak_ptr<bool> alive_;
+  int32_t handle_;
+};
+
+} // namespace
+
+std::optional<fs::path> PlugInFile(std::string_view configured, const fs::path& gameFolder, bool allowed,
+                                   std::string& reason) {
+  reason.clear();
+  std::string name(configured);
+  for (const char* prefix : {"DLL\\", "DLL/", "dll\\", "dll/"})
+    if (name.starts_with(prefix)) name.erase(0, 4);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos) {
+    reason = "not a plain file name in the game's DLL folder";
+    return std::nullopt;
+  }
+  const fs::path folder = gameFolder / "DLL";
+  const fs::path file = folder / name;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
+  const fs::path real = fs::weakly_canonical(file, ec);
+  const fs::path realFolder = fs::weakly_canonical(folder, ec);
+  if (ec || real.parent_path() != realFolder) {
+    reason = "a link leaving the game's DLL folder";
+    return std::nullopt;
+  }
+  if (!fs::is_regular_file(real, ec)) {
+    reason = "not a regular file";
+    return std::nullopt;
+  }
+  unsigned char header[EI_NIDENT + 4] = {};
+  std::ifstream in(real, std::ios::binary);
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (header[0] == 'M' && header[1] == 'Z') {
+    reason = "a Windows library, which this engine cannot load";
+    return std::nullopt;
+  }
+  uint16_t machine = 0;
+  std::memcpy(&machine, header + EI_NIDENT + 2, 2);
+  if (!in || std::memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_CLASS] != kClass ||
+      header[EI_DATA] != ELFDATA2LSB || machine != kMachine) {
+    reason = "not a shared library for this machine";
+    return std::nullopt;
+  }
+  if (!allowed) {
+    reason = "plug-ins are allowed only with --allow-plugins";
+    return std::nullopt;
+  }
+  return real;
+}
+
+TPlugInLibrary::TPlugInLibrary(const fs::path& file, std::string className)
+    : library_(TLibrary::Open(file)), className_(SJISLowerCase(className)) {
+  if (!library_) throw EPlugInError("Not Found ObjectDLL \r\n(" + file.filename().string() + ")");
+  const auto entry = [this](const char* name, bool required) {
+    void* symbol = library_->Symbol(name);
+    if (!symbol && required) throw EPlugInError(Sjis("関数(") + name + Sjis(")の所得に失敗しました"));
+    return symbol;
+  };
+  const auto initialize = reinterpret_cast<TVoid>(entry("_DLLInitialize", true));
+  finalize_ = reinterpret_cast<TVoid>(entry("_DLLFinalize", true));
+  create_ = reinterpret_cast<TCreate>(entry("ObjectCreate", true));
+  destroy_ = reinterpret_cast<THandle>(entry("ObjectDestroy", true));
+  init_ = reinterpret_cast<THandle>(entry("ObjectInit", true));
+  op_ = reinterpret_cast<TOp>(entry("ObjectOP", true));
+  initialize();
+}
+
+TPlugInLibrary::~TPlugInLibrary() {
+  alive_.reset();
+  while (!live_.empty()) Destroy(*live_.begin());
+  finalize_();
+}
+
+std::unique_ptr<TPlugInInstance> TPlugInLibrary::Create() {
+  const int32_t handle = create_();
+  live_.insert(handle);
+  return std::make_unique<TInstance>(*this, alive_, handle);
+}
+
+int32_t TPlugInLibrary::Op(int32_t handle, std::string_view command, intptr_t argument) {
+  if (command.empty() || !live_.contains(handle)) return 0;
+  char buffer[256] = {};
+  size_t length = 0;
+  while (length < command.size()) {
+    const size_t size = SJISCharSize(command, length);
+    if (length + size > sizeof buffer - 1) break;
+    length += size;
+  }
+  std::memcpy(buffer, command.data(), length);
+  return op_(handle, buffer, argument);
+}
+
+void TPlugInLibrary::Init(int32_t handle) {
+  if (live_.contains(handle)) init_(handle);
+}
+
+void TPlugInLibrary::Destroy(int32_t handle) {
+  if (live_.erase(handle)) destroy_(handle);
+}
+
+} // namespace vel

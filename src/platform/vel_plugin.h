@@ -1,0 +1,42 @@
+/* The interface of a plug-in object library: a Linux shared library that a
+ * game names in its settings ("DLLObject[n]=library,class"). The engine loads
+ * it only when the player starts it with --allow-plugins. Every entry below
+ * must be exported with C linkage except ObjectTimeMove, which is never called.
+ * Texts are Shift-JIS. */
+#ifndef VEL_PLUGIN_H
+#define VEL_PLUGIN_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The command buffer handed to ObjectOP: zero-filled, the command text cut at a
+ * character boundary to leave room for its terminating zero. */
+#define VEL_PLUGIN_COMMAND_BYTES 256
+#define VEL_PLUGIN_SLOTS 8
+#define VEL_PLUGIN_TEXT_BYTES 256
+
+/* The record a script's plug-in command passes as ObjectOP's argument (its
+ * address): the items' integers and texts in, the answers out when ObjectOP
+ * returns 2 (0: not handled, 1: handled). A text slot may be left without a
+ * terminator; the engine reads at most its 256 bytes. */
+typedef struct VelPluginExchange {
+  int32_t values[VEL_PLUGIN_SLOTS];
+  char texts[VEL_PLUGIN_SLOTS][VEL_PLUGIN_TEXT_BYTES];
+} VelPluginExchange;
+
+void _DLLInitialize(void);
+void _DLLFinalize(void);
+int32_t ObjectCreate(void);
+void ObjectDestroy(int32_t handle);
+void ObjectInit(int32_t handle);
+void ObjectTimeMove(int32_t handle);
+int32_t ObjectOP(int32_t handle, const char* command, intptr_t argument);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
