@@ -1,5 +1,7 @@
 #include "objects/screens/menu_actions.h"
 
+#include "objects/screens/fake_menu_host.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -39,31 +41,6 @@ TEST(MenuActions, ScriptAndValueKeepTheirArgumentAndOtherWordsDoNothing) {
   for (const char* text : {"", "saves", "save2", ":save", "quick save"})
     EXPECT_EQ(ParseMenuAction(text).What, TMenuAction::Kind::Nothing) << text;
 }
-
-class FakeHost final : public TMenuHost {
-public:
-  bool LockSet(MenuLock lock) const override { return locks.contains(lock); }
-  bool CanSkip() const override { return skip; }
-  bool CanAuto() const override { return autoMode; }
-  bool CanReadSkip() const override { return readSkip; }
-  bool CanSceneReturn() const override { return sceneReturn; }
-  bool CanSceneSkip() const override { return sceneSkip; }
-  bool AnyQuickSave() const override { return quickSave; }
-  bool SelectSaveExists() const override { return selectSave; }
-  std::optional<int32_t> IntVariable(std::string_view name) const override {
-    const auto it = ints.find(std::string(name));
-    if (it == ints.end()) return std::nullopt;
-    return it->second;
-  }
-  void SetIntVariable(std::string_view name, int32_t value) override { ints[std::string(name)] = value; }
-  void RunLabel(std::string_view label) override { labels.emplace_back(label); }
-
-  std::set<MenuLock> locks;
-  bool skip = true, autoMode = true, readSkip = true, sceneReturn = true, sceneSkip = true;
-  bool quickSave = true, selectSave = true;
-  std::map<std::string, int32_t> ints;
-  std::vector<std::string> labels;
-};
 
 bool Locked(const char* text, const FakeHost& host) { return MenuActionLocked(ParseMenuAction(text), host); }
 

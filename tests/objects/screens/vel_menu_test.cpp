@@ -1,5 +1,7 @@
 #include "objects/screens/vel_menu.h"
 
+#include "objects/screens/fake_menu_host.h"
+
 #include "support/folder_guards.h"
 #include "support/temp_dir.h"
 
@@ -11,30 +13,6 @@
 
 namespace vel {
 namespace {
-
-class Host final : public TMenuHost {
-public:
-  bool LockSet(MenuLock lock) const override { return lock == MenuLock::Save && saveLocked; }
-  bool CanSkip() const override { return true; }
-  bool CanAuto() const override { return true; }
-  bool CanReadSkip() const override { return true; }
-  bool CanSceneReturn() const override { return true; }
-  bool CanSceneSkip() const override { return true; }
-  bool AnyQuickSave() const override { return quickSave; }
-  bool SelectSaveExists() const override { return true; }
-  std::optional<int32_t> IntVariable(std::string_view name) const override {
-    const auto it = ints.find(std::string(name));
-    if (it == ints.end()) return std::nullopt;
-    return it->second;
-  }
-  void SetIntVariable(std::string_view name, int32_t value) override { ints[std::string(name)] = value; }
-  void RunLabel(std::string_view label) override { labels.emplace_back(label); }
-
-  bool saveLocked = false;
-  bool quickSave = false;
-  std::map<std::string, int32_t> ints;
-  std::vector<std::string> labels;
-};
 
 // Buttons side by side, 100 x 50 each, at y 0.
 std::string Layout(const std::vector<std::string>& actions, const std::string& extra = "") {
@@ -50,6 +28,8 @@ std::string Layout(const std::vector<std::string>& actions, const std::string& e
 
 class MenuTest : public ::testing::Test {
 protected:
+  // No quick slot holds a game until a test saves one.
+  MenuTest() { host.quickSave = false; }
   void WriteLayout(const std::string& text, const char* name = "System/Menu/Layout.dat") { dir.Write(name, text); }
   void Open(std::string_view scriptLayout = {}) {
     display.SetSize(8, 8);
@@ -67,7 +47,7 @@ protected:
 
   test::TTempDir dir;
   test::TInFolder inFolder{dir.Path()};
-  Host host;
+  FakeHost host;
   TVelMenu menu{host};
   TARGB8888 display;
 };
@@ -152,7 +132,7 @@ TEST_F(MenuTest, PartCountsAreClamped) {
 }
 
 TEST_F(MenuTest, LockedButtonsGiveNoResult) {
-  host.saveLocked = true;
+  host.locks.insert(MenuLock::Save);
   WriteLayout(Layout({"save", "quickload"}));
   Open();
   EXPECT_TRUE(menu.Button(0).Locked());
@@ -161,7 +141,7 @@ TEST_F(MenuTest, LockedButtonsGiveNoResult) {
   EXPECT_EQ(Click(1), 0);
   EXPECT_EQ(Idle(0), 0);
   menu.Close();
-  host.saveLocked = false;
+  host.locks.erase(MenuLock::Save);
   host.quickSave = true;
   Open();
   EXPECT_FALSE(menu.Button(0).Locked());
