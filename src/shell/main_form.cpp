@@ -1,5 +1,7 @@
 #include "shell/main_form.h"
 
+#include "platform/native_forms.h"
+
 #include "base/data_access.h"
 #include "base/font_settings.h"
 #include "base/message_dialog.h"
@@ -12,10 +14,12 @@
 #include "devices/joy_to_mouse.h"
 #include "devices/ksax7.h"
 #include "devices/ksgx7.h"
+#include "devices/input_state.h"
 #include "devices/ksix7.h"
 #include "devices/vorbis_file_dll.h"
 #include "imaging/text/font_slots.h"
 #include "platform/clock.h"
+#include "platform/native_forms.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "script/reader/regex_binding.h"
@@ -58,9 +62,16 @@ TMainForm::TMainForm(TFormPlatform& platform) : platform_(platform) {
   display_->FormPaint = [this] {
     if (engine_) engine_->Paint();
   };
+  // While a modal form is open the game window still repaints when exposed;
+  // what the player pressed meanwhile is forgotten once it closes.
+  SetFormHooks([this] { platform_.Display().PumpEvents(); },
+               [this] {
+                 if (engine_) engine_->Input().Reset();
+               });
 }
 
 TMainForm::~TMainForm() {
+  SetFormHooks(nullptr, nullptr);
   if (engine_ && pack_) SaveConfigFile(SystemConfig, kConfigFile);
   if (engine_) engine_->GameScript().DeleteSaveFile("BackUpSaveData.svd");
   engine_.reset();

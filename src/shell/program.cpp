@@ -4,6 +4,7 @@
 #include "devices/ksax7.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
+#include "platform/native_forms.h"
 #include "platform/icon_file.h"
 #include "platform/indicator_tray.h"
 #include "platform/input_events.h"
@@ -133,6 +134,7 @@ int RunProgram(const TRunOptions& options) {
   std::filesystem::current_path(options.gameFolder);
 
   const bool headless = options.headless || !HasDisplay();
+  SetFormsHeadless(headless);
   TTestClock virtualClock(0);
   std::unique_ptr<THeadlessPlatform> headlessPlatform;
   std::unique_ptr<TDesktopPlatform> desktopPlatform;
