@@ -140,6 +140,10 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     graphicSlot = graphic.get();
     script->SetGraphic(std::move(graphic));
     script->SetCursorImages(std::make_unique<TScriptImageLib>(imageOwner), std::make_unique<TScriptImageLib>(imageOwner));
+    // What a run to position shows while it skips ahead; without the file it shows nothing.
+    auto sceneSkip = std::make_unique<TScriptImageLib>(imageOwner);
+    sceneSkip->Image().LoadFile("System\\SceneSkip\\SceneSkip.b");
+    script->SetSceneSkipImage(std::move(sceneSkip));
     script->SetSystemKeys(std::make_unique<TVelSystemKey>(input_.get()));
     // Before any object exists: message windows keep the backlog they were made with.
     script->SetBacklog(std::make_unique<TLogDataBacklog>());

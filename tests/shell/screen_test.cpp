@@ -4,6 +4,7 @@
 #include "base/stream.h"
 #include "objects/vel_graphic.h"
 #include "shell/engine_graphic.h"
+#include "imaging/abmp_fixtures.h"
 
 namespace vel {
 namespace {
@@ -139,6 +140,22 @@ TEST_F(EngineScreen, ALostBackBufferIsRestoredOnlyWhileTheWindowIsActive) {
   engine_->Paint();
   EXPECT_GT(device_.FlipCount(), flips);
   EXPECT_EQ(window_.terminated, 0);
+}
+
+TEST_F(EngineScreen, TheSceneSkipPictureLoadsWhenTheGameHasOne) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  EXPECT_FALSE(engine_->GameScript().SceneSkipImage().HasMotion("main"));
+
+  using namespace test;
+  TABMPSpec spec = OneMotion({Layer({Key(0)})});
+  spec.width = 10;
+  spec.height = 6;
+  spec.pictures.push_back({"skip", 0, BmpBytes(10, 6, 0xFF00FF00)});
+  const Bytes abmp = WriteABMP(spec);
+  folder_.Write("System/SceneSkip/SceneSkip.b", std::string(abmp.begin(), abmp.end()));
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  EXPECT_TRUE(engine_->GameScript().SceneSkipImage().HasMotion("main"));
+  EXPECT_TRUE(ErrorLogLines().empty());
 }
 
 } // namespace
