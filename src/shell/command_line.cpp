@@ -7,8 +7,8 @@
 namespace vel {
 
 const char* const kUsage =
-    "usage: vel [--allow-plugins] [--headless] [--frames N] [--png FILE] [--frame-hashes FILE] [--input FILE] [--wav FILE] "
-    "[GAMEFOLDER]\n";
+    "usage: vel [--allow-plugins] [--headless] [--frames N] [--png FILE] [--frame-hashes FILE] [--input FILE] "
+    "[--wav FILE] [GAMEFOLDER]\n";
 
 std::optional<TRunOptions> ParseCommandLine(int argc, const char* const* argv, std::string& error) {
   TRunOptions options;

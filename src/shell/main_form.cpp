@@ -273,8 +273,9 @@ bool TMainForm::StartUp() {
   fontSlots_ = std::make_unique<TFontSlots>();
   ApplyFontSettings(SystemConfig, *fontSlots_);
   // A plug-in that cannot be used leaves its class unknown to the scripts; the game goes on.
-  plugIns_ = std::make_unique<TPlugInHost>(SystemConfig, std::filesystem::current_path(), allowPlugIns_,
-                                           [](const std::string& line) { std::fprintf(stderr, "vel: %s\n", line.c_str()); });
+  plugIns_ = std::make_unique<TPlugInHost>(
+      SystemConfig, std::filesystem::current_path(), allowPlugIns_,
+      [](const std::string& line) { std::fprintf(stderr, "vel: %s\n", line.c_str()); });
   engine_ = std::make_unique<TVelSystem>(*this);
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 

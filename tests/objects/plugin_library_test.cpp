@@ -211,7 +211,8 @@ TEST_F(PlugInTest, HostSkipsEachRefusedSlotWithOneLineAndLoadsTheRest) {
     EXPECT_EQ(host.Create("calc"), nullptr);
   }
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[3], "plug-in DLLObject[4] calc.so (class Calc) skipped: plug-ins are allowed only with --allow-plugins");
+  EXPECT_EQ(lines[3],
+            "plug-in DLLObject[4] calc.so (class Calc) skipped: plug-ins are allowed only with --allow-plugins");
   EXPECT_EQ(Events(), "");
 }
 
