@@ -256,7 +256,8 @@ protected:
     fs::copy_file(fs::path(VEL_BINARY_DIR) / "lib" / "vel_test_plugin.so", game_ / "DLL" / "calc.so");
   }
 
-  // The exit code of a headless run of 10 frames; what it wrote to standard error in `errors`.
+  // The exit code of a headless run of 10 frames; the lines of the program's
+  // own it wrote to standard error (not a sanitizer's report) in `errors`.
   int Run(std::vector<std::string> options, std::string& errors) {
     options.insert(options.begin(), (fs::path(VEL_BINARY_DIR) / "vel").string());
     for (std::string arg : {"--headless", "--frames", "10"}) options.push_back(arg);
@@ -276,9 +277,9 @@ protected:
     int status = 0;
     waitpid(pid, &status, 0);
     std::ifstream in(stderrFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    errors = text.str();
+    errors.clear();
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("vel: ")) errors += line + "\n";
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Events() const {
