@@ -7,8 +7,8 @@
 namespace vel {
 
 const char* const kUsage =
-    "usage: vel [--headless] [--frames N] [--png FILE] [--frame-hashes FILE] [--input FILE] [--wav FILE] "
-    "[GAMEFOLDER]\n";
+    "usage: vel [--allow-plugins] [--headless] [--frames N] [--png FILE] [--frame-hashes FILE] [--input FILE] "
+    "[--wav FILE] [GAMEFOLDER]\n";
 
 std::optional<TRunOptions> ParseCommandLine(int argc, const char* const* argv, std::string& error) {
   TRunOptions options;
@@ -24,6 +24,8 @@ std::optional<TRunOptions> ParseCommandLine(int argc, const char* const* argv, s
     };
     if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--allow-plugins") {
+      options.allowPlugIns = true;
     } else if (arg == "--frames") {
       const char* text = value();
       if (!text) return std::nullopt;

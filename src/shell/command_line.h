@@ -14,6 +14,7 @@ struct TRunOptions {
   std::filesystem::path frameHashes;      // one line per frame: number and back-buffer hash
   std::filesystem::path input;            // input events replayed at given frames
   std::filesystem::path wav;              // the mixed sound (headless)
+  bool allowPlugIns = false;              // the game's plug-in libraries may be loaded
 };
 
 // The options, or nothing with `error` saying what was wrong.

@@ -6,6 +6,7 @@
 namespace vel {
 
 class TFontSlotTarget;
+class TPlugInHost;
 
 // What the engine object needs from the main window it runs in. The main
 // window implements it; its colour (TScriptMainForm) is what the scripts'
@@ -22,6 +23,8 @@ public:
   virtual void Terminate() = 0;
   // The text font slots the settings set up; null when there are none.
   virtual TFontSlotTarget* FontSlots() { return nullptr; }
+  // The plug-in libraries loaded at start; null when there are none.
+  virtual TPlugInHost* PlugIns() { return nullptr; }
 };
 
 } // namespace vel

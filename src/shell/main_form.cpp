@@ -18,6 +18,7 @@
 #include "devices/ksix7.h"
 #include "devices/vorbis_file_dll.h"
 #include "imaging/text/font_slots.h"
+#include "objects/plugin_host.h"
 #include "platform/clock.h"
 #include "platform/native_forms.h"
 #include "platform/paths.h"
@@ -30,6 +31,8 @@
 #include "shell/print_screen_lock.h"
 #include "shell/task_tray.h"
 #include "shell/vel_system.h"
+
+#include <cstdio>
 
 namespace vel {
 namespace {
@@ -45,7 +48,7 @@ bool SystemScriptHasLabel(std::string_view label) {
 
 } // namespace
 
-TMainForm::TMainForm(TFormPlatform& platform) : platform_(platform) {
+TMainForm::TMainForm(TFormPlatform& platform, bool allowPlugIns) : platform_(platform), allowPlugIns_(allowPlugIns) {
   // The screenshot lock exists but never touches the clipboard in this program.
   screenshotLock_ = std::make_unique<TPrintScreenLock>(250);
   screenshotLock_->SetText("***");
@@ -75,6 +78,7 @@ TMainForm::~TMainForm() {
   if (engine_ && pack_) SaveConfigFile(SystemConfig, kConfigFile);
   if (engine_) engine_->GameScript().DeleteSaveFile("BackUpSaveData.svd");
   engine_.reset();
+  plugIns_.reset();
   pack_.reset();
   // The thread stops before the pads it reads close.
   joyToMouse_.reset();
@@ -268,6 +272,10 @@ bool TMainForm::StartUp() {
   // The eight text font slots, set up as the settings choose.
   fontSlots_ = std::make_unique<TFontSlots>();
   ApplyFontSettings(SystemConfig, *fontSlots_);
+  // A plug-in that cannot be used leaves its class unknown to the scripts; the game goes on.
+  plugIns_ = std::make_unique<TPlugInHost>(
+      SystemConfig, std::filesystem::current_path(), allowPlugIns_,
+      [](const std::string& line) { std::fprintf(stderr, "vel: %s\n", line.c_str()); });
   engine_ = std::make_unique<TVelSystem>(*this);
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 

@@ -17,6 +17,7 @@ class TFontSlots;
 class TKSAX7;
 class TKSGX7;
 class TKSIXEX7;
+class TPlugInHost;
 class TJoyToMouse;
 class TPrintScreenLock;
 class TTaskTray;
@@ -49,7 +50,8 @@ public:
 // question and the orderly end. Main thread only.
 class TMainForm final : public TEngineWindow {
 public:
-  explicit TMainForm(TFormPlatform& platform);
+  // The game's plug-in libraries are loaded only when `allowPlugIns` is set.
+  explicit TMainForm(TFormPlatform& platform, bool allowPlugIns = false);
   // The end of the program: the settings saved, the backup save deleted, and
   // every part taken down whether or not start-up finished.
   ~TMainForm() override;
@@ -83,6 +85,7 @@ public:
   void MinimizeWindow() override;
   void Terminate() override { Fail(); }
   TFontSlotTarget* FontSlots() override;
+  TPlugInHost* PlugIns() override { return plugIns_.get(); }
 
 private:
   bool StartUp();
@@ -103,6 +106,8 @@ private:
   std::unique_ptr<TKSAX7> sound_;
   std::unique_ptr<TDirectXPack> pack_;
   std::unique_ptr<TFontSlots> fontSlots_;
+  // Outlives the engine, whose scripts hold its instances.
+  std::unique_ptr<TPlugInHost> plugIns_;
   std::unique_ptr<TVelSystem> engine_;
   std::unique_ptr<TAppWindow> appWindow_;
   std::unique_ptr<TTrayBackend> trayBackend_;
@@ -111,6 +116,7 @@ private:
   std::unique_ptr<TKSIXEX7> ksix_;
   std::unique_ptr<TJoyToMouse> joyToMouse_;
   uint32_t color_ = 0x02000000;
+  bool allowPlugIns_ = false;
   bool started_ = false;
   bool inIdle_ = false;
   bool closing_ = false;

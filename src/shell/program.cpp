@@ -150,7 +150,7 @@ int RunProgram(const TRunOptions& options) {
 
   int exitCode = 0;
   {
-    TMainForm form(platform);
+    TMainForm form(platform, options.allowPlugIns);
     int64_t frame = 0;
     int64_t pushedFrame = -1;
     while (!form.Finished()) {

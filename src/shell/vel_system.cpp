@@ -24,6 +24,7 @@
 #include "objects/messages/message_lib.h"
 #include "objects/messages/message_voice.h"
 #include "objects/controls/object_widgets.h"
+#include "objects/plugin_host.h"
 #include "platform/clock.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/install_commands.h"
@@ -120,6 +121,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   };
 
   factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> { return std::make_unique<TFileIOLib>(); };
+  if (TPlugInHost* plugIns = window_.PlugIns())
+    factories.PlugIn = [plugIns](TVelScript&, std::string_view className) { return plugIns->Create(className); };
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;

@@ -1,10 +1,12 @@
 #include "objects/plugin_library.h"
+#include "objects/plugin_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/sjis.h"
 #include "platform/vel_plugin.h"
@@ -51,7 +53,7 @@ TEST_F(PlugInTest, LibraryCallsItsEntriesInOrderAndDestroysInstancesBeforeFinali
     first.reset();
     // The library goes first; the instance left over is destroyed with it.
     EXPECT_EQ(second->Op("pass", 0), 0);
-    EXPECT_EQ(Events(), "initialize\ncreate 1\ncreate 2\ninit 1\nop 1 4 take\ndestroy 1\nop 2 4 pass\n");
+    EXPECT_EQ(Events(), "initialize calc.so\ncreate 1\ncreate 2\ninit 1\nop 1 4 take\ndestroy 1\nop 2 4 pass\n");
     const std::string before = Events();
     {
       auto keep = std::move(second);
@@ -61,7 +63,7 @@ TEST_F(PlugInTest, LibraryCallsItsEntriesInOrderAndDestroysInstancesBeforeFinali
     auto third = library.Create();
     (void)third;
   }
-  EXPECT_TRUE(Events().ends_with("create 3\ndestroy 3\nfinalize\n")) << Events();
+  EXPECT_TRUE(Events().ends_with("create 3\ndestroy 3\nfinalize calc.so\n")) << Events();
 }
 
 TEST_F(PlugInTest, LongCommandsAreCutAtACharacterBoundaryAndAnswersComeBackInTheRecord) {
@@ -133,6 +135,85 @@ TEST_F(PlugInTest, LibraryLackingAnEntryIsRefusedWithItsName) {
   } catch (const EPlugInError& e) {
     EXPECT_EQ(std::string(e.what()), Sjis("関数(_DLLInitialize)の所得に失敗しました"));
   }
+}
+
+
+// A settings record naming the plug-ins `slots` as (slot, "library,class").
+TSystemData Slots(std::initializer_list<std::tuple<size_t, std::string, std::string>> slots) {
+  TSystemData config;
+  for (const auto& [slot, library, className] : slots) {
+    config.DLLObjectName[slot] = library;
+    config.DLLObjectClass[slot] = className;
+  }
+  return config;
+}
+
+TEST_F(PlugInTest, HostLoadsTheSlotsInOrderAndUnloadsThemInTheSameOrder) {
+  Install("first.so");
+  Install("second.so");
+  const TSystemData config = Slots({{2, "DLL\\second.so", "Second"}, {0, "first.so", "First"},
+                                    {5, "DLL\\absent.so", "Absent"}});
+  std::vector<std::string> lines;
+  // The instances outlive the host: each library destroys its own before finalizing.
+  std::unique_ptr<TPlugInInstance> a, b;
+  {
+    TPlugInHost host(config, folder_.Path(), true, [&](const std::string& line) { lines.push_back(line); });
+    ASSERT_EQ(host.Count(), 2u);
+    EXPECT_EQ(host.Name(0), "first");
+    EXPECT_EQ(host.Name(1), "second");
+    a = host.Create("SECOND");
+    b = host.Create("first");
+    EXPECT_EQ(host.Create("absent"), nullptr);
+    EXPECT_EQ(host.Create(""), nullptr);
+    ASSERT_TRUE(a && b);
+    a->Reset();
+    EXPECT_EQ(a->Op("take", 0), 1);
+  }
+  a.reset();
+  b.reset();
+  EXPECT_EQ(lines, std::vector<std::string>{}) << "a missing file is passed over silently";
+  EXPECT_EQ(Events(),
+            "initialize first.so\ninitialize second.so\ncreate 1\ncreate 1\ninit 1\nop 1 4 take\n"
+            "destroy 1\nfinalize first.so\ndestroy 1\nfinalize second.so\n");
+}
+
+TEST_F(PlugInTest, HostSkipsEachRefusedSlotWithOneLineAndLoadsTheRest) {
+  Install("calc.so");
+  folder_.Write("DLL/game.dll", std::string("MZ\x90\0", 4) + std::string(100, '\0'));
+  fs::copy_file(fs::path(VEL_BINARY_DIR) / "lib" / "SystemInfo.so", folder_.Path() / "DLL" / "info.so");
+  const TSystemData config = Slots({{0, "DLL\\game.dll", "Game"},
+                                    {1, "..\\calc.so", "Up"},
+                                    {3, "info.so", "Info"},
+                                    {4, "calc.so", "Calc"}});
+  std::vector<std::string> lines;
+  const auto report = [&](const std::string& line) { lines.push_back(line); };
+  {
+    TPlugInHost host(config, folder_.Path(), true, report);
+    ASSERT_EQ(host.Count(), 1u);
+    EXPECT_EQ(host.Name(0), "calc");
+    EXPECT_EQ(host.Create("game"), nullptr);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "plug-in DLLObject[0] DLL\\game.dll (class Game) skipped: a Windows library, which this "
+                       "engine cannot load",
+                       "plug-in DLLObject[1] ..\\calc.so (class Up) skipped: not a plain file name in the game's DLL "
+                       "folder",
+                       "plug-in DLLObject[3] info.so (class Info) skipped: 関数(_DLLInitialize)の所得に失敗しました",
+                   }));
+  EXPECT_EQ(Events(), "initialize calc.so\nfinalize calc.so\n");
+
+  // Without the player's consent nothing is loaded, and each usable slot says so.
+  lines.clear();
+  fs::remove(folder_.Path() / "plugin_events.txt");
+  {
+    TPlugInHost host(config, folder_.Path(), false, report);
+    EXPECT_EQ(host.Count(), 0u);
+    EXPECT_EQ(host.Create("calc"), nullptr);
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3],
+            "plug-in DLLObject[4] calc.so (class Calc) skipped: plug-ins are allowed only with --allow-plugins");
+  EXPECT_EQ(Events(), "");
 }
 
 } // namespace

@@ -17,11 +17,12 @@ std::optional<TRunOptions> Parse(std::vector<const char*> args, std::string& err
 
 TEST(CommandLine, EveryOptionAndTheGameFolder) {
   std::string error;
-  const auto options = Parse({"--headless", "--frames", "600", "--png", "a.png", "--frame-hashes", "h.txt",
+  const auto options = Parse({"--headless", "--allow-plugins", "--frames", "600", "--png", "a.png", "--frame-hashes", "h.txt",
                               "--input", "i.txt", "--wav", "s.wav", "game"},
                              error);
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->headless);
+  EXPECT_TRUE(options->allowPlugIns);
   EXPECT_EQ(options->frames, 600);
   EXPECT_EQ(options->png, "a.png");
   EXPECT_EQ(options->frameHashes, "h.txt");
@@ -33,6 +34,7 @@ TEST(CommandLine, EveryOptionAndTheGameFolder) {
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->gameFolder, ".");
   EXPECT_FALSE(plain->headless);
+  EXPECT_FALSE(plain->allowPlugIns);
   EXPECT_EQ(plain->frames, 0);
 }
 

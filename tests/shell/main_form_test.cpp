@@ -110,8 +110,8 @@ public:
   void WriteGame(const std::map<std::string, std::string>& files) { test::BuildPack(folder_.Path() / "GameData", 0, files); }
 
   // Makes the form and runs idle turns until it started or ended.
-  void Boot() {
-    form_ = std::make_unique<TMainForm>(platform_);
+  void Boot(bool allowPlugIns = false) {
+    form_ = std::make_unique<TMainForm>(platform_, allowPlugIns);
     for (int i = 0; i < 5 && !form_->Started() && !form_->Finished(); ++i) form_->Idle();
   }
   // Runs idle turns until `frames` frames ran or the form ended.
@@ -369,6 +369,62 @@ TEST_F(MainForm, GamePadsOnlyWithUseGamePadAndAFailedSubsystemIsNoScriptFault) {
   Frames(10);
   EXPECT_FALSE(form_->Finished());
   EXPECT_FALSE(fs::exists(folder_.Path() / "ERRORLOG.txt"));
+}
+
+// A game whose settings name the test plug-in (as "DLL\calc.so", class Calc)
+// and a Windows library, and whose script makes a Calc object and asks it.
+std::map<std::string, std::string> PlugInGame() {
+  auto files = GameFiles();
+  files["System\\etc\\Game.dat"] += "DLLObject[0]=DLL\\game.dll,Game\nDLLObject[1]=DLL\\calc.so,Calc\n";
+  files["StartUp.s"] = "@@reset\n@@top\n\\gvar,int,n\n\\gvar,str,t\n\\var,calc,c\n\\scp,c\n\\echo,5,\"five\"\n"
+                       "\\cal,n=ResultInt[1]\n\\cal,t=ResultStr[2]\n@@loop\n\\wait,10\n\\go,\"@@loop\"\n";
+  return files;
+}
+
+class PlugInMainForm : public MainForm {
+protected:
+  PlugInMainForm() {
+    WriteGame(PlugInGame());
+    fs::create_directories(folder_.Path() / "DLL");
+    fs::copy_file(fs::path(VEL_BINARY_DIR) / "lib" / "vel_test_plugin.so", folder_.Path() / "DLL" / "calc.so");
+    folder_.Write("DLL/game.dll", std::string("MZ\x90\0", 4) + std::string(100, '\0'));
+  }
+  // Boots and runs a few frames; what went to standard error meanwhile.
+  std::string Run(bool allowPlugIns) {
+    testing::internal::CaptureStderr();
+    Boot(allowPlugIns);
+    if (form_->Started()) Frames(3);
+    return testing::internal::GetCapturedStderr();
+  }
+  std::string Events() const {
+    return fs::exists(folder_.Path() / "plugin_events.txt") ? folder_.Read("plugin_events.txt") : "";
+  }
+};
+
+constexpr const char* kWindowsSkipped =
+    "vel: plug-in DLLObject[0] DLL\\game.dll (class Game) skipped: a Windows library, which this engine cannot load\n";
+
+TEST_F(PlugInMainForm, AllowedPlugInObjectsAnswerTheScriptAndGoAwayAfterTheEngine) {
+  EXPECT_EQ(Run(true), kWindowsSkipped);
+  ASSERT_TRUE(form_->Started());
+  TVelScript& script = form_->Engine()->GameScript();
+  EXPECT_EQ(script.Evaluate("n").integer, 5);
+  EXPECT_EQ(script.Evaluate("t").text, "five");
+  EXPECT_FALSE(fs::exists(folder_.Path() / "ERRORLOG.txt"));
+  EXPECT_EQ(Events(), "initialize calc.so\ncreate 1\nop 1 5 \\echo\necho 5 five\n");
+  form_.reset();
+  EXPECT_EQ(Events(), "initialize calc.so\ncreate 1\nop 1 5 \\echo\necho 5 five\ndestroy 1\nfinalize calc.so\n");
+}
+
+TEST_F(PlugInMainForm, WithoutTheSwitchNothingLoadsTheGameRunsAndTheClassIsNotCreated) {
+  EXPECT_EQ(Run(false), std::string(kWindowsSkipped) +
+                            "vel: plug-in DLLObject[1] DLL\\calc.so (class Calc) skipped: plug-ins are allowed only "
+                            "with --allow-plugins\n");
+  ASSERT_TRUE(form_->Started());
+  EXPECT_FALSE(form_->Finished());
+  EXPECT_EQ(Events(), "");
+  const std::string log = folder_.Read("ERRORLOG.txt");
+  EXPECT_NE(log.find(Sjis("Objectの生成に失敗しました：0_c,0")), std::string::npos) << log;
 }
 
 } // namespace

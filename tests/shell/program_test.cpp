@@ -2,10 +2,12 @@
 #include "imaging/image/argb_image.h"
 #include "platform/instance_lock.h"
 #include "support/ogg_fixture.h"
+#include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -236,6 +238,78 @@ TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
 TEST_F(Program, AFolderWithoutAGameEndsWithItsMessage) {
   fs::create_directories(dir_.Path() / "empty");
   EXPECT_EQ(Run({"--headless", "--frames", "5", (dir_.Path() / "empty").string()}), 1);
+}
+
+// build/vel on a small game whose settings name the test plug-in and whose
+// script makes a plug-in object, asks it, and passes its answers back to it.
+class PlugInProgram : public ::testing::Test {
+protected:
+  PlugInProgram() {
+    test::BuildPack(game_ / "GameData", 0,
+                    {{"StartUp.s", "@@reset\n@@top\n\\var,calc,c\n\\scp,c\n\\echo,5,\"five\"\n"
+                                   "\\echo,ResultInt[1]*2,ResultStr[2]\n@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
+                     {"SysStartUp.s", "@@top\n"},
+                     {"System\\etc\\Game.dat", "ScreenWidth=64\nScreenHeight=48\nGameTitle=Plug-in\n"
+                                               "ConfigForceWindowMode=True\nDLLObject[0]=DLL\\calc.so,Calc\n"},
+                     {"System\\etc\\Config.txt", "FPSLimit=50\n"}});
+    fs::create_directories(game_ / "DLL");
+    fs::copy_file(fs::path(VEL_BINARY_DIR) / "lib" / "vel_test_plugin.so", game_ / "DLL" / "calc.so");
+  }
+
+  // The exit code of a headless run of 10 frames; the lines of the program's
+  // own it wrote to standard error (not a sanitizer's report) in `errors`.
+  int Run(std::vector<std::string> options, std::string& errors) {
+    options.insert(options.begin(), (fs::path(VEL_BINARY_DIR) / "vel").string());
+    for (std::string arg : {"--headless", "--frames", "10"}) options.push_back(arg);
+    options.push_back(game_.string());
+    std::vector<char*> argv;
+    for (std::string& arg : options) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char path[] = "PATH=/usr/bin:/bin";
+    char* envp[] = {path, nullptr};
+    const fs::path stderrFile = dir_.Path() / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(stderrFile);
+    errors.clear();
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("vel: ")) errors += line + "\n";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Events() const {
+    std::ifstream in(game_ / "plugin_events.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  test::TTempDir dir_;
+  fs::path game_ = dir_.Path() / "game";
+};
+
+TEST_F(PlugInProgram, WithTheSwitchTheScriptDrivesItsPlugInObject) {
+  std::string errors;
+  EXPECT_EQ(Run({"--allow-plugins"}, errors), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Events(), "initialize calc.so\ncreate 1\nop 1 5 \\echo\necho 5 five\nop 1 5 \\echo\necho 10 five\n"
+                      "destroy 1\nfinalize calc.so\n");
+  EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
+}
+
+TEST_F(PlugInProgram, WithoutTheSwitchTheGameRunsAndSaysWhichPlugInItSkipped) {
+  std::string errors;
+  EXPECT_EQ(Run({}, errors), 0);
+  EXPECT_EQ(errors,
+            "vel: plug-in DLLObject[0] DLL\\calc.so (class Calc) skipped: plug-ins are allowed only with "
+            "--allow-plugins\n");
+  EXPECT_EQ(Events(), "");
+  EXPECT_TRUE(fs::exists(game_ / "ERRORLOG.txt")) << "the script's object was not created";
 }
 
 } // namespace

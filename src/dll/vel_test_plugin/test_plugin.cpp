@@ -1,9 +1,14 @@
 // A plug-in object library for the tests. Each call appends a line to
-// "plugin_events.txt" in the current folder: "initialize", "create 1",
-// "init 1", "op 1 <command length> <command>", "destroy 1", "finalize".
-// ObjectOP answers "pass" with 0, "take" with 1 and "echo" with 2, copying the
-// exchange record's values and texts one slot on, and filling the last text
-// slot without a terminator.
+// "plugin_events.txt" in the current folder: "initialize <file name>",
+// "create 1", "init 1", "op 1 <command length> <command>", "destroy 1",
+// "finalize <file name>". ObjectOP (the command with or without its leading
+// backslash) answers "pass" with 0, "take" with 1, "odd" with 7, and with 2:
+// "echo", adding the line "echo <value 0> <text 1>", copying the exchange
+// record's values and texts one slot on and filling the last text slot
+// without a terminator; "wide", answering -5 and,
+// without a terminator, 254 "a" and a two-byte character in text slot 0.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,12 +26,20 @@ void Record(const std::string& line) {
   }
 }
 
+// The file name this copy of the library was loaded from.
+std::string FileName() {
+  Dl_info info = {};
+  if (!dladdr(reinterpret_cast<void*>(&Record), &info) || !info.dli_fname) return "?";
+  const char* slash = std::strrchr(info.dli_fname, '/');
+  return slash ? slash + 1 : info.dli_fname;
+}
+
 } // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) void _DLLInitialize(void) { Record("initialize"); }
-__attribute__((visibility("default"))) void _DLLFinalize(void) { Record("finalize"); }
+__attribute__((visibility("default"))) void _DLLInitialize(void) { Record("initialize " + FileName()); }
+__attribute__((visibility("default"))) void _DLLFinalize(void) { Record("finalize " + FileName()); }
 __attribute__((visibility("default"))) int32_t ObjectCreate(void) {
   Record("create " + std::to_string(++next));
   return next;
@@ -35,9 +48,21 @@ __attribute__((visibility("default"))) void ObjectDestroy(int32_t handle) { Reco
 __attribute__((visibility("default"))) void ObjectInit(int32_t handle) { Record("init " + std::to_string(handle)); }
 __attribute__((visibility("default"))) int32_t ObjectOP(int32_t handle, const char* command, intptr_t argument) {
   Record("op " + std::to_string(handle) + " " + std::to_string(std::strlen(command)) + " " + command);
-  if (std::strcmp(command, "take") == 0) return 1;
-  if (std::strcmp(command, "echo") != 0 || argument == 0) return 0;
+  const std::string word = command[0] == '\\' ? command + 1 : command;
+  if (word == "take") return 1;
+  if (word == "odd") return 7;
+  if (argument == 0) return 0;
   auto* record = reinterpret_cast<VelPluginExchange*>(argument);
+  if (word == "wide") {
+    record->values[0] = -5;
+    std::memset(record->texts[0], 'a', VEL_PLUGIN_TEXT_BYTES - 2);
+    record->texts[0][VEL_PLUGIN_TEXT_BYTES - 2] = '\x82';
+    record->texts[0][VEL_PLUGIN_TEXT_BYTES - 1] = '\xA0';
+    return 2;
+  }
+  if (word != "echo") return 0;
+  Record("echo " + std::to_string(record->values[0]) + " " +
+         std::string(record->texts[1], strnlen(record->texts[1], VEL_PLUGIN_TEXT_BYTES)));
   for (int i = VEL_PLUGIN_SLOTS - 1; i > 0; --i) {
     record->values[i] = record->values[i - 1];
     std::memcpy(record->texts[i], record->texts[i - 1], VEL_PLUGIN_TEXT_BYTES);

@@ -67,5 +67,7 @@ bool DoConfigCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
 bool DoInputCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoExtendCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoTcpCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// The commands of a plug-in object, answered by its plug-in.
+bool DoPluginCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
 } // namespace vel
