@@ -1,9 +1,6 @@
 #include "objects/plugin_library.h"
 
-#include <elf.h>
-
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "base/sjis_text.h"
@@ -14,17 +11,6 @@ namespace vel {
 namespace fs = std::filesystem;
 
 namespace {
-
-#if defined(__x86_64__)
-constexpr uint16_t kMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr uint16_t kMachine = EM_AARCH64;
-#elif defined(__i386__)
-constexpr uint16_t kMachine = EM_386;
-#else
-#error "the ELF machine of this processor is not known"
-#endif
-constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 
 // A plug-in instance bound to its library until one of them goes away.
 class TInstance final : public TPlugInInstance {
@@ -63,35 +49,9 @@ std::optional<fs::path> PlugInFile(std::string_view configured, const fs::path& 
   const fs::path file = folder / name;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
-  const fs::path real = fs::weakly_canonical(file, ec);
-  const fs::path realFolder = fs::weakly_canonical(folder, ec);
-  if (ec || real.parent_path() != realFolder) {
-    reason = "a link leaving the game's DLL folder";
-    return std::nullopt;
-  }
-  if (!fs::is_regular_file(real, ec)) {
-    reason = "not a regular file";
-    return std::nullopt;
-  }
-  unsigned char header[EI_NIDENT + 4] = {};
-  std::ifstream in(real, std::ios::binary);
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (header[0] == 'M' && header[1] == 'Z') {
-    reason = "a Windows library, which this engine cannot load";
-    return std::nullopt;
-  }
-  uint16_t machine = 0;
-  std::memcpy(&machine, header + EI_NIDENT + 2, 2);
-  if (!in || std::memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_CLASS] != kClass ||
-      header[EI_DATA] != ELFDATA2LSB || machine != kMachine) {
-    reason = "not a shared library for this machine";
-    return std::nullopt;
-  }
-  if (!allowed) {
-    reason = "plug-ins are allowed only with --allow-plugins";
-    return std::nullopt;
-  }
-  return real;
+  reason = GameLibraryRefusal(file, folder, allowed);
+  if (!reason.empty()) return std::nullopt;
+  return fs::weakly_canonical(file, ec);
 }
 
 TPlugInLibrary::TPlugInLibrary(const fs::path& file, std::string className)

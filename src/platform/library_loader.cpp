@@ -3,8 +3,12 @@
 #include "platform/paths.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,26 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<fs::path> extraFolders; // main thread only
+bool gameLibrariesAllowed = false;   // main thread only
+
+#if defined(__x86_64__)
+constexpr uint16_t kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr uint16_t kMachine = EM_386;
+#else
+#error "the ELF machine of this processor is not known"
+#endif
+constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+
+// `path` lies inside `folder` (both canonical).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+    if (p == path.end() || *p != *f) return false;
+  return p != path.end();
+}
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 
@@ -51,6 +75,28 @@ fs::path EngineLibraryFolder() {
 
 void AddLibrarySearchFolder(const fs::path& folder) { extraFolders.push_back(folder); }
 
+void AllowGameLibraries(bool allowed) { gameLibrariesAllowed = allowed; }
+bool GameLibrariesAllowed() { return gameLibrariesAllowed; }
+
+std::string GameLibraryRefusal(const fs::path& file, const fs::path& folder, bool allowed) {
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(fs::absolute(file, ec), ec);
+  const fs::path realFolder = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec || !Inside(real, realFolder)) return "a link leaving its folder";
+  if (!fs::is_regular_file(real, ec)) return "not a regular file";
+  unsigned char header[EI_NIDENT + 4] = {};
+  std::ifstream in(real, std::ios::binary);
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (header[0] == 'M' && header[1] == 'Z') return "a Windows library, which this engine cannot load";
+  uint16_t machine = 0;
+  std::memcpy(&machine, header + EI_NIDENT + 2, 2);
+  if (!in || std::memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_CLASS] != kClass ||
+      header[EI_DATA] != ELFDATA2LSB || machine != kMachine)
+    return "not a shared library for this machine";
+  if (!allowed) return "plug-ins are allowed only with --allow-plugins";
+  return {};
+}
+
 std::optional<fs::path> FindLibrary(std::string_view winPath, const fs::path& gameFolder) {
   const std::string_view stem = WithoutExtension(winPath);
   const std::string_view baseStem = stem.substr(BaseNameStart(stem));
@@ -64,8 +110,13 @@ std::optional<fs::path> FindLibrary(std::string_view winPath, const fs::path& ga
     if (auto found = ResolvePath(ownName, folder); found && fs::is_regular_file(*found)) return found;
   }
   if (!StaysInsideFolder(stem)) return std::nullopt;
-  if (auto plugin = ResolvePath(std::string(stem) + ".so", gameFolder); plugin && fs::is_regular_file(*plugin))
-    return plugin;
+  const auto own = ResolvePath(std::string(stem) + ".so", gameFolder);
+  if (!own) return std::nullopt;
+  const std::string refusal =
+      GameLibraryRefusal(*own, gameFolder.empty() ? fs::current_path() : gameFolder, gameLibrariesAllowed);
+  if (refusal.empty()) return own;
+  const std::string line = "vel: the game's library " + own->string() + " skipped: " + refusal + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vel {
@@ -10,16 +11,29 @@ namespace vel {
 // stands for a shared library of our own, found by its base name without regard
 // to case ("bregexp.dll" -> "BREGEXP.so") in the engine's library folder ("lib"
 // beside the running program) and in any folder added for tests; failing that,
-// for a plug-in with the same path and the extension ".so" in the game folder.
-// A game's own Windows libraries are never loaded. This is the only place that
-// talks to the dynamic loader.
+// for the game's own library with the same path and the extension ".so" in the
+// game folder, which is native code and so is loaded only when the player
+// allowed it. A game's own Windows libraries are never loaded. This is the only
+// place that talks to the dynamic loader.
 
 // The engine's library folder: "lib" beside the running executable.
 std::filesystem::path EngineLibraryFolder();
 // Adds a folder searched after the engine's library folder.
 void AddLibrarySearchFolder(const std::filesystem::path& folder);
 
-// The file standing in for `winPath`, or nothing. Plug-ins are looked up from
+// Whether the game's own shared libraries may be loaded: the player said so
+// when starting the engine. Main thread only; off until set.
+void AllowGameLibraries(bool allowed);
+bool GameLibrariesAllowed();
+
+// Why the game's library `file` may not be loaded, checked before anything of
+// it runs: empty when it may (a regular file whose real place, links
+// followed, is inside `folder`; an ELF shared library for this machine; and
+// `allowed`), else one short reason. The file must exist.
+std::string GameLibraryRefusal(const std::filesystem::path& file, const std::filesystem::path& folder, bool allowed);
+
+// The file standing in for `winPath`, or nothing. A game's library that is
+// refused is named on standard error with the reason. Plug-ins are looked up from
 // `gameFolder` (empty: the current folder), never from outside it.
 std::optional<std::filesystem::path> FindLibrary(std::string_view winPath,
                                                  const std::filesystem::path& gameFolder = {});

@@ -4,6 +4,7 @@
 #include "devices/ksax7.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
+#include "platform/library_loader.h"
 #include "platform/native_forms.h"
 #include "platform/icon_file.h"
 #include "platform/indicator_tray.h"
@@ -135,6 +136,7 @@ int RunProgram(const TRunOptions& options) {
 
   const bool headless = options.headless || !HasDisplay();
   SetFormsHeadless(headless);
+  AllowGameLibraries(options.allowPlugIns);
   TTestClock virtualClock(0);
   std::unique_ptr<THeadlessPlatform> headlessPlatform;
   std::unique_ptr<TDesktopPlatform> desktopPlatform;

@@ -105,7 +105,7 @@ TEST_F(PlugInTest, UnsafeOrForeignLibrariesAreRefusedBeforeLoading) {
       {"DLL\\..\\DLL\\calc.so", true, "not a plain file name in the game's DLL folder"},
       {outsideName.c_str(), true, "not a plain file name in the game's DLL folder"},
       {"C:\\calc.so", true, "not a plain file name in the game's DLL folder"},
-      {"link.so", true, "a link leaving the game's DLL folder"},
+      {"link.so", true, "a link leaving its folder"},
       {"windows.dll", true, "a Windows library, which this engine cannot load"},
       {"text.so", true, "not a shared library for this machine"},
       {"folder.so", true, "not a regular file"},

@@ -8,31 +8,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FindLibrary, OwnLibrariesByBaseNameInAnyCaseBeforeGamePlugins) {
+// The game's own libraries are allowed for the test's span only.
+class GameLibraries : public testing::Test {
+protected:
+  void TearDown() override { AllowGameLibraries(false); }
+  // A real shared library for this machine, copied into the game folder.
+  void CopyElf(const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(EngineLibraryFolder() / "SystemInfo.so", to, fs::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(GameLibraries, OwnLibrariesByBaseNameInAnyCaseBeforeTheGames) {
   test::TTempDir game;
-  game.Write("DLL/SystemInfo.so", "");
-  game.Write("DLL/Plug.so", "");
-  game.Write("DLL/Windows.dll", "MZ");
+  CopyElf(game.Path() / "DLL" / "SystemInfo.so");
+  CopyElf(game.Path() / "DLL" / "Plug.so");
+  game.Write("DLL/Windows.so", "MZ");
   const fs::path own = EngineLibraryFolder() / "SystemInfo.so";
+  AllowGameLibraries(true);
 
   EXPECT_EQ(FindLibrary("DLL\\SystemInfo.dll", game.Path()), own);
   EXPECT_EQ(FindLibrary("dll/SYSTEMINFO.DLL", game.Path()), own);
   EXPECT_EQ(FindLibrary("systeminfo", game.Path()), own);
   EXPECT_EQ(FindLibrary("dll\\plug.DLL", game.Path()), game.Path() / "DLL" / "Plug.so");
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(FindLibrary("DLL\\Windows.dll", game.Path()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Windows.so skipped: a Windows library"), std::string::npos);
   EXPECT_FALSE(FindLibrary("DLL\\", game.Path()));
   EXPECT_FALSE(FindLibrary("", game.Path()));
 }
 
-TEST(FindLibrary, GamePluginsComeOnlyFromInsideTheGameFolder) {
+TEST_F(GameLibraries, TheGamesOwnLibrariesLoadOnlyWhenThePlayerAllowedThem) {
+  test::TTempDir game;
+  CopyElf(game.Path() / "DLL" / "SCRREP.so");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(FindLibrary("DLL\\SCRREP.dll", game.Path()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("SCRREP.so skipped: plug-ins are allowed only with --allow-plugins"),
+            std::string::npos);
+  AllowGameLibraries(true);
+  EXPECT_EQ(FindLibrary("DLL\\SCRREP.dll", game.Path()), game.Path() / "DLL" / "SCRREP.so");
+}
+
+TEST_F(GameLibraries, ComeOnlyFromInsideTheGameFolder) {
   test::TTempDir outer;
-  outer.Write("evil.so", "");
-  outer.Write("Game/DLL/Plug.so", "");
+  CopyElf(outer.Path() / "evil.so");
+  CopyElf(outer.Path() / "Game" / "DLL" / "Plug.so");
   const fs::path game = outer.Path() / "Game";
+  fs::create_symlink(outer.Path() / "evil.so", game / "DLL" / "Link.so");
+  AllowGameLibraries(true);
   EXPECT_EQ(FindLibrary("DLL\\Plug.dll", game), game / "DLL" / "Plug.so");
+  testing::internal::CaptureStderr();
   for (const std::string& name : {std::string("..\\evil.dll"), std::string("DLL/../../evil.dll"),
-                                  (outer.Path() / "evil.dll").string()})
+                                  (outer.Path() / "evil.dll").string(), std::string("DLL\\Link.dll")})
     EXPECT_FALSE(FindLibrary(name, game)) << name;
+  testing::internal::GetCapturedStderr();
 }
 
 TEST(FindLibrary, AddedSearchFolders) {
