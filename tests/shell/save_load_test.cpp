@@ -128,12 +128,12 @@ TEST_F(SaveShortcuts, SelectionLoadAsksAndLoadsOnlyOnYes) {
 
 TEST_F(SaveShortcuts, ScriptRequestsAndMenuCodesReachTheShortcuts) {
   // "\qs" from the script, and the menu's code 14.
-  Boot({{"StartUp.s", "@@reset\n@@top\n\\qs\n\\clk\n"}});
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\qs\n\\clk\n"}});
   Frames(4);
   EXPECT_TRUE(SaveFileExists("QuickSaveData0.svd"));
   TEngineScreens screens;
   screens.Menu = std::make_unique<TCodeMenu>(14);
-  Boot({{"StartUp.s", "@@reset\n@@top\n\\m\n\\clk\n"}}, true, std::move(screens));
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\m\n\\clk\n"}}, true, std::move(screens));
   Frames(6);
   EXPECT_TRUE(SaveFileExists("QuickSaveData1.svd"));
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
@@ -141,13 +141,15 @@ TEST_F(SaveShortcuts, ScriptRequestsAndMenuCodesReachTheShortcuts) {
   TScriptedForm<TQuickLoadForm> list;
   TEngineScreens more;
   more.Menu = std::make_unique<TCodeMenu>(15);
-  Boot({{"StartUp.s", "@@reset\n@@top\n\\m\n\\clk\n"}}, true, std::move(more));
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\m\n\\clk\n"}}, true, std::move(more));
   Frames(6);
   EXPECT_EQ(list.Opened(), 1);
 }
 
 TEST_F(SaveShortcuts, SavesWrittenByTheShortcutsLoadBackToTheSameBytes) {
-  BootGame();
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,mark\n\\cal,mark=1\n\\clk\n"},
+        {"System\\QuickSaveLoad\\Layout.dat", kQuickLayout}});
+  Frames(3);
   engine_->QuickSave();
   Frames(1);
   TVelSaveData first(SystemConfig.CodeKey);
@@ -161,6 +163,62 @@ TEST_F(SaveShortcuts, SavesWrittenByTheShortcutsLoadBackToTheSameBytes) {
   TVelSaveData second(SystemConfig.CodeKey);
   ASSERT_TRUE(second.LoadFromFile(SaveFilePath("again.svd"), false, true));
   EXPECT_EQ(first.Data()->Bytes(), second.Data()->Bytes());
+}
+
+// A save/load screen that chooses one file with an operation at its second
+// update, and notes whether that file was already on the disk when it closed.
+class TChoosingScreen final : public TEngineFileSelect {
+public:
+  TChoosingScreen(std::string file, int32_t operation, std::string label, bool& existedAtClose)
+      : file_(std::move(file)), operation_(operation), label_(std::move(label)), existedAtClose_(existedAtClose) {}
+  void Open(int32_t) override { updates_ = 0; }
+  void Close() override { existedAtClose_ = SaveFileExists(file_); }
+  int32_t Update(int32_t) override { return ++updates_ == 1 ? kOpen : kChosen; }
+  void Draw() override {}
+  std::string ChosenFile() const override { return file_; }
+  int32_t ChosenOperation() const override { return operation_; }
+  std::string ContinueLabel() const override { return label_; }
+
+private:
+  std::string file_;
+  int32_t operation_;
+  std::string label_;
+  bool& existedAtClose_;
+  int updates_ = 0;
+};
+
+class ScreenChoices : public SaveShortcuts {
+protected:
+  void BootWith(const std::string& request, std::unique_ptr<TEngineFileSelect> screen) {
+    TEngineScreens screens;
+    screens.FileSelect = std::move(screen);
+    Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,qs\n\\scp,sys\n" + request +
+                            "\n\\clk\n@@OnQuickSave\n\\cal,qs=qs+1\n\\ret\n"}},
+         true, std::move(screens));
+    Frames(6);
+  }
+};
+
+TEST_F(ScreenChoices, TheEngineActsOnTheChosenOperationAfterClosingTheScreen) {
+  // A quick save chosen on the load screen saves, under the bare name in the save folder.
+  bool existed = true;
+  BootWith("\\l", std::make_unique<TChoosingScreen>("QuickSaveData0.svd", TEngineFileSelect::kSaveForm,
+                                                      "*OnQuickSave", existed));
+  EXPECT_TRUE(SaveFileExists("QuickSaveData0.svd"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "SaveData" / "SaveData"));
+  EXPECT_FALSE(existed) << "the screen closes before the save";
+  EXPECT_EQ(Int("qs"), 1);
+  EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
+}
+
+TEST_F(ScreenChoices, AFailedSaveIsReportedAndRunsNoLabel) {
+  TScriptedDialogs dialogs;
+  bool existed = false;
+  BootWith("\\s", std::make_unique<TChoosingScreen>("..\\outside.svd", TEngineFileSelect::kSaveForm,
+                                                      "*OnQuickSave", existed));
+  EXPECT_EQ(Int("qs"), 0);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].message, "cannot write");
 }
 
 class SpecialImages : public EngineTest {};

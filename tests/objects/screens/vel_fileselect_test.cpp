@@ -281,6 +281,7 @@ TEST_F(FileSelectTest, QuickButtonsChooseTheirOperationOnEitherScreen) {
 TEST_F(FileSelectTest, LoadingNeedsAnExistingFile) {
   files.dates["SaveData0.svd"] = 1;
   WriteLayout(Layout({"data0", "data1", "open"}, "PageDataCount=2\r\n"), "System/FileSelect/LoadLayout.dat");
+  TScriptedDialogs dialogs;
   Open(TVelFileselect::kLoad);
   Press(1);
   EXPECT_TRUE(screen.Button(2).Locked());
@@ -292,6 +293,8 @@ TEST_F(FileSelectTest, LoadingNeedsAnExistingFile) {
   EXPECT_EQ(Result(), 1);
   EXPECT_EQ(screen.ChosenOperation(), TVelFileselect::kLoad);
   EXPECT_EQ(screen.ContinueLabel(), "*OnLoad");
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].message, "no file");
 }
 
 // The right click (and the cancel keys) first drop a selection, and only then
