@@ -53,7 +53,11 @@ int32_t TEngineFileSelectScreen::Update(int32_t elapsedMs) {
   } else if (input_.IsInput(TScreenInput::kRightButton)) {
     input.Button = TScreenInput::kRightButton;
   }
-  input.Cancel = input_.IsInput(kKeyEscape) || input_.IsInput(kKeyBackspace) || input_.IsInput(kKeyEnter);
+  // The game's hot keys for the save and load screens leave them too.
+  int32_t parameter = 0;
+  const SystemAction key = game_.GetKeyAction(parameter);
+  input.Cancel = input_.IsInput(kKeyEscape) || input_.IsInput(kKeyBackspace) || input_.IsInput(kKeyEnter) ||
+                 key == SystemAction::Load || key == SystemAction::Save;
   return screen_.Update(elapsedMs, input);
 }
 

@@ -221,6 +221,31 @@ TEST_F(ScreenChoices, AFailedSaveIsReportedAndRunsNoLabel) {
   EXPECT_EQ(dialogs.Shown()[0].message, "cannot write");
 }
 
+class SaveScreenKeys : public EngineTest {
+protected:
+  void Press(int32_t key) {
+    SystemInputQueue().Push(TInputEvent::KeyDown(key));
+    Frames(1);
+    SystemInputQueue().Push(TInputEvent::KeyUp(key));
+    Frames(1);
+  }
+};
+
+TEST_F(SaveScreenKeys, TheScreenStaysOpenUntilACancelKeyOrItsOwnHotKey) {
+  // S is the game's hot key for the save screen; the screen has no layout.
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\var,skey,keys\\scp,keys\\a,65619,\"\",\"save\",0\n"
+                      "\\scp,sys\\lk,0\n\\clk\n"}});
+  Frames(30);
+  for (const int32_t leave : {int32_t(vk::Escape), int32_t('S')}) {
+    Press('S');
+    Frames(20);
+    EXPECT_EQ(engine_->Mode(), TEngineMode::SaveScreen) << leave;
+    Press(leave);
+    Frames(2);
+    EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript) << leave;
+  }
+}
+
 class SpecialImages : public EngineTest {};
 
 TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
