@@ -126,9 +126,9 @@ TEST_F(DataAccess, HooksServeVirtualNamesBehindThePacks) {
   EXPECT_EQ(ResolveDataPath("$$$saveimage,a.bmp"), "$$$saveimage,a.bmp");
   EXPECT_EQ(Read("$$$saveimage,a.bmp"), "hook:$$$saveimage,a.bmp");
   EXPECT_EQ(Read("packed.txt"), "pack");
-  // The hook serves only "$$$" names: a loose file is read as without it.
+  // The loose file is still found, but opening it asks the hook.
   EXPECT_EQ(ResolveDataPath("loose.txt"), "loose.txt");
-  EXPECT_EQ(Read("loose.txt"), "loose");
+  EXPECT_EQ(Read("loose.txt"), "hook:loose.txt");
   EXPECT_EQ(Read("nothing.txt"), "<none>");
   EXPECT_EQ(asked, (std::vector<std::string>{"$$$saveimage,a.bmp", "$$$saveimage,a.bmp", "nothing.txt"}));
 }
