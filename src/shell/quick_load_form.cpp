@@ -37,7 +37,7 @@ TQuickLoadForm::TQuickLoadForm() {
     if (header) {
       row.File = name;
       row.Date = header->Date;
-      row.Text = FormatSlotTemplate(existsText, &*header);
+      row.Text = FormatSaveSlotText(existsText, &*header);
     }
     rows_.push_back(std::move(row));
   }

@@ -68,12 +68,6 @@ std::string GetQuickSaveFileName() {
   return candidate;
 }
 
-std::string FormatSaveSlotText(std::string_view pattern, const TVelSaveData* save) {
-  if (!save) return std::string(pattern);
-  const TSaveSlotHeader header = HeaderOf(*save);
-  return FormatSlotTemplate(pattern, &header);
-}
-
 bool SwapSaveFiles(std::string_view first, std::string_view second, const TSaveFileWriter& writer) {
   if (first == second) return true;
   const TSaveFileWriter write =

@@ -10,8 +10,6 @@
 
 namespace vel {
 
-class TVelSaveData;
-
 // "QuickSaveData" + slot + ".svd", a bare name in the save folder.
 std::string QuickSlotFileName(int32_t slot);
 
@@ -25,9 +23,6 @@ std::optional<TSaveSlotHeader> ReadSaveSlotHeader(std::string_view name);
 // among equal dates); empty when no slot qualifies (no slots, or every slot
 // present but unreadable).
 std::string GetQuickSaveFileName();
-
-// FormatSlotTemplate over the save's header; the template unchanged without one.
-std::string FormatSaveSlotText(std::string_view pattern, const TVelSaveData* save);
 
 // Writes the whole content over a file (a path relative to the game folder),
 // through the safe replacement unless a test says otherwise.

@@ -102,9 +102,8 @@ TEST_F(QuickSlots, SlotTextsReplaceEveryPlaceholderInAnyCase) {
       {"%%%hh", "09"},       {"%%%nn", "05"},     {"%%%ss", "02"},     {"%%%NAME0%%%name1%%%Name2%%%name3", "abcd"},
       {"%%%TEXT", "preview"}, {"%%%YY/%%%Mm", "24/03"}, {"%%%no %%%x", "%%%no %%%x"},
   };
-  for (const auto& [pattern, expected] : cases) EXPECT_EQ(FormatSlotTemplate(pattern, &header), expected) << pattern;
-  EXPECT_EQ(FormatSlotTemplate("%%%yy %%%text", nullptr), "%%%yy %%%text");
-  EXPECT_EQ(FormatSaveSlotText("%%%4y", nullptr), "%%%4y");
+  for (const auto& [pattern, expected] : cases) EXPECT_EQ(FormatSaveSlotText(pattern, &header), expected) << pattern;
+  EXPECT_EQ(FormatSaveSlotText("%%%yy %%%text", nullptr), "%%%yy %%%text");
 }
 
 TEST_F(QuickSlots, ANonFiniteSaveDateCountsAsZero) {
@@ -112,7 +111,7 @@ TEST_F(QuickSlots, ANonFiniteSaveDateCountsAsZero) {
   const auto header = ReadSaveSlotHeader("QuickSaveData0.svd");
   ASSERT_TRUE(header);
   EXPECT_EQ(header->Date, 0.0);
-  EXPECT_EQ(FormatSlotTemplate("%%%4y", &*header), "1899");
+  EXPECT_EQ(FormatSaveSlotText("%%%4y", &*header), "1899");
 }
 
 class QuickLoadList : public QuickSlots {

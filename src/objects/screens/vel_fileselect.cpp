@@ -138,7 +138,7 @@ std::string TVelFileselect::SlotText(int32_t slot, bool selectButton) const {
   const std::string& pattern =
       header ? (selectButton ? selectText_ : existsText_) : (selectButton ? emptySelectText_ : emptyExistsText_);
   const std::string text = ReplaceIgnoringCase(pattern, "%%%no", std::to_string(slot));
-  return header ? FormatSlotTemplate(text, &*header) : text;
+  return header ? FormatSaveSlotText(text, &*header) : text;
 }
 
 void TVelFileselect::FindNewest() {

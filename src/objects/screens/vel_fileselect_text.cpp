@@ -16,7 +16,7 @@ std::string Digits(int value, int width) {
 
 } // namespace
 
-std::string FormatSlotTemplate(std::string_view pattern, const TSaveSlotHeader* header) {
+std::string FormatSaveSlotText(std::string_view pattern, const TSaveSlotHeader* header) {
   std::string text(pattern);
   if (!header) return text;
   const TSaveSlotHeader& h = *header;

@@ -19,6 +19,6 @@ struct TSaveSlotHeader {
 // "%%%mm", "%%%dd", "%%%hh", "%%%nn", "%%%ss" (two-digit fields zero-padded),
 // "%%%name0" to "%%%name3" and "%%%text" replaced from the header; without a
 // header the template unchanged.
-std::string FormatSlotTemplate(std::string_view pattern, const TSaveSlotHeader* header);
+std::string FormatSaveSlotText(std::string_view pattern, const TSaveSlotHeader* header);
 
 } // namespace vel
