@@ -165,6 +165,21 @@ TEST_F(SaveShortcuts, SavesWrittenByTheShortcutsLoadBackToTheSameBytes) {
   EXPECT_EQ(first.Data()->Bytes(), second.Data()->Bytes());
 }
 
+TEST_F(SaveShortcuts, SceneReturnRunsItsLabelOnlyWhenItReturned) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,back,sr\n\\scp,sys\\lk,0\n\\sub,@@scene\n\\cal,back=1\n"
+                      "\\clk\n@@scene\n\\clk\n@@OnSceneReturn\n\\cal,sr=sr+1\n\\ret\n"}});
+  Frames(3);
+  engine_->SceneReturn();
+  Frames(2);
+  EXPECT_EQ(Int("sr"), 0) << "no return point set";
+  engine_->GameScript().State().Text(ScriptStateText::SceneReturn) = "@@TOP";
+  engine_->GameScript().State().SceneReturnSet = 1;
+  engine_->SceneReturn();
+  Frames(2);
+  EXPECT_EQ(Int("back"), 1);
+  EXPECT_EQ(Int("sr"), 1);
+}
+
 // A save/load screen that chooses one file with an operation at its second
 // update, and notes whether that file was already on the disk when it closed.
 class TChoosingScreen final : public TEngineFileSelect {
