@@ -268,6 +268,7 @@ TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
   Frames(2);
   WriteSlot("SaveData1.svd", 5, SystemConfig.CodeKey);
   folder_.Write("import.bmp", "not a picture but bytes");
+  std::filesystem::create_directory(folder_.Path() / "SaveData" / "folder.svd");
   for (const char* name : {"$$$GameThreadImage,0.BMP", "$$$gamethreadimage,1.bmp", "$$$SYSTEMTHREADIMAGE,0.bmp",
                            "$$$systemthreadimage,1.bmp", "$$$gamethreadimagez,40.bmp", "$$$SystemThreadImageZ,x.bmp",
                            "$$$saveimage,SaveData1.svd.bmp", "$$$FileImport,import.bmp"}) {
@@ -276,7 +277,8 @@ TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
   }
   for (const char* name : {"$$$gamethreadimage,2.bmp", "$$$gamethreadimage,0.png", "$$$saveimage,SaveData2.svd.bmp",
                            "$$$saveimage,..\\GameData\\data0.pack.bmp", "$$$saveimage,sub\\SaveData1.svd.bmp",
-                           "$$$saveimage,.bmp", "$$$saveimage,SaveData1.svd.png", "$$$fileimport,missing.bmp"}) {
+                           "$$$saveimage,.bmp", "$$$saveimage,folder.svd.bmp", "$$$saveimage,SaveData1.svd.png",
+                           "$$$fileimport,missing.bmp"}) {
     EXPECT_TRUE(ResolveDataPath(name).empty()) << name;
     EXPECT_FALSE(OpenDataStream(name)) << name;
   }
