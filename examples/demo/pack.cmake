@@ -2,10 +2,10 @@
 # (as the engine reads its texts), then packed into GameData by our pack tool.
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
 # character, the message window and the buttons are made by our own tools at
-# the same time. The player's settings
+# the same time, and so are the save and load screens' pictures. The player's settings
 # start as the game's shipped defaults.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
-#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -P pack.cmake
+#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELFILE=<velfile> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -39,6 +39,13 @@ execute_process(COMMAND ${VELUI} ${stage}/ui RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velui failed")
 endif()
+file(MAKE_DIRECTORY ${stage}/System/FileSelect)
+execute_process(COMMAND ${VELFILE} ${stage}/System/FileSelect RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velfile failed")
+endif()
+# The slots are the message window buttons, whose text layer shows the slot's text.
+file(COPY_FILE ${stage}/ui/button.b ${stage}/System/FileSelect/slot.b)
 file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)
 if(failed)

@@ -189,7 +189,9 @@ std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
       if (pack && pack->Contains(name)) return pack->Open(name);
   }
-  if (openHook) return openHook(name);
+  // A name the hook does not serve is read as a loose file.
+  if (openHook)
+    if (auto stream = openHook(name)) return stream;
   if (LowerExtension(relPath) == ".s") return nullptr;
   const auto loose = LooseFile(name);
   if (!loose) return nullptr;

@@ -39,7 +39,7 @@ std::string NormalizePath(std::string_view path);
 std::string ResolveDataPath(std::string_view relPath);
 // The file's bytes as a new in-memory stream at position 0, or nothing. The
 // highest-numbered pack holding the name answers (local before disc), also with
-// nothing when its entry fails; then the open-hook when set; then a loose file
+// nothing when its entry fails; then the open-hook when it answers; then a loose file
 // (never a ".s" script). Names are refused as ResolveDataPath refuses them. Throws EPackError when a pack cannot be read.
 std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath);
 // OpenDataStream for callers that treat an unreadable file as a missing one: a

@@ -8,6 +8,7 @@
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vel {
@@ -133,7 +134,7 @@ void ReadGameDat(TSystemData& config, TStream* stream) {
       static_cast<int32_t>(static_cast<uint32_t>(StrToInt64Def(lines.Value("MinimizeSystemStop"), 0)));
   config.ThumWidth = integer("ThumWidth", 128);
   config.ThumHeight = integer("ThumHeight", 96);
-  config.QuickSaveCount = integer("QuickSaveCount", 8);
+  config.QuickSaveCount = std::clamp(integer("QuickSaveCount", 8), 0, kMaxQuickSaveCount);
   config.ConfigStartupSkip = boolean("ConfigStartupSkip", false);
   config.ConfigSoundTab = boolean("ConfigSoundTab", true);
   config.ConfigGamePadTab = boolean("ConfigGamePadTab", true);

@@ -9,6 +9,8 @@ namespace vel {
 constexpr int kFontSlotCount = 8;
 constexpr int kActorCount = 32;
 constexpr int kDLLObjectCount = 16;
+// The most quick save slots a game may ask for.
+constexpr int32_t kMaxQuickSaveCount = 100;
 
 constexpr std::array<int32_t, kActorCount> FilledActorValues(int32_t value) {
   std::array<int32_t, kActorCount> values{};

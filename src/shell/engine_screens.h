@@ -51,8 +51,12 @@ public:
   // kCancelled, kOpen or kChosen.
   virtual int32_t Update(int32_t elapsedMs) = 0;
   virtual void Draw() = 0;
-  // The save file chosen.
+  // Once chosen: the bare name of the save file (in the save folder), what to
+  // do with it (kSaveForm: save, kLoadForm: load; the quick buttons choose
+  // either on both screens) and the game script's continue label.
   virtual std::string ChosenFile() const = 0;
+  virtual int32_t ChosenOperation() const = 0;
+  virtual std::string ContinueLabel() const = 0;
 };
 
 // The configuration dialog.

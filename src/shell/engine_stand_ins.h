@@ -23,15 +23,6 @@ public:
   void Draw() override {}
 };
 
-class TStandInFileSelect final : public TEngineFileSelect {
-public:
-  void Open(int32_t) override {}
-  void Close() override {}
-  int32_t Update(int32_t) override { return kCancelled; }
-  void Draw() override {}
-  std::string ChosenFile() const override { return {}; }
-};
-
 class TStandInConfig final : public TEngineConfig {
 public:
   void ShowModal(int32_t) override {}

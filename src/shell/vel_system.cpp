@@ -35,7 +35,9 @@
 #include "script/interpreter/vel_script.h"
 #include "shell/engine_graphic.h"
 #include "shell/engine_menu.h"
+#include "shell/engine_file_select.h"
 #include "shell/engine_stand_ins.h"
+#include "shell/special_images.h"
 
 #include <algorithm>
 #include <exception>
@@ -71,12 +73,13 @@ int32_t CaptionFrameTimeMs() { return std::max(1000 / std::max(SystemConfig.FPSL
 TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(window), screens_(std::move(screens)) {
   KeepOrStandIn<TEngineMenu, TStandInMenu>(screens_.Menu);
   KeepOrStandIn<TEngineBacklogScreen, TStandInBacklogScreen>(screens_.Backlog);
-  KeepOrStandIn<TEngineFileSelect, TStandInFileSelect>(screens_.FileSelect);
   KeepOrStandIn<TEngineConfig, TStandInConfig>(screens_.Config);
   KeepOrStandIn<TEngineMovie, TStandInMovie>(screens_.Movie);
 }
 
 TVelSystem::~TVelSystem() {
+  SetExistsHook(nullptr);
+  SetOpenHook(nullptr);
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
   gameScript_.reset();
@@ -88,6 +91,10 @@ TVelSystem::~TVelSystem() {
 bool TVelSystem::Setup(TDirectXPack& pack) {
   pack_ = &pack;
   display_ = &pack.Display();
+  SetExistsHook([this](const std::string& name) { return specialImages_ && specialImages_->Exists(name); });
+  SetOpenHook([this](const std::string& name) -> std::unique_ptr<TMemoryStream> {
+    return specialImages_ ? specialImages_->Open(name) : nullptr;
+  });
   ReadSetupTables();
 
   input_ = std::make_unique<TInput>(display_->Device());
@@ -160,9 +167,14 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     screens_.Menu = std::make_unique<TEngineMenuScreen>(*gameScript_, *gameGraphic_, *input_, imageOwner,
                                                         [this](const std::string& label) { CallSystemLabel(label); });
 
+  if (!screens_.FileSelect)
+    screens_.FileSelect = std::make_unique<TEngineFileSelectScreen>(*gameScript_, *gameGraphic_, *input_, imageOwner);
+
   systemScript_ = makeScript(systemGraphic_);
   environment.Host = gameScript_.get();
   if (!systemScript_->Initialize(environment)) return false;
+  specialImages_ = std::make_unique<TSpecialImages>(TSceneSource{gameScript_.get(), gameGraphic_},
+                                                    TSceneSource{systemScript_.get(), systemGraphic_});
 
   configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
   configApply_.ApplyAtSetup();

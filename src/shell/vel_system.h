@@ -22,6 +22,7 @@ class TScriptSoundManager;
 class TSound;
 class TVelScript;
 class TEngineGraphic;
+class TSpecialImages;
 
 // The engine's modes: what each frame runs.
 enum class TEngineMode : uint8_t {
@@ -47,7 +48,8 @@ enum class TOverlayState : uint8_t {
   ScriptError = 3,
 };
 
-// The system screens the engine drives; null members keep the stand-ins.
+// The system screens the engine drives; null members keep the stand-ins (the
+// save/load screen: the engine's own).
 struct TEngineScreens {
   std::unique_ptr<TEngineMenu> Menu;
   std::unique_ptr<TEngineBacklogScreen> Backlog;
@@ -93,6 +95,14 @@ public:
   void SetActive(bool active);
   // Leaves full screen first, then minimises the window.
   void Minimize();
+  // The save shortcuts. Each goes back to the game script, and once its
+  // operation succeeded runs its continue label as an event call of the game
+  // script (see RunContinueLabel). A quick save that cannot be written is
+  // reported. Selection load asks first and changes nothing on no.
+  void QuickSave();
+  void QuickLoad();
+  void SelectionLoad();
+  void SceneReturn();
 
   TEngineMode Mode() const { return mode_; }
   uint32_t FramesInMode() const { return framesInMode_; }
@@ -115,6 +125,11 @@ private:
   void DoBacklog(int32_t elapsedMs);
   void DoFileSelect(int32_t elapsedMs, int32_t form);
   void DoConfig();
+  void BackToGame();
+  // The game script calls the label as an event call (it returns to where the
+  // script was) when the running script file has it; "*Name" is the script's
+  // label "@@Name". Nothing otherwise.
+  void RunContinueLabel(std::string_view label);
   void RunModeHandler(int32_t elapsedMs);
   void DrawOverlay();
   void DrawOverlayTexts(const std::string& title, const std::vector<std::string>& lines, int32_t lineStep);
@@ -163,6 +178,8 @@ private:
   bool topPending_ = false;
   bool resetSectionLeft_ = false;
   std::function<void(const std::string&, int32_t)> readerLineEvent_;
+  // Serves the "$$$" pictures through the data layer's hooks while the engine lives.
+  std::unique_ptr<TSpecialImages> specialImages_;
 };
 
 } // namespace vel

@@ -8,6 +8,9 @@
 #include "platform/clock.h"
 #include "platform/sjis.h"
 #include "shell/engine_graphic.h"
+#include "shell/quick_load_form.h"
+#include "shell/quick_save.h"
+#include "script/saves/save_folder.h"
 #include "shell/vel_system.h"
 #include "script/interpreter/vel_script.h"
 
@@ -17,6 +20,13 @@ namespace {
 
 constexpr int32_t kFrameArgumentInterlaced = 1;
 constexpr int32_t kNoPriorityLimit = 65535;
+
+constexpr std::string_view kOnQuickSave = "*OnQuickSave";
+constexpr std::string_view kOnQuickLoad = "*OnQuickLoad";
+constexpr std::string_view kOnSelectLoad = "*OnSelectLoad";
+constexpr std::string_view kOnSceneReturn = "*OnSceneReturn";
+
+void ReportSaveFailed() { ShowMessageDialog("%%%app", MessageText("WriteSaveFileError"), MessageText("OK")); }
 
 int32_t FrameArgument() { return SystemConfig.Interlace == 1 ? kFrameArgumentInterlaced : 0; }
 
@@ -80,9 +90,10 @@ void TVelSystem::ActOnRequest(TVelScript& script) {
   case ScriptRequest::Config: SetMode(TEngineMode::Config, -1); break;
   case ScriptRequest::ConfigVolume: SetMode(TEngineMode::Config, 1); break;
   case ScriptRequest::ConfigVoice: SetMode(TEngineMode::Config, 2); break;
-  case ScriptRequest::SceneReturn:
-    if (script.CanSceneReturn()) script.SceneReturn();
-    break;
+  case ScriptRequest::QuickSave: QuickSave(); break;
+  case ScriptRequest::QuickLoad: QuickLoad(); break;
+  case ScriptRequest::SelectLoad: SelectionLoad(); break;
+  case ScriptRequest::SceneReturn: SceneReturn(); break;
   case ScriptRequest::Custom:
     // Without a label the system script would stand still on a jump error.
     if (label.empty()) {
@@ -99,10 +110,7 @@ void TVelSystem::ActOnRequest(TVelScript& script) {
     break;
   case ScriptRequest::Minimize: Minimize(); break;
   case ScriptRequest::Stop: overlay_ = TOverlayState::Stopped; break;
-  case ScriptRequest::None:
-  case ScriptRequest::QuickSave:
-  case ScriptRequest::QuickLoad:
-  case ScriptRequest::SelectLoad: break;
+  case ScriptRequest::None: break;
   }
 }
 
@@ -175,12 +183,15 @@ void TVelSystem::DoMenu(int32_t elapsedMs) {
   case 11: SetMode(TEngineMode::Config, -1); break;
   case 12: SetMode(TEngineMode::ExitConfirm, 0); break;
   case 13: SetMode(TEngineMode::ResetConfirm, 0); break;
-  case 14:
-  case 15:
-  case 16: backToScript(); break;
-  case 17:
-    if (game.CanSceneReturn()) game.SceneReturn();
+  case 14: QuickSave(); break;
+  case 15: QuickLoad(); break;
+  case 16:
     backToScript();
+    SelectionLoad();
+    break;
+  case 17:
+    backToScript();
+    SceneReturn();
     break;
   default:
     backToScript();
@@ -222,15 +233,23 @@ void TVelSystem::DoFileSelect(int32_t elapsedMs, int32_t form) {
     screen.Draw();
     Render(false);
     return;
-  case TEngineFileSelect::kChosen:
-    if (form == TEngineFileSelect::kSaveForm) {
-      gameScript_->SaveGame(screen.ChosenFile(), true);
-    } else if (gameScript_->SaveFileExists(screen.ChosenFile())) {
-      gameScript_->LoadGame(screen.ChosenFile());
+  case TEngineFileSelect::kChosen: {
+    const std::string file = screen.ChosenFile();
+    const bool save = screen.ChosenOperation() == TEngineFileSelect::kSaveForm;
+    const std::string label = screen.ContinueLabel();
+    // Closed first: the screen is neither in the saved game nor in its thumbnail.
+    screen.Close();
+    bool done = false;
+    if (save) {
+      done = gameScript_->SaveGame(file, true);
+      if (!done) ReportSaveFailed();
+    } else if (gameScript_->SaveFileExists(file)) {
+      done = gameScript_->LoadGame(file);
     }
-    SetMode(TEngineMode::GameScript, 0);
-    gameScript_->SkipFrameTime();
+    BackToGame();
+    if (done) RunContinueLabel(label);
     return;
+  }
   default:
     SetMode(TEngineMode::GameScript, 0);
     Render(true);
@@ -238,6 +257,47 @@ void TVelSystem::DoFileSelect(int32_t elapsedMs, int32_t form) {
     gameScript_->SkipFrameTime();
     return;
   }
+}
+
+void TVelSystem::BackToGame() {
+  SetMode(TEngineMode::GameScript, 0);
+  gameScript_->SkipFrameTime();
+}
+
+void TVelSystem::RunContinueLabel(std::string_view label) {
+  const std::string name = label.starts_with('*') ? "@@" + std::string(label.substr(1)) : std::string(label);
+  gameScript_->CallEventSub(name, "");
+}
+
+void TVelSystem::QuickSave() {
+  const std::string name = GetQuickSaveFileName();
+  const bool saved = !name.empty() && gameScript_->SaveGame(name, true);
+  if (!saved) ReportSaveFailed();
+  BackToGame();
+  if (saved) RunContinueLabel(kOnQuickSave);
+}
+
+void TVelSystem::QuickLoad() {
+  const std::string name = RunQuickLoadForm();
+  const bool loaded = !name.empty() && gameScript_->LoadGame(name);
+  BackToGame();
+  if (loaded) RunContinueLabel(kOnQuickLoad);
+}
+
+void TVelSystem::SelectionLoad() {
+  if (!gameScript_->SaveFileExists(kSelectSaveFileName)) return;
+  if (AskYesNo("", MessageText("SelectLoad_Text"), MessageText("SelectLoad_Yes"), MessageText("SelectLoad_no")) != 1)
+    return;
+  const bool loaded = gameScript_->LoadGame(kSelectSaveFileName);
+  BackToGame();
+  if (loaded) RunContinueLabel(kOnSelectLoad);
+}
+
+void TVelSystem::SceneReturn() {
+  if (!gameScript_->CanSceneReturn()) return;
+  const bool returned = gameScript_->SceneReturn();
+  BackToGame();
+  if (returned) RunContinueLabel(kOnSceneReturn);
 }
 
 void TVelSystem::DoConfig() {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/headless_display.h"
 #include "platform/input_events.h"
+#include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "platform/virtual_keys.h"
 #include "script/interpreter/vel_script.h"
@@ -86,9 +87,12 @@ protected:
     ResetErrorLog();
     ErrorRaised = false;
     InstallTextSlots(&slots_);
+    // The engine runs headless here: no native form may wait for a player.
+    SetFormsHeadless(true);
   }
   ~EngineTest() override {
     engine_.reset();
+    SetFormsHeadless(false);
     ClosePacks();
     InstallTextSlots(nullptr);
     ErrorRaised = false;

@@ -30,6 +30,8 @@ public:
   int32_t Update(int32_t) override { return ++updates_ == 1 ? kOpen : kChosen; }
   void Draw() override {}
   std::string ChosenFile() const override { return "slot01.svd"; }
+  int32_t ChosenOperation() const override { return forms_.back(); }
+  std::string ContinueLabel() const override { return {}; }
 
 private:
   std::vector<int32_t>& forms_;
@@ -84,7 +86,7 @@ TEST_F(SystemScreens, SaveScreenSavesTheChosenFileAndLoadScreenLoadsIt) {
 }
 
 TEST_F(SystemScreens, StandInsCloseAtOnce) {
-  for (const std::string request : {"\\h", "\\s", "\\l", "\\c"}) {
+  for (const std::string request : {"\\h", "\\c"}) {
     Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n" + request + "\n\\clk\n"}});
     Run(7);
     EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript) << request;

@@ -17,6 +17,7 @@
 \scp,keys
 \a,65537,"","click",0
 \a,13,"","keyclick",0
+@@@saveload.s
 \scp,snd[0]
 \l,"bgm\theme.ogg"
 \v,0,0

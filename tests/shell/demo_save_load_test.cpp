@@ -1,0 +1,104 @@
+#include "base/stream.h"
+#include "imaging/image/argb_image.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs build/vel headless on the game folder; its exit status.
+int RunVel(std::vector<std::string> args) {
+  args.insert(args.begin(), (fs::path(VEL_BINARY_DIR) / "vel").string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The replay saves the first line's scene in slot 1 on the save screen (two
+// clicks on the slot, the second ending at frame 242), quick saves at frame 250,
+// reads on to the next line at 270, loads slot 1 from the load screen (back in
+// the game at frame 363) and ends on the save screen at frame 400.
+TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
+  test::TTempDir dir;
+  const fs::path game = dir.Path() / "game";
+  fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
+  const fs::path input = fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "save_load_input.txt";
+  const std::string png = (dir.Path() / "end.png").string();
+  const std::string hashes = (dir.Path() / "hashes.txt").string();
+  ASSERT_EQ(RunVel({"--headless", "--frames", "400", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
+                    game.string()}),
+            0);
+  EXPECT_FALSE(fs::exists(game / "ERRORLOG.txt"));
+  EXPECT_TRUE(fs::is_regular_file(game / "SaveData" / "SaveData1.svd"));
+  EXPECT_TRUE(fs::is_regular_file(game / "SaveData" / "QuickSaveData0.svd"));
+
+  std::map<int, std::string> frames;
+  std::istringstream lines(Read(hashes));
+  for (std::string hash; lines;) {
+    int frame = 0;
+    if (lines >> frame >> hash) frames[frame] = hash;
+  }
+  ASSERT_EQ(frames.size(), 400u);
+  // The scene after the load is the scene just after the save, and the line
+  // read in between had changed it.
+  EXPECT_EQ(frames[363], frames[243]);
+  EXPECT_NE(frames[320], frames[243]);
+
+  const std::string picture = Read(png);
+  TMemoryStream stream(picture.data(), picture.size());
+  TARGB8888 frame;
+  ASSERT_TRUE(frame.LoadPngStream(&stream));
+  ASSERT_EQ(frame.GetWidth(), 640);
+  const auto pixel = [&](int32_t x, int32_t y) { return frame.Store()->Row(y)[x] & 0xFFFFFF; };
+  // Bright text pixels in a rectangle.
+  const auto text = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    int count = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) {
+        const uint32_t c = pixel(x, y);
+        count += (c >> 16 & 255) > 200 && (c >> 8 & 255) > 200 && (c & 255) > 200 ? 1 : 0;
+      }
+    return count;
+  };
+  EXPECT_EQ(pixel(124, 40), 0x303848u) << "slot 0 is empty: the no-data picture";
+  EXPECT_NE(pixel(124, 160), 0x303848u) << "slot 1 shows its thumbnail";
+  EXPECT_EQ(pixel(210, 184), 0xC53E28u) << "the newest-save marker on slot 1";
+  EXPECT_GT(text(216, 260, 62, 94), 0) << "slot 0's number";
+  EXPECT_EQ(text(300, 424, 62, 94), 0) << "no date in the empty slot 0";
+  EXPECT_GT(text(300, 424, 182, 214), 50) << "the save date in slot 1";
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,336 @@
+#include "base/data_access.h"
+#include "platform/dialogs.h"
+#include "platform/native_forms.h"
+#include "script/saves/save_data.h"
+#include "script/saves/save_folder.h"
+#include "shell/engine_fixture.h"
+#include "shell/quick_load_form.h"
+#include "shell/quick_save.h"
+#include "save_slot_fixture.h"
+
+namespace vel::test {
+namespace {
+
+// A menu that answers one code once, then closes.
+class TCodeMenu final : public TEngineMenu {
+public:
+  explicit TCodeMenu(int32_t code) : code_(code) {}
+  void Open() override {}
+  void Close() override {}
+  int32_t Update(int32_t) override { return std::exchange(code_, 1); }
+  void Draw() override {}
+
+private:
+  int32_t code_;
+};
+
+// The game counts, in "step", the lines it ran after the request, and each
+// continue label counts its runs.
+const std::string kGame =
+    "@@reset\n"
+    "@@top\n"
+    "\\gvar,int,step,qs,ql,sl,mark\n"
+    "\\cal,mark=1\n"
+    "\\clk\n"
+    "\\cal,step=step+1\n"
+    "\\clk\n"
+    "@@OnQuickSave\n\\cal,qs=qs+1\n\\ret\n"
+    "@@OnQuickLoad\n\\cal,ql=ql+1\n\\ret\n"
+    "@@OnSelectLoad\n\\cal,sl=sl+1\n\\ret\n";
+
+const std::string kQuickLayout = "FormCaption=Quick\r\nFileExistsText=%%%no %%%4y\r\nFileEmptyText=%%%no empty\r\n";
+
+class SaveShortcuts : public EngineTest {
+protected:
+  SaveShortcuts() {
+    MessageTable.SetText("OK=OK\r\nWriteSaveFileError=cannot write\r\nReadSaveFileError=cannot read\r\n"
+                         "SelectLoad_Text=load the choice?\r\n");
+    SystemConfig.QuickSaveCount = 3;
+  }
+  void BootGame(TEngineScreens screens = {}) {
+    Boot({{"StartUp.s", kGame}, {"System\\QuickSaveLoad\\Layout.dat", kQuickLayout}}, true, std::move(screens));
+    Frames(3);
+  }
+  int32_t Int(const std::string& name) { return engine_->GameScript().Evaluate(name).integer; }
+};
+
+TEST_F(SaveShortcuts, QuickSaveWritesTheFirstFreeSlotThenRunsItsLabel) {
+  BootGame();
+  TScriptedDialogs dialogs;
+  engine_->QuickSave();
+  EXPECT_TRUE(SaveFileExists("QuickSaveData0.svd"));
+  EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
+  Frames(2);
+  EXPECT_EQ(Int("qs"), 1);
+  // The label returned to the click wait it interrupted.
+  EXPECT_EQ(Int("step"), 0);
+  EXPECT_TRUE(dialogs.Shown().empty());
+  engine_->QuickSave();
+  EXPECT_TRUE(SaveFileExists("QuickSaveData1.svd"));
+}
+
+TEST_F(SaveShortcuts, AFailedQuickSaveIsReportedAndRunsNoLabel) {
+  BootGame();
+  // Every slot is there but written with another key: none may be overwritten.
+  for (int slot = 0; slot < 3; ++slot) WriteSlot(QuickSlotFileName(slot), 1, SystemConfig.CodeKey + 1);
+  const auto before = ReadWholeFile(SaveFilePath("QuickSaveData0.svd"))->Bytes();
+  TScriptedDialogs dialogs;
+  engine_->QuickSave();
+  Frames(2);
+  EXPECT_EQ(Int("qs"), 0);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].message, "cannot write");
+  EXPECT_EQ(ReadWholeFile(SaveFilePath("QuickSaveData0.svd"))->Bytes(), before);
+}
+
+TEST_F(SaveShortcuts, QuickLoadRestoresTheChosenSlotThenRunsItsLabel) {
+  BootGame();
+  engine_->QuickSave();
+  Frames(2);
+  engine_->GameScript().SetIntVariable("mark", 0, 9);
+  {
+    // Cancelled: nothing loads and no label runs.
+    TScriptedForm<TQuickLoadForm> cancel;
+    engine_->QuickLoad();
+    Frames(2);
+    EXPECT_EQ(Int("mark"), 9);
+    EXPECT_EQ(Int("ql"), 0);
+  }
+  TScriptedForm<TQuickLoadForm> choose({[](TQuickLoadForm& form) {
+    form.SelectRow(0);
+    return form.Ok() ? TQuickLoadForm::kOk : TQuickLoadForm::kCancel;
+  }});
+  engine_->QuickLoad();
+  Frames(2);
+  EXPECT_EQ(Int("mark"), 1);
+  EXPECT_EQ(Int("ql"), 1);
+}
+
+TEST_F(SaveShortcuts, SelectionLoadAsksAndLoadsOnlyOnYes) {
+  BootGame();
+  ASSERT_TRUE(engine_->GameScript().SaveGame(kSelectSaveFileName, true));
+  engine_->GameScript().SetIntVariable("mark", 0, 9);
+  {
+    TScriptedDialogs no({0});
+    engine_->SelectionLoad();
+    Frames(2);
+    ASSERT_EQ(no.Shown().size(), 1u);
+    EXPECT_EQ(no.Shown()[0].message, "load the choice?");
+    EXPECT_EQ(Int("mark"), 9);
+    EXPECT_EQ(Int("sl"), 0);
+  }
+  TScriptedDialogs yes({1});
+  engine_->SelectionLoad();
+  Frames(2);
+  EXPECT_EQ(Int("mark"), 1);
+  EXPECT_EQ(Int("sl"), 1);
+}
+
+TEST_F(SaveShortcuts, ScriptRequestsAndMenuCodesReachTheShortcuts) {
+  // "\qs" from the script, and the menu's code 14.
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\qs\n\\clk\n"}});
+  Frames(4);
+  EXPECT_TRUE(SaveFileExists("QuickSaveData0.svd"));
+  TEngineScreens screens;
+  screens.Menu = std::make_unique<TCodeMenu>(14);
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\m\n\\clk\n"}}, true, std::move(screens));
+  Frames(6);
+  EXPECT_TRUE(SaveFileExists("QuickSaveData1.svd"));
+  EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
+  // Code 15 opens the quick load list.
+  TScriptedForm<TQuickLoadForm> list;
+  TEngineScreens more;
+  more.Menu = std::make_unique<TCodeMenu>(15);
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\m\n\\clk\n"}}, true, std::move(more));
+  Frames(6);
+  EXPECT_EQ(list.Opened(), 1);
+}
+
+TEST_F(SaveShortcuts, SavesWrittenByTheShortcutsLoadBackToTheSameBytes) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,mark\n\\cal,mark=1\n\\clk\n"},
+        {"System\\QuickSaveLoad\\Layout.dat", kQuickLayout}});
+  Frames(3);
+  engine_->QuickSave();
+  Frames(1);
+  TVelSaveData first(SystemConfig.CodeKey);
+  ASSERT_TRUE(first.LoadFromFile(SaveFilePath("QuickSaveData0.svd"), false, true));
+  TScriptedForm<TQuickLoadForm> choose({[](TQuickLoadForm& form) {
+    form.SelectRow(0);
+    return form.Ok() ? TQuickLoadForm::kOk : TQuickLoadForm::kCancel;
+  }});
+  engine_->QuickLoad();
+  ASSERT_TRUE(engine_->GameScript().SaveGame("again.svd", true));
+  TVelSaveData second(SystemConfig.CodeKey);
+  ASSERT_TRUE(second.LoadFromFile(SaveFilePath("again.svd"), false, true));
+  EXPECT_EQ(first.Data()->Bytes(), second.Data()->Bytes());
+}
+
+TEST_F(SaveShortcuts, SceneReturnRunsItsLabelOnlyWhenItReturned) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,back,sr\n\\scp,sys\\lk,0\n\\sub,@@scene\n\\cal,back=1\n"
+                      "\\clk\n@@scene\n\\clk\n@@OnSceneReturn\n\\cal,sr=sr+1\n\\ret\n"}});
+  Frames(3);
+  engine_->SceneReturn();
+  Frames(2);
+  EXPECT_EQ(Int("sr"), 0) << "no return point set";
+  engine_->GameScript().State().Text(ScriptStateText::SceneReturn) = "@@TOP";
+  engine_->GameScript().State().SceneReturnSet = 1;
+  engine_->SceneReturn();
+  Frames(2);
+  EXPECT_EQ(Int("back"), 1);
+  EXPECT_EQ(Int("sr"), 1);
+}
+
+// A save/load screen that chooses one file with an operation at its second
+// update, and notes whether that file was already on the disk when it closed.
+class TChoosingScreen final : public TEngineFileSelect {
+public:
+  TChoosingScreen(std::string file, int32_t operation, std::string label, bool& existedAtClose)
+      : file_(std::move(file)), operation_(operation), label_(std::move(label)), existedAtClose_(existedAtClose) {}
+  void Open(int32_t) override { updates_ = 0; }
+  void Close() override { existedAtClose_ = SaveFileExists(file_); }
+  int32_t Update(int32_t) override { return ++updates_ == 1 ? kOpen : kChosen; }
+  void Draw() override {}
+  std::string ChosenFile() const override { return file_; }
+  int32_t ChosenOperation() const override { return operation_; }
+  std::string ContinueLabel() const override { return label_; }
+
+private:
+  std::string file_;
+  int32_t operation_;
+  std::string label_;
+  bool& existedAtClose_;
+  int updates_ = 0;
+};
+
+class ScreenChoices : public SaveShortcuts {
+protected:
+  void BootWith(const std::string& request, std::unique_ptr<TEngineFileSelect> screen) {
+    TEngineScreens screens;
+    screens.FileSelect = std::move(screen);
+    Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,qs\n\\scp,sys\n" + request +
+                            "\n\\clk\n@@OnQuickSave\n\\cal,qs=qs+1\n\\ret\n"}},
+         true, std::move(screens));
+    Frames(6);
+  }
+};
+
+TEST_F(ScreenChoices, TheEngineActsOnTheChosenOperationAfterClosingTheScreen) {
+  // A quick save chosen on the load screen saves, under the bare name in the save folder.
+  bool existed = true;
+  BootWith("\\l", std::make_unique<TChoosingScreen>("QuickSaveData0.svd", TEngineFileSelect::kSaveForm,
+                                                      "*OnQuickSave", existed));
+  EXPECT_TRUE(SaveFileExists("QuickSaveData0.svd"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "SaveData" / "SaveData"));
+  EXPECT_FALSE(existed) << "the screen closes before the save";
+  EXPECT_EQ(Int("qs"), 1);
+  EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
+}
+
+TEST_F(ScreenChoices, AFailedSaveIsReportedAndRunsNoLabel) {
+  TScriptedDialogs dialogs;
+  bool existed = false;
+  BootWith("\\s", std::make_unique<TChoosingScreen>("..\\outside.svd", TEngineFileSelect::kSaveForm,
+                                                      "*OnQuickSave", existed));
+  EXPECT_EQ(Int("qs"), 0);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].message, "cannot write");
+}
+
+class SaveScreenKeys : public EngineTest {
+protected:
+  void Press(int32_t key) {
+    SystemInputQueue().Push(TInputEvent::KeyDown(key));
+    Frames(1);
+    SystemInputQueue().Push(TInputEvent::KeyUp(key));
+    Frames(1);
+  }
+};
+
+TEST_F(SaveScreenKeys, TheScreenStaysOpenUntilACancelKeyOrItsOwnHotKey) {
+  // S is the game's hot key for the save screen; the screen has no layout.
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\var,skey,keys\\scp,keys\\a,65619,\"\",\"save\",0\n"
+                      "\\scp,sys\\lk,0\n\\clk\n"}});
+  Frames(30);
+  for (const int32_t leave : {int32_t(vk::Escape), int32_t('S')}) {
+    Press('S');
+    Frames(20);
+    EXPECT_EQ(engine_->Mode(), TEngineMode::SaveScreen) << leave;
+    Press(leave);
+    Frames(2);
+    EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript) << leave;
+  }
+}
+
+class SpecialImages : public EngineTest {};
+
+TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  Frames(2);
+  WriteSlot("SaveData1.svd", 5, SystemConfig.CodeKey);
+  folder_.Write("import.bmp", "not a picture but bytes");
+  std::filesystem::create_directory(folder_.Path() / "SaveData" / "folder.svd");
+  for (const char* name : {"$$$GameThreadImage,0.BMP", "$$$gamethreadimage,1.bmp", "$$$SYSTEMTHREADIMAGE,0.bmp",
+                           "$$$systemthreadimage,1.bmp", "$$$gamethreadimagez,40.bmp", "$$$SystemThreadImageZ,x.bmp",
+                           "$$$saveimage,SaveData1.svd.bmp", "$$$FileImport,import.bmp"}) {
+    EXPECT_FALSE(ResolveDataPath(name).empty()) << name;
+    EXPECT_TRUE(OpenDataStream(name)) << name;
+  }
+  for (const char* name : {"$$$gamethreadimage,2.bmp", "$$$gamethreadimage,0.png", "$$$saveimage,SaveData2.svd.bmp",
+                           "$$$saveimage,..\\GameData\\data0.pack.bmp", "$$$saveimage,sub\\SaveData1.svd.bmp",
+                           "$$$saveimage,.bmp", "$$$saveimage,folder.svd.bmp", "$$$saveimage,SaveData1.svd.png",
+                           "$$$fileimport,missing.bmp"}) {
+    EXPECT_TRUE(ResolveDataPath(name).empty()) << name;
+    EXPECT_FALSE(OpenDataStream(name)) << name;
+  }
+}
+
+TEST_F(SpecialImages, TheSaveImageIsTheThumbnail) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  WriteSlot("SaveData1.svd", 5, SystemConfig.CodeKey, "t", 0xFF00FF00);
+  auto stream = OpenDataStream("$$$saveimage,SaveData1.svd.bmp");
+  ASSERT_TRUE(stream);
+  TARGB8888 image;
+  ASSERT_TRUE(image.LoadFromStream(stream.get(), "x.bmp"));
+  EXPECT_EQ(image.GetWidth(), 8);
+  EXPECT_EQ(image.GetHeight(), 6);
+  const uint32_t p = image.Store()->Row(3)[3];
+  EXPECT_EQ(p & 0xFF00FF, 0u);
+  EXPECT_GE((p >> 8) & 0xFF, 0xF0u);
+}
+
+TEST_F(SpecialImages, TheZFormDrawsTheSceneUpToItsPriority) {
+  // A red fill at z 500 over the background.
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\var,img,red\\scp,red\\l,\"rect,0,0,800,600,$FFFF0000\"\\p,0,0,500\\e\n"
+                      "\\clk\n"}});
+  Frames(3);
+  const auto pixel = [](const char* name) {
+    auto stream = OpenDataStream(name);
+    TARGB8888 image;
+    if (!stream || !image.LoadFromStream(stream.get(), "x.bmp")) return 0u;
+    return image.Store()->Row(10)[10] & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel("$$$gamethreadimage,0.bmp"), 0xFF0000u);
+  EXPECT_EQ(pixel("$$$gamethreadimagez,65535.bmp"), 0xFF0000u);
+  EXPECT_NE(pixel("$$$gamethreadimagez,100.bmp"), 0xFF0000u);
+  EXPECT_EQ(pixel("$$$gamethreadimagez,notanumber.bmp"), 0xFF0000u);
+}
+
+TEST_F(SpecialImages, LooseDataFilesStillOpenAndHooksGoWithTheEngine) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  folder_.Write("loose.txt", "loose bytes");
+  auto stream = OpenDataStream("loose.txt");
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->Size(), 11);
+  engine_.reset();
+  EXPECT_TRUE(ResolveDataPath("$$$gamethreadimage,0.bmp").empty());
+  EXPECT_FALSE(OpenDataStream("$$$gamethreadimage,0.bmp"));
+}
+
+TEST_F(SpecialImages, AFileImportThatDoesNotReadAnswersNothing) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  std::filesystem::create_directory(folder_.Path() / "folder.bmp");
+  EXPECT_NO_THROW(EXPECT_FALSE(OpenDataStream("$$$fileimport,folder.bmp")));
+}
+
+} // namespace
+} // namespace vel::test
