@@ -11,7 +11,8 @@ TMessageSelect::TMessageSelect(TImageOwner owner) : TMessageLib(owner) {
 }
 
 void TMessageSelect::ClearLines() {
-  Clear();
+  // The page only: a voice the game plays is none of the list's business.
+  Layout().Clear();
   // Nothing of the list goes to a backlog: the text added is forgotten.
   CommitLog();
   lines_.clear();

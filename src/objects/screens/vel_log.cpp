@@ -123,7 +123,8 @@ void TVelLog::Build() {
   const auto coordinate = [](int32_t v) {
     return std::clamp(v, -TMessageLib::MaxAreaCoordinate, TMessageLib::MaxAreaCoordinate);
   };
-  lines_.SetTextRect(coordinate(area[0]), coordinate(area[1]), coordinate(area[2]), coordinate(area[3]));
+  // Through the layout: the window's own setter would fade the game's voice.
+  lines_.Layout().SetTextRect({coordinate(area[0]), coordinate(area[1]), coordinate(area[2]), coordinate(area[3])});
   lines_.SetSelectColour(static_cast<uint32_t>(LayoutInt("msg.SelectColor", static_cast<int32_t>(0x88FFFFFF))));
 
   TMessageLayoutValues& v = lines_.Layout().Values();

@@ -32,12 +32,13 @@ public:
   void Play(int32_t channel, const TVoicePlay& voice) override {
     plays.push_back({channel, std::string(voice.file), voice.volume, voice.seek, voice.skipSilence, voice.agcLevel});
   }
-  bool Playing(int32_t) const override { return false; }
+  bool Playing(int32_t) const override { return playing; }
   void FadeOut(int32_t channel, int32_t ms) override { fades.emplace_back(channel, ms); }
 
   std::vector<int32_t> stops;
   std::vector<TPlay> plays;
   std::vector<std::pair<int32_t, int32_t>> fades;
+  bool playing = false;
 };
 
 constexpr int32_t kVoiceChannels = 16;
@@ -245,6 +246,17 @@ TEST_F(LogTest, ClosingFadesOnlyAVoiceThisOpeningReplayed) {
   Open();
   log.Close();
   EXPECT_EQ(voice.fades.size(), 1u);
+}
+
+TEST_F(LogTest, ScrollingLeavesTheGamesVoiceAlone) {
+  voice.playing = true;
+  Fill(3);
+  Open();
+  Press(Scroll::Home);
+  Press(Scroll::End);
+  log.Close();
+  EXPECT_TRUE(voice.fades.empty());
+  EXPECT_TRUE(voice.stops.empty());
 }
 
 TEST_F(LogTest, MissingLayoutKeepsTheDefaults) {
