@@ -81,6 +81,7 @@ TEST_F(DemoScreens, TheMenusBacklogShowsTheLinesWithTheirVoiceIconAndScrollBar) 
   EXPECT_EQ(Pixel(frame, 612, 30), 0xFFFFE080u) << "the thumb at the top of the bar";
   EXPECT_EQ(Pixel(frame, 604, 300), 0xFF8090B0u) << "the bar's edge";
   EXPECT_EQ(Pixel(frame, 22, 52), 0xFF80FF80u) << "the voice icon before the speaker's line";
+  EXPECT_NE(Pixel(frame, 22, 136), 0xFF80FF80u) << "none before the unvoiced question";
   // The speaker's line in her style's colour, the next in white.
   const auto count = [&](int32_t top, int32_t bottom, auto&& test) {
     int n = 0;
