@@ -84,7 +84,7 @@ TEST_F(SystemScreens, SaveScreenSavesTheChosenFileAndLoadScreenLoadsIt) {
 }
 
 TEST_F(SystemScreens, StandInsCloseAtOnce) {
-  for (const std::string request : {"\\h", "\\s", "\\l", "\\c"}) {
+  for (const std::string request : {"\\s", "\\l", "\\c"}) {
     Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n" + request + "\n\\clk\n"}});
     Run(7);
     EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript) << request;

@@ -259,6 +259,20 @@ TEST_F(LogTest, ScrollingLeavesTheGamesVoiceAlone) {
   EXPECT_TRUE(voice.stops.empty());
 }
 
+TEST_F(LogTest, OpensAgainWithItsLayoutAndLines) {
+  Fill(2);
+  WriteLayout("msg.position=5,7\r\nDefaultViewCount=1\r\n");
+  for (int opening = 0; opening < 2; ++opening) {
+    Open();
+    EXPECT_EQ(log.Lines().X(), 5) << opening;
+    EXPECT_EQ(log.FirstEntry(), 0) << opening;
+    EXPECT_EQ(log.Lines().Lines().size(), 1u) << opening;
+    log.Close();
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_TRUE(log.Lines().Lines().empty());
+  }
+}
+
 TEST_F(LogTest, MissingLayoutKeepsTheDefaults) {
   Fill(6);
   Open();
