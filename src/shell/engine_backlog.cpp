@@ -21,12 +21,10 @@ const TVelLogData& StoreOf(TVelScript& game, const TVelLogData& fallback) {
   return backlog ? backlog->Data() : fallback;
 }
 
-TLogInput::Scroll ScrollKey(const TInput& input, bool& wheel) {
+TLogInput::Scroll ScrollKey(const TInput& input) {
   using Scroll = TLogInput::Scroll;
-  wheel = true;
   if (input.IsInput(KeyWheelUp)) return Scroll::Up;
   if (input.IsInput(KeyWheelDown)) return Scroll::Down;
-  wheel = false;
   const auto key = [&input](int code) { return input.IsInput(InputPressedOrRepeating | code); };
   if (key(vk::Up)) return Scroll::Up;
   if (key(vk::Down)) return Scroll::Down;
@@ -73,7 +71,7 @@ bool TEngineBacklog::Update(int32_t elapsedMs) {
     input.Button = TScreenInput::kRightButton;
   }
   input.Cancel = input_.IsInput(vk::Escape) || input_.IsInput(vk::Back) || input_.IsInput(vk::Return);
-  input.Key = ScrollKey(input_, input.Wheel);
+  input.Key = ScrollKey(input_);
   return log_.Update(elapsedMs, input) == TVelLog::kClose;
 }
 

@@ -30,6 +30,24 @@ TEST_F(BacklogScreen, ShowsTheStoresLinesUntilEscape) {
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
 }
 
+// The wheel turned down at the bottom leaves the backlog with
+// WheelDownReturnGame, and only scrolls without it.
+TEST_F(BacklogScreen, WheelDownAtTheBottomReturnsToTheGameWhenTheLayoutSaysSo) {
+  for (const bool returnGame : {false, true}) {
+    folder_.Write("System/Log/Layout.dat",
+                  std::string("DefaultViewCount=1\r\n") + (returnGame ? "WheelDownReturnGame=1\r\n" : ""));
+    Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\lk,0\n\\wait,100\n\\h\n\\clk\n"}});
+    auto& store = dynamic_cast<TLogDataBacklog&>(engine_->GameScript().Backlog());
+    store.Add("one", "", 0, 255, 0, 0, "");
+    store.Add("two", "", 0, 255, 0, 0, "");
+    Frames(20);
+    ASSERT_EQ(engine_->Mode(), TEngineMode::Backlog) << returnGame;
+    SystemInputQueue().Push(TInputEvent::Wheel(-120));
+    Frames(2);
+    EXPECT_EQ(engine_->Mode(), returnGame ? TEngineMode::GameScript : TEngineMode::Backlog) << returnGame;
+  }
+}
+
 // A hot key bound to the menu opens it, and pressing it again closes it.
 TEST_F(BacklogScreen, TheMenuHotKeyClosesTheMenuItOpened) {
   Boot({{"StartUp.s", "@@reset\n@@top\n\\var,skey,keys\n\\scp,keys\n\\a,77,\"\",\"menu\",0\n\\scp,sys\n\\lk,0\n"

@@ -17,8 +17,7 @@ class TVelLogData;
 // the wheel, the scrolling keys and whether the left button is held.
 struct TLogInput : TScreenInput {
   enum class Scroll { None, Up, Down, Home, End, PageUp, PageDown };
-  Scroll Key = Scroll::None;  // wheel up and down come as Up and Down
-  bool Wheel = false;         // Key came from the wheel
+  Scroll Key = Scroll::None;  // the wheel turned up or down comes as Up or Down
   bool Held = false;          // the left button is down (drags the thumb)
 };
 

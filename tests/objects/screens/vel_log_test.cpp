@@ -59,10 +59,9 @@ protected:
       data.Add("t" + std::to_string(i), "hero", 3, 128, 7, 250, "v" + std::to_string(i) + ".ogg");
   }
   void Open() { log.Open({}, display); }
-  int32_t Press(Scroll key, bool wheel = false) {
+  int32_t Press(Scroll key) {
     TLogInput input;
     input.Key = key;
-    input.Wheel = wheel;
     return log.Update(0, input);
   }
   int32_t ClickAt(int32_t x, int32_t y) {
@@ -149,24 +148,22 @@ TEST_F(LogTest, KeysAndWheelAtTheBottomCloseOnlyWithWheelDownReturnGame) {
   struct Case {
     bool returnGame;
     Scroll key;
-    bool wheel;
     int32_t result;
   };
   Fill(3);
   for (const Case& c : std::vector<Case>{
-           {false, Scroll::Down, true, TVelLog::kStay},
-           {false, Scroll::Down, false, TVelLog::kStay},
-           {false, Scroll::PageDown, false, TVelLog::kStay},
-           {true, Scroll::Down, true, TVelLog::kClose},
-           {true, Scroll::Down, false, TVelLog::kClose},
-           {true, Scroll::End, false, TVelLog::kClose},
-           {true, Scroll::PageDown, false, TVelLog::kClose},
-           {true, Scroll::Up, true, TVelLog::kStay},
+           {false, Scroll::Down, TVelLog::kStay},
+           {false, Scroll::End, TVelLog::kStay},
+           {false, Scroll::PageDown, TVelLog::kStay},
+           {true, Scroll::Down, TVelLog::kClose},
+           {true, Scroll::End, TVelLog::kClose},
+           {true, Scroll::PageDown, TVelLog::kClose},
+           {true, Scroll::Up, TVelLog::kStay},
        }) {
     WriteLayout(std::string("DefaultViewCount=1\r\n") + (c.returnGame ? "WheelDownReturnGame=1\r\n" : ""));
     Open();
     ASSERT_EQ(log.ScrollBar().Value(), log.ScrollBar().Max());
-    EXPECT_EQ(Press(c.key, c.wheel), c.result) << c.returnGame << " " << static_cast<int>(c.key);
+    EXPECT_EQ(Press(c.key), c.result) << c.returnGame << " " << static_cast<int>(c.key);
     log.Close();
   }
 }
@@ -176,9 +173,9 @@ TEST_F(LogTest, WheelDownReturnGameScrollsFirstWhenNotAtTheBottom) {
   WriteLayout("DefaultViewCount=3\r\nWheelDownReturnGame=1\r\n");
   Open();
   EXPECT_EQ(log.ScrollBar().Value(), 0);
-  EXPECT_EQ(Press(Scroll::Down, true), TVelLog::kStay);
-  EXPECT_EQ(Press(Scroll::Down, true), TVelLog::kStay);
-  EXPECT_EQ(Press(Scroll::Down, true), TVelLog::kClose);
+  EXPECT_EQ(Press(Scroll::Down), TVelLog::kStay);
+  EXPECT_EQ(Press(Scroll::Down), TVelLog::kStay);
+  EXPECT_EQ(Press(Scroll::Down), TVelLog::kClose);
 }
 
 TEST_F(LogTest, CancelInputsClose) {
