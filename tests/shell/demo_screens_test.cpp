@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 // The sample game's screens replayed by the vel program without a display:
 // its replay opens the system menu with a right click at the choice (frame
-// 360), points at the backlog button (380), opens the backlog (390), clicks
-// the speaker's line (420) and leaves the backlog (460).
+// 360), points at the backlog button (380), opens the backlog (390), scrolls
+// down (400) and back up (406), clicks the speaker's line (420) and leaves the
+// backlog (460).
 class DemoScreens : public ::testing::Test {
 protected:
   void SetUp() override { fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game_, fs::copy_options::recursive); }
@@ -97,6 +98,13 @@ TEST_F(DemoScreens, TheMenusBacklogShowsTheLinesWithTheirVoiceIconAndScrollBar) 
   EXPECT_EQ(count(110, 160, yellow), 0);
   // The snapshot under the backlog is the game, not the menu it was opened from.
   EXPECT_NE(Pixel(frame, 220, 180), 0xFFFFE080u);
+
+  // Scrolled down a line, the question comes first.
+  ASSERT_EQ(Run(404, "scrolled.png"), 0);
+  ASSERT_TRUE(LoadPng("scrolled.png", frame));
+  EXPECT_EQ(count(24, 72, yellow), 0);
+  EXPECT_GT(count(24, 72, white), 150);
+  EXPECT_NE(Pixel(frame, 612, 30), 0xFFFFE080u) << "the thumb has left the top";
 }
 
 double Loudness(const std::vector<int16_t>& samples, double from, double to) {
