@@ -30,6 +30,7 @@ constexpr int32_t kMaxViewLines = 4096;
 constexpr int32_t kPageStep = 5;
 constexpr int32_t kMaxSpace = 4096;
 constexpr int32_t kMaxFontSize = 1024;
+constexpr int32_t kMaxAreaSide = 4096;
 // Position, wait, speed and ruby-position tags never apply to the lines.
 constexpr int32_t kAlwaysMasked = kTagMaskPosition | kTagMaskWait | kTagMaskSpeed | kTagMaskRubyPosition;
 
@@ -120,11 +121,14 @@ void TVelLog::Build() {
   const auto hit = ints("msg.HitSize", {0, 0, 600, 800});
   lines_.SetHitRect(hit[0], hit[1], hit[2], hit[3]);
   const auto area = ints("msg.TextSize", {0, 0, 600, 800});
-  const auto coordinate = [](int32_t v) {
-    return std::clamp(v, -TMessageLib::MaxAreaCoordinate, TMessageLib::MaxAreaCoordinate);
-  };
+  // The text surface is the area's size: a list taller or wider than any
+  // screen is cut to kMaxAreaSide.
+  const int32_t left = std::clamp(area[0], -kMaxAreaSide, kMaxAreaSide);
+  const int32_t top = std::clamp(area[1], -kMaxAreaSide, kMaxAreaSide);
+  const int32_t right = std::clamp(area[2], left, left + kMaxAreaSide);
+  const int32_t bottom = std::clamp(area[3], top, top + kMaxAreaSide);
   // Through the layout: the window's own setter would fade the game's voice.
-  lines_.Layout().SetTextRect({coordinate(area[0]), coordinate(area[1]), coordinate(area[2]), coordinate(area[3])});
+  lines_.Layout().SetTextRect({left, top, right, bottom});
   lines_.SetSelectColour(static_cast<uint32_t>(LayoutInt("msg.SelectColor", static_cast<int32_t>(0x88FFFFFF))));
 
   TMessageLayoutValues& v = lines_.Layout().Values();

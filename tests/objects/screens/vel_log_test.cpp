@@ -282,6 +282,19 @@ TEST_F(LogTest, MissingLayoutKeepsTheDefaults) {
   EXPECT_EQ(log.FirstEntry(), 3);
 }
 
+TEST_F(LogTest, TextAreaIsHeldToASaneSize) {
+  for (const auto& [text, area] : std::vector<std::pair<std::string, TLayoutRect>>{
+           {"0,0,2147483647,100000", {0, 0, 4096, 4096}},
+           {"-2147483648,5,0,2", {-4096, 5, 0, 5}},
+           {"10,20,600,500", {10, 20, 600, 500}},
+       }) {
+    WriteLayout("msg.TextSize=" + text + "\r\n");
+    Open();
+    EXPECT_EQ(log.Lines().TextRect(), area) << text;
+    log.Close();
+  }
+}
+
 TEST_F(LogTest, SpeakerStyleAndHeadingGoBeforeTheText) {
   data.Add("hi", "Ann/Annie", 0, 255, 0, 0, "");
   WriteLayout(
