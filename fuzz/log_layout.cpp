@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Scroll key : {Scroll::Home, Scroll::PageDown, Scroll::Up, Scroll::End, Scroll::PageUp, Scroll::Down}) {
     vel::TLogInput input;
     input.Key = key;
-    log.Update(1000000, input);
+    log.Update(16, input);
   }
+  log.Update(1000000, {});
   for (const auto& line : log.Lines().Lines()) {
     vel::TLogInput input;
     input.X = log.Lines().ScreenX(0);
