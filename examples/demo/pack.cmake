@@ -2,7 +2,8 @@
 # (as the engine reads its texts), then packed into GameData by our pack tool.
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
 # character, the message window and the buttons are made by our own tools at
-# the same time, and so are the save and load screens' pictures. The player's settings
+# the same time, and so are the pictures of the system menu, the backlog and the
+# save and load screens. The player's settings
 # start as the game's shipped defaults.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
 #         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELFILE=<velfile> -P pack.cmake
@@ -34,8 +35,8 @@ execute_process(COMMAND ${VELCHARA} ${stage}/chara/chara.b RESULT_VARIABLE faile
 if(failed)
   message(FATAL_ERROR "velchara failed")
 endif()
-file(MAKE_DIRECTORY ${stage}/ui)
-execute_process(COMMAND ${VELUI} ${stage}/ui RESULT_VARIABLE failed)
+file(MAKE_DIRECTORY ${stage}/ui ${stage}/System/Menu ${stage}/System/Log)
+execute_process(COMMAND ${VELUI} ${stage}/ui ${stage}/System RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velui failed")
 endif()
@@ -52,5 +53,5 @@ if(failed)
   message(FATAL_ERROR "velpack failed")
 endif()
 configure_file(${SOURCE}/data/System/etc/Config.txt ${OUTPUT}/GameData/System/config.txt COPYONLY)
-file(COPY ${SOURCE}/demo_input.txt DESTINATION ${OUTPUT})
+file(COPY ${SOURCE}/demo_input.txt ${SOURCE}/screens_input.txt DESTINATION ${OUTPUT})
 file(REMOVE_RECURSE ${stage})

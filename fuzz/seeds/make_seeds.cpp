@@ -413,6 +413,19 @@ void MenuLayoutSeeds() {
   Write("menu_layout", "layout.dat", stream.Bytes());
 }
 
+void LogLayoutSeeds() {
+  vel::TNameValueList layout;
+  for (std::string_view line :
+       {"DefaultViewCount=2", "EmptyText=none", "DivideNameText=/", "DivideNameIndex=1",
+        "DivideNameFormat=[c,%%%actcolor]%%%name:", "WheelDownReturnGame=1", "BorderLineColor=$FF8090B0",
+        "LockColor=true", "msg.position=1,1", "msg.HitSize=0,0,14,14", "msg.TextSize=0,0,14,14", "msg.Space=2",
+        "Font.Size=4,4", "no[0]=$80FFFFFF,$FFFFE080,-1,face,b,*", "scrollbar.type=1", "ScrollBar.Position=14,0,0"})
+    layout.Add(std::string(line));
+  vel::TMemoryStream stream;
+  layout.SaveToStream(stream);
+  Write("log_layout", "layout.dat", stream.Bytes());
+}
+
 void RegexSeeds() {
   const auto seed = [](const std::string& name, int8_t limit, std::string_view op, std::string_view target) {
     std::string bytes(1, static_cast<char>(limit));
@@ -754,6 +767,7 @@ int main(int argc, char** argv) {
     PackSeeds();
     NameValueSeeds();
     MenuLayoutSeeds();
+    LogLayoutSeeds();
     RegexSeeds();
     AbmpSeeds();
     ImageObjectSeeds();

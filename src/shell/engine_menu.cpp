@@ -49,8 +49,15 @@ int32_t TEngineMenuScreen::Update(int32_t elapsedMs) {
   } else if (input_.IsInput(TScreenInput::kRightButton)) {
     input.Button = TScreenInput::kRightButton;
   }
-  input.Cancel = input_.IsInput(kKeyEscape) || input_.IsInput(kKeyBackspace) || input_.IsInput(kKeyEnter);
+  input.Cancel = input_.IsInput(kKeyEscape) || input_.IsInput(kKeyBackspace) || input_.IsInput(kKeyEnter) ||
+                 MenuKeyPressed();
   return menu_.Update(elapsedMs, input);
+}
+
+bool TEngineMenuScreen::MenuKeyPressed() const {
+  // The hot key that opens the menu closes it again.
+  const std::optional<THotKeyHit> hit = game_.SystemKeys().Poll();
+  return hit && SystemActionFromWord(hit->action) == SystemAction::Menu;
 }
 
 void TEngineMenuScreen::Draw() {

@@ -25,6 +25,8 @@ public:
   void Draw() override;
 
 private:
+  // The engine's own cancel request: the game's menu hot key, pressed again.
+  bool MenuKeyPressed() const;
   bool LockSet(MenuLock lock) const override;
   bool CanSkip() const override;
   bool CanAuto() const override;

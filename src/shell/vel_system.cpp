@@ -34,6 +34,7 @@
 #include "script/commands/script_sound.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/engine_graphic.h"
+#include "shell/engine_backlog.h"
 #include "shell/engine_menu.h"
 #include "shell/engine_file_select.h"
 #include "shell/engine_stand_ins.h"
@@ -166,6 +167,8 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   if (dynamic_cast<TStandInMenu*>(screens_.Menu.get()))
     screens_.Menu = std::make_unique<TEngineMenuScreen>(*gameScript_, *gameGraphic_, *input_, imageOwner,
                                                         [this](const std::string& label) { CallSystemLabel(label); });
+  if (dynamic_cast<TStandInBacklogScreen*>(screens_.Backlog.get()))
+    screens_.Backlog = std::make_unique<TEngineBacklog>(*gameScript_, *gameGraphic_, *input_, imageOwner);
 
   if (!screens_.FileSelect)
     screens_.FileSelect = std::make_unique<TEngineFileSelectScreen>(*gameScript_, *gameGraphic_, *input_, imageOwner);

@@ -85,12 +85,10 @@ TEST_F(SystemScreens, SaveScreenSavesTheChosenFileAndLoadScreenLoadsIt) {
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
 }
 
-TEST_F(SystemScreens, StandInsCloseAtOnce) {
-  for (const std::string request : {"\\h", "\\c"}) {
-    Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n" + request + "\n\\clk\n"}});
-    Run(7);
-    EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript) << request;
-  }
+TEST_F(SystemScreens, TheConfigurationStandInClosesAtOnce) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\c\n\\clk\n"}});
+  Run(7);
+  EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // velui: writes the sample game's message window and button pictures as
 // animations (".b", "abmp11") of our own drawing.
 //
-//   velui <folder>
+//   velui <folder> [<system folder>]
 //
 // window.b (600 x 130): a translucent frame with the window's text on its
 // "*messurface" layer, 560 x 106 at (20, 14), so scripts set the text area to
@@ -9,6 +9,10 @@
 // button.b (240 x 44): a box in three states ("*OffMouse", "*OnMouse",
 // "*OnClick") with the button's text layer, 208 x 32 at (16, 6): text area
 // (16, 6, 224, 38); the whole box is its hit area.
+// With a system folder, the system menu's and the backlog's pictures too
+// (screens.cpp).
+
+#include "screens.h"
 
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
@@ -132,10 +136,12 @@ bool Write(const std::string& path, const TABMPSpec& spec) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velui <folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: velui <folder> [<system folder>]\n");
     return 2;
   }
   const std::string folder = argv[1];
-  return Write(folder + "/window.b", Window()) && Write(folder + "/button.b", Button()) ? EXIT_SUCCESS : EXIT_FAILURE;
+  const bool written = Write(folder + "/window.b", Window()) && Write(folder + "/button.b", Button()) &&
+                       (argc < 3 || WriteScreens(argv[2]));
+  return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,6 +1,8 @@
 ; Vel demo: the first scene. Music fades in over the town at dawn, a
 ; character breathes and blinks, she speaks a voiced line in the message window
 ; and the player chooses where to go. A left click or Return advances the text.
+; A right click opens the system menu, whose backlog shows the lines read
+; and replays their voices.
 ; A reset (as at the start) runs "@@reset" and goes on into "@@top": it first
 ; deletes what an earlier run left, so the scene starts afresh.
 ; The scene fades in from black, morning comes by a wipe after the first line,
@@ -17,7 +19,10 @@
 \scp,keys
 \a,65537,"","click",0
 \a,13,"","keyclick",0
+\a,65538,"","menu",0
 @@@saveload.s
+\scp,sys
+\lk,0
 \scp,snd[0]
 \l,"bgm\theme.ogg"
 \v,0,0
@@ -66,6 +71,7 @@
 \scp,win
 \cc
 \ac,""
+\wf,""
 \t,"[s,24,24][pi,0,12]どこへ行ってみる？"
 \msg
 \lg

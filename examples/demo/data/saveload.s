@@ -1,10 +1,8 @@
 ; Vel demo: the save and load keys, read into "@@top" of StartUp.s. S opens
 ; the save screen, L the load screen, F5 quick saves and F9 opens the quick
-; load list; saving and loading are unlocked.
+; load list.
 \scp,keys
 \a,65619,"","save",0
 \a,65612,"","load",0
 \a,65652,"","quicksave",0
 \a,65656,"","quickload",0
-\scp,sys
-\lk,268435455-_lkSave-_lkLoad

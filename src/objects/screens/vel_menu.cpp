@@ -34,6 +34,9 @@ void TVelMenu::Build() {
   endMuteTime_ = LayoutInt("EndMuteTime", 0);
   clickMuteTime_ = LayoutInt("ClickMuteTime", 0);
   const auto place = [this](TImageLib& image, const std::string& prefix) {
+    // Motion sounds play on the last effect channel at full volume.
+    if (owner_.sound) image.SetSoundChannel(owner_.effectChannels - 1);
+    image.SetSoundVolume(255);
     LoadParts(image, LayoutValue(prefix + ".Filename"));
     int32_t position[3];
     LayoutInts(prefix + ".Position", position, 3);

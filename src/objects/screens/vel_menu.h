@@ -32,6 +32,7 @@ public:
   int32_t ButtonCount() const { return static_cast<int32_t>(buttons_.size()); }
   int32_t ImageCount() const { return static_cast<int32_t>(images_.size()); }
   const TButtonLib& Button(int32_t index) const { return *buttons_[index].Button; }
+  const TImageLib& Image(int32_t index) const { return *images_[index]; }
 
 private:
   struct TMenuButton {

@@ -2,6 +2,8 @@
 
 #include "objects/screens/fake_menu_host.h"
 
+#include "imaging/animation/animation_sound.h"
+
 #include "support/folder_guards.h"
 #include "support/temp_dir.h"
 
@@ -170,6 +172,29 @@ TEST_F(MenuTest, ScriptButtonRunsItsLabelAndStaysOpen) {
   EXPECT_EQ(Click(0), 0);
   EXPECT_EQ(Idle(0), 0);
   EXPECT_EQ(host.labels, std::vector<std::string>{"@@extra"});
+}
+
+// Sounds go nowhere: only the channels the parts are given matter.
+class TSilentSound final : public TAnimationSound {
+public:
+  void LoadEffect(int32_t, std::string_view, const TMemoryStream&) override {}
+  void SetEffectVolume(int32_t, int32_t) override {}
+  void PlayEffect(int32_t, bool) override {}
+  void StopEffect(int32_t) override {}
+  float VoiceLevel(int32_t) override { return 0; }
+};
+
+TEST_F(MenuTest, PartsPlayTheirMotionSoundsOnTheLastEffectChannelAtFullVolume) {
+  TSilentSound sound;
+  TVelMenu sounding(host, TImageOwner{&sound, 16, 15, nullptr});
+  WriteLayout(Layout({"save"}, "ImageCount=1\r\n"));
+  display.SetSize(8, 8);
+  sounding.Open({}, display);
+  ASSERT_EQ(sounding.ButtonCount(), 1);
+  EXPECT_EQ(sounding.Button(0).SoundChannel(), 14);
+  EXPECT_EQ(sounding.Button(0).SoundVolume(), 255);
+  ASSERT_EQ(sounding.ImageCount(), 1);
+  EXPECT_EQ(sounding.Image(0).SoundChannel(), 14);
 }
 
 } // namespace

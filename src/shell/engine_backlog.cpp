@@ -1,0 +1,85 @@
+#include "shell/engine_backlog.h"
+
+#include "devices/input_state.h"
+#include "imaging/draw/draw_list.h"
+#include "platform/virtual_keys.h"
+#include "script/commands/log_backlog.h"
+#include "script/interpreter/vel_script.h"
+#include "shell/engine_graphic.h"
+
+#include <limits>
+
+namespace vel {
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr int32_t kWholeFrame = 65535;
+
+const TVelLogData& StoreOf(TVelScript& game, const TVelLogData& fallback) {
+  const auto* backlog = dynamic_cast<const TLogDataBacklog*>(&game.Backlog());
+  return backlog ? backlog->Data() : fallback;
+}
+
+TLogInput::Scroll ScrollKey(const TInput& input) {
+  using Scroll = TLogInput::Scroll;
+  if (input.IsInput(KeyWheelUp)) return Scroll::Up;
+  if (input.IsInput(KeyWheelDown)) return Scroll::Down;
+  const auto key = [&input](int code) { return input.IsInput(InputPressedOrRepeating | code); };
+  if (key(vk::Up)) return Scroll::Up;
+  if (key(vk::Down)) return Scroll::Down;
+  if (key(vk::Home)) return Scroll::Home;
+  if (key(vk::End)) return Scroll::End;
+  if (key(vk::PageUp)) return Scroll::PageUp;
+  if (key(vk::PageDown)) return Scroll::PageDown;
+  return Scroll::None;
+}
+
+} // namespace
+
+TEngineBacklog::TEngineBacklog(TVelScript& game, TEngineGraphic& graphic, TInput& input, TImageOwner owner)
+    : game_(game), graphic_(graphic), input_(input), log_(StoreOf(game, empty_), owner) {}
+
+void TEngineBacklog::Open() {
+  // The snapshot shows the game: the scene is drawn first, as the screen it
+  // was opened from (the menu) may still fill the display.
+  graphic_.Graphic().DrawList().Reset();
+  graphic_.Graphic().InvalidateAll();
+  game_.DrawScene(0, false, kWholeFrame);
+  graphic_.Graphic().DrawList().Reset();
+  log_.Open(game_.State().Text(ScriptStateText::BacklogLayout), graphic_.Graphic().GetDisplayBuffer());
+}
+
+void TEngineBacklog::Close() {
+  if (!log_.IsOpen()) return;
+  log_.Close();
+  // The backlog drew through the game's draw list: the scene is drawn anew,
+  // so a later capture of the screen shows the game, not the backlog.
+  graphic_.Graphic().DrawList().Reset();
+  graphic_.Graphic().InvalidateAll();
+}
+
+bool TEngineBacklog::Update(int32_t elapsedMs) {
+  TLogInput input;
+  input.X = input_.MouseX();
+  input.Y = input_.MouseY();
+  input.Moved = true;
+  input.Held = (input_.Modifiers() & ModLeftButton) != 0;
+  if (input_.IsInput(TScreenInput::kLeftButton)) {
+    input.Button = TScreenInput::kLeftButton;
+  } else if (input_.IsInput(TScreenInput::kRightButton)) {
+    input.Button = TScreenInput::kRightButton;
+  }
+  input.Cancel = input_.IsInput(vk::Escape) || input_.IsInput(vk::Back) || input_.IsInput(vk::Return);
+  input.Key = ScrollKey(input_);
+  return log_.Update(elapsedMs, input) == TVelLog::kClose;
+}
+
+void TEngineBacklog::Draw() {
+  TARGB8888CellDraw& target = graphic_.Graphic().DrawList();
+  target.ResetFrame();
+  log_.Draw(target);
+  target.Render(kOpaqueBlack, false, std::numeric_limits<int32_t>::max());
+}
+
+} // namespace vel

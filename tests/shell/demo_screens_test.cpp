@@ -1,0 +1,137 @@
+#include "base/stream.h"
+#include "imaging/image/argb_image.h"
+#include "support/ogg_fixture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample game's screens replayed by the vel program without a display:
+// its replay opens the system menu with a right click at the choice (frame
+// 360), points at the backlog button (380), opens the backlog (390), scrolls
+// down (400) and back up (406), clicks the speaker's line (420) and leaves the
+// backlog (460).
+class DemoScreens : public ::testing::Test {
+protected:
+  void SetUp() override { fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game_, fs::copy_options::recursive); }
+
+  // Runs the replay, or `input` when given, for a number of frames.
+  int Run(int frames, const std::string& output, const fs::path& input = {}) {
+    std::vector<std::string> args = {(fs::path(VEL_BINARY_DIR) / "vel").string(), "--headless", "--frames",
+                                     std::to_string(frames)};
+    args.push_back(output.ends_with(".wav") ? "--wav" : "--png");
+    args.push_back((dir_.Path() / output).string());
+    args.push_back("--input");
+    args.push_back((input.empty() ? game_ / "screens_input.txt" : input).string());
+    args.push_back(game_.string());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::string path = "PATH=/usr/bin:/bin";
+    char* envp[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool LoadPng(const std::string& name, TARGB8888& frame) {
+    std::ifstream in(dir_.Path() / name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string png = bytes.str();
+    TMemoryStream stream(png.data(), png.size());
+    return frame.LoadPngStream(&stream) && frame.GetWidth() == 640 && frame.GetHeight() == 480;
+  }
+
+  test::TTempDir dir_;
+  fs::path game_ = dir_.Path() / "game";
+};
+
+uint32_t Pixel(const TARGB8888& frame, int32_t x, int32_t y) { return frame.Store()->Row(y)[x]; }
+
+TEST_F(DemoScreens, RightClickOpensTheMenuWithItsButtonsWhereTheLayoutPutsThem) {
+  ASSERT_EQ(Run(385, "menu.png"), 0);
+  TARGB8888 frame;
+  ASSERT_TRUE(LoadPng("menu.png", frame));
+  EXPECT_EQ(Pixel(frame, 220, 180), 0xFFFFE080u) << "the backlog button under the pointer, bright";
+  EXPECT_EQ(Pixel(frame, 220, 250), 0xFF8090B0u) << "the close button below it, plain";
+  EXPECT_EQ(Pixel(frame, 320, 200), 0xFFFFFFFFu) << "the backlog button's sign";
+  EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
+}
+
+TEST_F(DemoScreens, TheMenusBacklogShowsTheLinesWithTheirVoiceIconAndScrollBar) {
+  ASSERT_EQ(Run(410, "log.png"), 0);
+  TARGB8888 frame;
+  ASSERT_TRUE(LoadPng("log.png", frame));
+  EXPECT_EQ(Pixel(frame, 612, 30), 0xFFFFE080u) << "the thumb at the top of the bar";
+  EXPECT_EQ(Pixel(frame, 604, 300), 0xFF8090B0u) << "the bar's edge";
+  EXPECT_EQ(Pixel(frame, 22, 52), 0xFF80FF80u) << "the voice icon before the speaker's line";
+  EXPECT_NE(Pixel(frame, 22, 136), 0xFF80FF80u) << "none before the unvoiced question";
+  // The speaker's line in her style's colour, the next in white.
+  const auto count = [&](int32_t top, int32_t bottom, auto&& test) {
+    int n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = 48; x < 588; ++x) n += test(Pixel(frame, x, y)) ? 1 : 0;
+    return n;
+  };
+  const auto channel = [](uint32_t c, int shift) { return static_cast<int>(c >> shift & 255); };
+  const auto yellow = [&](uint32_t c) { return channel(c, 16) > 220 && channel(c, 8) > 200 && channel(c, 0) < 160; };
+  const auto white = [&](uint32_t c) { return channel(c, 16) > 220 && channel(c, 8) > 220 && channel(c, 0) > 220; };
+  EXPECT_GT(count(24, 72, yellow), 300);
+  EXPECT_GT(count(110, 160, white), 150);
+  EXPECT_EQ(count(110, 160, yellow), 0);
+  // The snapshot under the backlog is the game, not the menu it was opened from.
+  EXPECT_NE(Pixel(frame, 220, 180), 0xFFFFE080u);
+
+  // Scrolled down a line, the question comes first.
+  ASSERT_EQ(Run(404, "scrolled.png"), 0);
+  ASSERT_TRUE(LoadPng("scrolled.png", frame));
+  EXPECT_EQ(count(24, 72, yellow), 0);
+  EXPECT_GT(count(24, 72, white), 150);
+  EXPECT_NE(Pixel(frame, 612, 30), 0xFFFFE080u) << "the thumb has left the top";
+}
+
+double Loudness(const std::vector<int16_t>& samples, double from, double to) {
+  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
+  const size_t end = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
+  double sum = 0;
+  for (size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
+  return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
+}
+
+TEST_F(DemoScreens, ClickingTheSpeakersLineReplaysHerVoice) {
+  std::ifstream in(game_ / "screens_input.txt");
+  std::ofstream out(dir_.Path() / "no_line_click.txt");
+  for (std::string line; std::getline(in, line);)
+    if (!line.starts_with("420 ")) out << line << "\n";
+  out.close();
+  ASSERT_EQ(Run(600, "replayed.wav"), 0);
+  ASSERT_EQ(Run(600, "music.wav", dir_.Path() / "no_line_click.txt"), 0);
+  const std::vector<int16_t> replayed = test::ReadWavSamples(dir_.Path() / "replayed.wav");
+  const std::vector<int16_t> music = test::ReadWavSamples(dir_.Path() / "music.wav");
+  ASSERT_GT(replayed.size(), 9u * 44100 * 2);
+  ASSERT_EQ(replayed.size(), music.size());
+  // The same sound up to the click (frame 420, about 7 s in), the voice over
+  // the music after it.
+  EXPECT_EQ(Loudness(replayed, 5.0, 6.9), Loudness(music, 5.0, 6.9));
+  EXPECT_GT(Loudness(replayed, 7.1, 8.1), 1.1 * Loudness(music, 7.1, 8.1));
+}
+
+} // namespace
+} // namespace vel
