@@ -35,6 +35,7 @@
 #include "shell/engine_graphic.h"
 #include "shell/engine_menu.h"
 #include "shell/engine_stand_ins.h"
+#include "shell/vel_config_form.h"
 
 #include <algorithm>
 #include <exception>
@@ -71,7 +72,6 @@ TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(
   KeepOrStandIn<TEngineMenu, TStandInMenu>(screens_.Menu);
   KeepOrStandIn<TEngineBacklogScreen, TStandInBacklogScreen>(screens_.Backlog);
   KeepOrStandIn<TEngineFileSelect, TStandInFileSelect>(screens_.FileSelect);
-  KeepOrStandIn<TEngineConfig, TStandInConfig>(screens_.Config);
   KeepOrStandIn<TEngineMovie, TStandInMovie>(screens_.Movie);
 }
 
@@ -158,6 +158,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   if (!systemScript_->Initialize(environment)) return false;
 
   configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
+  if (!screens_.Config) screens_.Config = std::make_unique<TVelConfigForm>(configApply_);
   configApply_.ApplyAtSetup();
 
   SetMode(TEngineMode::Idle, 0);
