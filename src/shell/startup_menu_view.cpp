@@ -62,12 +62,18 @@ public:
     gtk_widget_grab_focus(start);
     interval_ = model_.TimerIntervalMs();
     timer_ = g_timeout_add(static_cast<guint>(interval_), OnTimer, this);
-    const int result = RunModal(GTK_WINDOW(window_), TStartupMenu::Quit);
-    g_source_remove(timer_);
-    return result;
+    g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
+    return RunModal(GTK_WINDOW(window_), TStartupMenu::Quit);
   }
 
 private:
+  // The timer stops with the window.
+  static void OnDestroy(GtkWidget*, gpointer data) {
+    auto* view = static_cast<TStartupView*>(data);
+    if (view->timer_) g_source_remove(view->timer_);
+    view->timer_ = 0;
+  }
+
   static gboolean OnTimer(gpointer data) { return static_cast<TStartupView*>(data)->Tick(); }
 
   gboolean Tick() {

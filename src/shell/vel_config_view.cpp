@@ -61,13 +61,19 @@ public:
     Refresh();
     gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), model_.Tab());
     gtk_widget_grab_focus(ok);
-    const guint timer = g_timeout_add(TVelConfig::TimerMs, OnTimer, this);
-    const int result = RunModal(GTK_WINDOW(window_), TVelConfig::Cancel);
-    g_source_remove(timer);
-    return result;
+    timer_ = g_timeout_add(TVelConfig::TimerMs, OnTimer, this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
+    return RunModal(GTK_WINDOW(window_), TVelConfig::Cancel);
   }
 
 private:
+  // The timer stops with the window.
+  static void OnDestroy(GtkWidget*, gpointer data) {
+    auto* view = static_cast<TConfigView*>(data);
+    if (view->timer_) g_source_remove(view->timer_);
+    view->timer_ = 0;
+  }
+
   static gboolean OnTimer(gpointer data) {
     static_cast<TConfigView*>(data)->Tick();
     return G_SOURCE_CONTINUE;
@@ -373,6 +379,7 @@ private:
 
   TVelConfig& model_;
   TFormSignals signals_;
+  guint timer_ = 0;
   GtkWidget* window_ = nullptr;
   GtkWidget* notebook_ = nullptr;
   std::array<GtkWidget*, TVelConfig::TabCount> pages_{};
