@@ -1,11 +1,11 @@
 # Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
 # (as the engine reads its texts), then packed into GameData by our pack tool.
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
-# character, the message window and the buttons are made by our own tools at
-# the same time. The player's settings
+# character, the message window, the buttons and the start-up menu's banner are
+# made by our own tools at the same time. The player's settings
 # start as the game's shipped defaults.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
-#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -P pack.cmake
+#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELBANNER=<velbanner> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -38,6 +38,11 @@ file(MAKE_DIRECTORY ${stage}/ui)
 execute_process(COMMAND ${VELUI} ${stage}/ui RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velui failed")
+endif()
+file(MAKE_DIRECTORY ${stage}/System/Startup)
+execute_process(COMMAND ${VELBANNER} ${stage}/System/Startup/Startup.b RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velbanner failed")
 endif()
 file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)

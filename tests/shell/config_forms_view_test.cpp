@@ -1,3 +1,5 @@
+#include "base/data_access.h"
+#include "base/settings_files.h"
 #include "base/system_data.h"
 #include "platform/gtk_form.h"
 #include "platform/native_forms.h"
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace vel {
@@ -205,6 +208,34 @@ TEST_F(FormViews, TheStartUpMenuShowsAndStartOrQuitReachTheSettings) {
     EXPECT_TRUE(player.Played());
   }
   EXPECT_EQ(SystemConfig.FPSLimit, 80);
+}
+
+// The sample game shows every tab and plays its banner.
+TEST_F(FormViews, TheDemosStartUpMenuPlaysItsBanner) {
+  test::TInFolder inDemo(std::filesystem::path(VEL_BINARY_DIR) / "demo");
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  ReadGameDat(SystemConfig, OpenDataStream("System\\etc\\Game.dat").get());
+  EXPECT_FALSE(SystemConfig.ConfigStartupSkip);
+  TFormPlayer player(ToUtf8(Sjis("起動設定")), [](GtkWidget* window, GdkPixbuf* shot) {
+    ASSERT_NE(shot, nullptr);
+    SaveShot(shot, "startup_menu_demo.png");
+    for (const char* tab : {"グラフィック", "サウンド", "ゲームパッド", "オプション", "情報"})
+      EXPECT_NE(LabelWithText(window, ToUtf8(Sjis(tab))), nullptr) << tab;
+    GtkWidget* banner = TFormPlayer::All<GtkDrawingArea>(window, GTK_TYPE_DRAWING_AREA).at(0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(banner, window, 0, 0, &x, &y));
+    std::set<uint32_t> colours;
+    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    for (int row = y + 4; row < y + 236; row += 3)
+      for (int col = x + 4; col < x + 236; col += 3) {
+        const guchar* p = gdk_pixbuf_get_pixels(shot) + row * stride + col * channels;
+        colours.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+      }
+    EXPECT_GT(colours.size(), 20u) << "the banner is blank";
+  }, "vel-startup-start");
+  EXPECT_TRUE(RunStartupMenu());
+  EXPECT_TRUE(player.Played());
+  ClosePacks();
 }
 
 } // namespace
