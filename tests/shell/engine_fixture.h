@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/headless_display.h"
 #include "platform/input_events.h"
+#include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "platform/virtual_keys.h"
 #include "script/interpreter/vel_script.h"
@@ -86,10 +87,14 @@ protected:
     ResetErrorLog();
     ErrorRaised = false;
     InstallTextSlots(&slots_);
+    // The engine runs headless: a native form it opens answers its cancel,
+    // also under a display, unless a test scripts it.
+    SetFormsHeadless(true);
   }
   ~EngineTest() override {
     engine_.reset();
     ClosePacks();
+    SetFormsHeadless(false);
     InstallTextSlots(nullptr);
     ErrorRaised = false;
     ResetErrorLog();
