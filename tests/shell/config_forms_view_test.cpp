@@ -164,6 +164,14 @@ TEST_F(FormViews, TheConfigurationDialogShowsAndItsButtonsReachTheSettings) {
       ASSERT_TRUE(GTK_IS_SCALE(scale));
       gtk_range_set_value(GTK_RANGE(scale), 5);
       EXPECT_NE(LabelWithText(window, ToUtf8(Sjis("50 ％"))), nullptr);
+      // The network password is typed unseen; the other fields are not.
+      int hidden = 0, entries = 0;
+      for (GtkWidget* entry : TFormPlayer::All<GtkEntry>(window, GTK_TYPE_ENTRY)) {
+        ++entries;
+        if (!gtk_entry_get_visibility(GTK_ENTRY(entry))) ++hidden;
+      }
+      EXPECT_EQ(entries, 4);
+      EXPECT_EQ(hidden, 1);
     }, "vel-config-ok");
     form.ShowModal(TVelConfig::TabVolume);
     EXPECT_TRUE(player.Played());
