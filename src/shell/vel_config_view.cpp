@@ -271,6 +271,8 @@ private:
     AddRow(grid, 2, Sjis("アンチエイリアス"), {Box(TBox::FontAA)});
     swatch_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(swatch_, 24, 24);
+    gtk_widget_set_halign(swatch_, GTK_ALIGN_START);
+    gtk_widget_set_valign(swatch_, GTK_ALIGN_CENTER);
     g_signal_connect(swatch_, "draw", G_CALLBACK(OnDrawSwatch), this);
     GtkWidget* colour = Button("色変更", "vel-config-colour", [this] { ChooseColour(); });
     AddRow(grid, 3, Sjis("影と縁の色"), {swatch_, colour});

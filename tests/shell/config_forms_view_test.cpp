@@ -1,6 +1,8 @@
 #include "base/data_access.h"
+#include "base/font_settings.h"
 #include "base/settings_files.h"
 #include "base/system_data.h"
+#include "imaging/text/font_slots.h"
 #include "platform/gtk_form.h"
 #include "platform/native_forms.h"
 #include "platform/sjis.h"
@@ -93,11 +95,13 @@ private:
   bool played_ = false;
 };
 
-// Dark pixels of the screenshot inside the widget's area: its text was drawn.
-int DarkPixelsOver(GdkPixbuf* shot, GtkWidget* window, GtkWidget* widget) {
+// Dark pixels of the screenshot inside the widget's area, `inset` pixels in
+// from its edges: its text was drawn.
+int DarkPixelsOver(GdkPixbuf* shot, GtkWidget* window, GtkWidget* widget, int inset = 0) {
   int x = 0, y = 0;
-  if (!gtk_widget_translate_coordinates(widget, window, 0, 0, &x, &y)) return 0;
-  const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+  if (!gtk_widget_translate_coordinates(widget, window, inset, inset, &x, &y)) return 0;
+  const int w = gtk_widget_get_allocated_width(widget) - 2 * inset;
+  const int h = gtk_widget_get_allocated_height(widget) - 2 * inset;
   const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
   const guchar* pixels = gdk_pixbuf_get_pixels(shot);
   int dark = 0;
@@ -216,6 +220,39 @@ TEST_F(FormViews, TheStartUpMenuShowsAndStartOrQuitReachTheSettings) {
     EXPECT_TRUE(player.Played());
   }
   EXPECT_EQ(SystemConfig.FPSLimit, 80);
+}
+
+// Over the sample game the dialog has its font tab, whose preview shows the
+// sample in the game's font, and its voice tab's row.
+TEST_F(FormViews, TheDemosConfigurationDialogPreviewsItsFont) {
+  test::TInFolder inDemo(std::filesystem::path(VEL_BINARY_DIR) / "demo");
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  ReadGameDat(SystemConfig, OpenDataStream("System\\etc\\Game.dat").get());
+  ReadFontData(SystemConfig, OpenDataStream("system\\font\\fontdata.dat").get());
+  ReadVoiceData(SystemConfig, OpenDataStream("System\\Voice\\VoiceData.dat").get());
+  TFontSlots slots;
+  TConfigApply apply;
+  apply.Attach(nullptr, nullptr, &slots);
+  apply.ApplyFonts();
+  TVelConfigForm form(apply);
+  TFormPlayer player(ToUtf8(Sjis("コンフィグ設定")), [](GtkWidget* window, GdkPixbuf* shot) {
+    ASSERT_NE(shot, nullptr);
+    SaveShot(shot, "config_dialog_font.png");
+    EXPECT_NE(LabelWithText(window, ToUtf8(Sjis("ボイス"))), nullptr);
+    GtkWidget* bold = nullptr;
+    for (GtkWidget* check : TFormPlayer::All<GtkCheckButton>(window, GTK_TYPE_CHECK_BUTTON))
+      if (ToUtf8(Sjis("太字")) == gtk_button_get_label(GTK_BUTTON(check))) bold = check;
+    ASSERT_NE(bold, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(bold));
+    // The preview shows the sample's dark characters over its grey.
+    int dark = 0;
+    for (GtkWidget* area : TFormPlayer::All<GtkDrawingArea>(window, GTK_TYPE_DRAWING_AREA))
+      if (gtk_widget_get_allocated_width(area) > 300) dark = DarkPixelsOver(shot, window, area, 2);
+    EXPECT_GT(dark, 50);
+  }, "vel-config-cancel");
+  form.ShowModal(TVelConfig::TabFont);
+  EXPECT_TRUE(player.Played());
+  ClosePacks();
 }
 
 // The sample game shows every tab and plays its banner.
