@@ -2,11 +2,12 @@
 # (as the engine reads its texts), then packed into GameData by our pack tool.
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
 # character, the message window and the buttons are made by our own tools at
-# the same time, and so are the pictures of the system menu, the backlog and the
-# save and load screens. The player's settings
+# the same time, and so are the pictures of the system menu, the backlog, the
+# save and load screens and the start-up menu's banner. The player's settings
 # start as the game's shipped defaults.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
-#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELFILE=<velfile> -P pack.cmake
+#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELFILE=<velfile>
+#         -DVELBANNER=<velbanner> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -47,6 +48,11 @@ if(failed)
 endif()
 # The slots are the message window buttons, whose text layer shows the slot's text.
 file(COPY_FILE ${stage}/ui/button.b ${stage}/System/FileSelect/slot.b)
+file(MAKE_DIRECTORY ${stage}/System/Startup)
+execute_process(COMMAND ${VELBANNER} ${stage}/System/Startup/Startup.b RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velbanner failed")
+endif()
 file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)
 if(failed)

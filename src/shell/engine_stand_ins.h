@@ -4,8 +4,7 @@
 namespace vel {
 
 // Stand-ins for the system screens and the movie player until the real ones
-// exist: each screen closes on its first update, the configuration dialog
-// shows nothing and the movie never plays.
+// exist: each screen closes on its first update and the movie never plays.
 
 class TStandInMenu final : public TEngineMenu {
 public:
@@ -21,11 +20,6 @@ public:
   void Close() override {}
   bool Update(int32_t) override { return true; }
   void Draw() override {}
-};
-
-class TStandInConfig final : public TEngineConfig {
-public:
-  void ShowModal(int32_t) override {}
 };
 
 class TStandInMovie final : public TEngineMovie {

@@ -29,6 +29,7 @@
 #include "script/interpreter/vel_script.h"
 #include "shell/exit_dialog.h"
 #include "shell/print_screen_lock.h"
+#include "shell/startup_menu_form.h"
 #include "shell/task_tray.h"
 #include "shell/vel_system.h"
 
@@ -232,8 +233,14 @@ bool TMainForm::StartUp() {
   if (!LoadSystemInfoDLL("DLL\\SystemInfo.dll")) return FailWithKey("SystemInfoDLLERROR");
   LoadConfigFile(SystemConfig, kConfigFile);
   if (SystemConfig.ConfigForceWindowMode) SystemConfig.FullScreen = 0;
-  // The start-up menu is not part of this program: start-up goes on as when
-  // it is switched off.
+  // Leaving the start-up menu without starting ends the program quietly, the
+  // settings saved; without a display the menu is not shown and start-up goes on.
+  if (!SystemConfig.ConfigStartupSkip && !RunStartupMenu()) {
+    SaveConfigFile(SystemConfig, kConfigFile);
+    closing_ = true;
+    finished_ = true;
+    return false;
+  }
   SaveConfigFile(SystemConfig, kConfigFile);
   SetVerifyChecksum(SystemConfig.CRCCheck == 1);
   SetPackErrorHook([this](const std::string&) {

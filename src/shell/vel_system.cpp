@@ -39,6 +39,7 @@
 #include "shell/engine_file_select.h"
 #include "shell/engine_stand_ins.h"
 #include "shell/special_images.h"
+#include "shell/vel_config_form.h"
 
 #include <algorithm>
 #include <exception>
@@ -74,7 +75,6 @@ int32_t CaptionFrameTimeMs() { return std::max(1000 / std::max(SystemConfig.FPSL
 TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(window), screens_(std::move(screens)) {
   KeepOrStandIn<TEngineMenu, TStandInMenu>(screens_.Menu);
   KeepOrStandIn<TEngineBacklogScreen, TStandInBacklogScreen>(screens_.Backlog);
-  KeepOrStandIn<TEngineConfig, TStandInConfig>(screens_.Config);
   KeepOrStandIn<TEngineMovie, TStandInMovie>(screens_.Movie);
 }
 
@@ -180,6 +180,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
                                                     TSceneSource{systemScript_.get(), systemGraphic_});
 
   configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
+  if (!screens_.Config) screens_.Config = std::make_unique<TVelConfigForm>(configApply_);
   configApply_.ApplyAtSetup();
 
   SetMode(TEngineMode::Idle, 0);

@@ -87,13 +87,14 @@ protected:
     ResetErrorLog();
     ErrorRaised = false;
     InstallTextSlots(&slots_);
-    // The engine runs headless here: no native form may wait for a player.
+    // The engine runs headless: a native form it opens answers its cancel,
+    // also under a display, unless a test scripts it.
     SetFormsHeadless(true);
   }
   ~EngineTest() override {
     engine_.reset();
-    SetFormsHeadless(false);
     ClosePacks();
+    SetFormsHeadless(false);
     InstallTextSlots(nullptr);
     ErrorRaised = false;
     ResetErrorLog();

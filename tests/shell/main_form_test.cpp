@@ -10,8 +10,10 @@
 #include "platform/headless_display.h"
 #include "platform/input_events.h"
 #include "platform/joysticks.h"
+#include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "shell/fake_tray.h"
+#include "shell/startup_menu.h"
 #include "shell/task_tray.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/vel_system.h"
@@ -425,6 +427,74 @@ TEST_F(PlugInMainForm, WithoutTheSwitchNothingLoadsTheGameRunsAndTheClassIsNotCr
   EXPECT_EQ(Events(), "");
   const std::string log = folder_.Read("ERRORLOG.txt");
   EXPECT_NE(log.find(Sjis("Objectの生成に失敗しました：0_c,0")), std::string::npos) << log;
+}
+
+// Without ConfigStartupSkip the start-up menu shows before the devices: its
+// start writes the choices into config.txt and the game runs; its quit saves
+// the settings and ends the program without a message; not shown at all (no
+// display, a headless run) the game starts with the settings as they are.
+class StartupMenuAtStart : public MainForm {
+protected:
+  void WriteGameWithMenu() {
+    auto files = GameFiles();
+    files["System\\etc\\Game.dat"] = "ScreenWidth=320\nScreenHeight=240\nGameTitle=Test Game\n";
+    WriteGame(files);
+    folder_.Write("GameData/System/config.txt", "FPSLimit=40\r\nInterlace=0\r\n");
+  }
+  std::string SavedConfig() { return folder_.Read("GameData/System/config.txt"); }
+};
+
+TEST_F(StartupMenuAtStart, StartWritesTheChoicesAndRunsTheGame) {
+  WriteGameWithMenu();
+  TScriptedForm<TStartupMenu> menu({[](TStartupMenu& model) {
+    EXPECT_EQ(model.BoxIndex(TStartupMenu::TBox::FPSLimit), 1);
+    model.ChooseBox(TStartupMenu::TBox::FPSLimit, 3);
+    model.StartGame();
+    return TStartupMenu::Start;
+  }});
+  Boot();
+  EXPECT_EQ(menu.Opened(), 1);
+  ASSERT_TRUE(form_->Started());
+  EXPECT_EQ(SystemConfig.FPSLimit, 80);
+  EXPECT_NE(SavedConfig().find("FPSLimit=80"), std::string::npos) << SavedConfig();
+}
+
+TEST_F(StartupMenuAtStart, QuitSavesTheSettingsAndEndsQuietly) {
+  WriteGameWithMenu();
+  TScriptedDialogs dialogs;
+  TScriptedForm<TStartupMenu> menu({[](TStartupMenu& model) {
+    model.ChooseBox(TStartupMenu::TBox::FPSLimit, 3);
+    model.ChooseBox(TStartupMenu::TBox::Interlace, 1);
+    return TStartupMenu::Quit;
+  }});
+  Boot();
+  EXPECT_TRUE(form_->Finished());
+  EXPECT_FALSE(form_->Started());
+  EXPECT_EQ(form_->ExitCode(), 0);
+  EXPECT_TRUE(dialogs.Shown().empty());
+  // Only the interlace box writes at once.
+  EXPECT_NE(SavedConfig().find("FPSLimit=40"), std::string::npos) << SavedConfig();
+  EXPECT_NE(SavedConfig().find("Interlace=1"), std::string::npos) << SavedConfig();
+}
+
+TEST_F(StartupMenuAtStart, NotShownStartsWithTheSettingsAsTheyAre) {
+  WriteGameWithMenu();
+  SetFormsHeadless(true);
+  testing::internal::CaptureStderr();
+  Boot();
+  const std::string said = testing::internal::GetCapturedStderr();
+  SetFormsHeadless(false);
+  ASSERT_TRUE(form_->Started());
+  EXPECT_EQ(SystemConfig.FPSLimit, 40);
+  EXPECT_NE(said.find("start-up menu: not shown without a display"), std::string::npos) << said;
+}
+
+TEST_F(StartupMenuAtStart, SkippedByTheGame) {
+  WriteGame(GameFiles());
+  TScriptedForm<TStartupMenu> menu;
+  Boot();
+  EXPECT_EQ(menu.Opened(), 0);
+  EXPECT_TRUE(form_->Started());
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(SystemScreens, SaveScreenSavesTheChosenFileAndLoadScreenLoadsIt) {
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
 }
 
-TEST_F(SystemScreens, TheConfigurationStandInClosesAtOnce) {
+TEST_F(SystemScreens, AConfigurationDialogNobodyCanSeeClosesAtOnce) {
   Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\c\n\\clk\n"}});
   Run(7);
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);

@@ -51,7 +51,7 @@ TEST(Window, OpensWithTheGameTitleAndAScriptedExitAnswerClosesIt) {
   test::BuildPack(folder.Path() / "GameData", 0,
                   {{"StartUp.s", "@@reset\n\\scp,eff\n\\bg,65280\n@@top\n@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
                    {"SysStartUp.s", "@@top\n"},
-                   {"System\\etc\\Game.dat", "ScreenWidth=320\nScreenHeight=240\nGameTitle=Window Game\n"},
+                   {"System\\etc\\Game.dat", "ScreenWidth=320\nScreenHeight=240\nGameTitle=Window Game\nConfigStartupSkip=True\n"},
                    {"System\\etc\\Message.Dat", "APPCLOSE_Text=Quit?\n"}});
   int exitCode = -1;
   {

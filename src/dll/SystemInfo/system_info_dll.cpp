@@ -1,10 +1,14 @@
 // Stand-in for "DLL\SystemInfo.dll": answers text queries about the machine from
-// /proc, /sys, uname and statvfs of the game folder (the current folder). Memory
+// /proc, /sys, uname, statvfs of the game folder (the current folder) and, once
+// the program has opened its display through GTK, the display's monitor. Memory
 // and disk sizes are decimal numbers of bytes; processor features are "1" or "0".
-// Keys match without regard to ASCII case; unknown keys get no answer.
+// The game folder's file system is the one drive, "C" ("DRIVE,drives" lists the
+// letters). Keys match without regard to ASCII case; unknown keys get no answer.
 
+#include <gdk/gdk.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -123,6 +128,66 @@ TAnswer Uname(bool release) {
   return std::string(release ? names.release : names.version);
 }
 
+// The mount point and file-system type holding the game folder: the longest
+// mount point of /proc/self/mounts that the folder lies under.
+std::optional<std::pair<std::string, std::string>> GameFolderMount() {
+  char folder[4096];
+  if (!getcwd(folder, sizeof folder)) return std::nullopt;
+  const std::string path = std::string(folder) + "/";
+  std::ifstream in("/proc/self/mounts");
+  std::string device, point, type, rest;
+  std::optional<std::pair<std::string, std::string>> best;
+  while (in >> device >> point >> type && std::getline(in, rest)) {
+    const std::string prefix = point == "/" ? point : point + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!best || point.size() > best->first.size()) best = std::make_pair(point, type);
+  }
+  return best;
+}
+
+// The first sound card's long name in /proc/asound/cards (" 0 [ID ]: driver - name").
+TAnswer SoundCardName() {
+  std::ifstream in("/proc/asound/cards");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  const size_t at = line.find(" - ");
+  if (at == std::string::npos) return std::nullopt;
+  const std::string_view name = Trim(std::string_view(line).substr(at + 3));
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
+}
+
+// The primary monitor of the display GTK opened; nothing before that.
+GdkMonitor* PrimaryMonitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return nullptr;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  return monitor ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+TAnswer DisplayField(char field) {
+  GdkMonitor* monitor = PrimaryMonitor();
+  if (!monitor) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  switch (field) {
+  case 'n': {
+    const char* model = gdk_monitor_get_model(monitor);
+    if (model && *model) return std::string(model);
+    return std::string(gdk_display_get_name(gdk_monitor_get_display(monitor)));
+  }
+  case 'w': return std::to_string(area.width * scale);
+  case 'h': return std::to_string(area.height * scale);
+  case 'c': return std::to_string(gdk_visual_get_depth(gdk_screen_get_system_visual(gdk_screen_get_default())));
+  default: {
+    const int milliHz = gdk_monitor_get_refresh_rate(monitor);
+    if (milliHz <= 0) return std::nullopt;
+    return std::to_string((milliHz + 500) / 1000);
+  }
+  }
+}
+
 const std::map<std::string, std::function<TAnswer()>>& Answers() {
   static const std::map<std::string, std::function<TAnswer()>> answers{
       {"mem,avail", [] { return MemoryBytes("MemAvailable"); }},
@@ -151,6 +216,24 @@ const std::map<std::string, std::function<TAnswer()>>& Answers() {
       {"cpu,3dnow", [] { return CpuFeature("3dnow"); }},
       {"cpu,htt", [] { return CpuFeature("ht"); }},
       {"cpu,x8664", [] { return CpuFeature("lm"); }},
+      {"display,name,0", [] { return DisplayField('n'); }},
+      {"display,width", [] { return DisplayField('w'); }},
+      {"display,height", [] { return DisplayField('h'); }},
+      {"display,color", [] { return DisplayField('c'); }},
+      {"display,refresh", [] { return DisplayField('r'); }},
+      {"sound,name,0", [] { return SoundCardName(); }},
+      {"drive,drives", []() -> TAnswer { return "C"; }},
+      {"drive,name,c", []() -> TAnswer {
+         if (auto mount = GameFolderMount()) return mount->first;
+         return std::nullopt;
+       }},
+      {"drive,type,c", []() -> TAnswer { return "Fixed"; }},
+      {"drive,avail,c", [] { return DiskBytes(false); }},
+      {"drive,total,c", [] { return DiskBytes(true); }},
+      {"drive,filesystem,c", []() -> TAnswer {
+         if (auto mount = GameFolderMount()) return mount->second;
+         return std::nullopt;
+       }},
   };
   return answers;
 }

@@ -1,0 +1,125 @@
+// velbanner: writes the start-up menu's banner animation (".b", "abmp11") of
+// our own drawing, 240 x 240: an evening sky over two hills, a moon that rises
+// and sinks again every eight seconds and a star that twinkles.
+//
+//   velbanner <output.b>
+
+#include "../paint.h"
+#include "base/stream.h"
+#include "imaging/image/argb_image.h"
+#include "support/abmp_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using vel::ABMPKeyRecord;
+using vel::paint::Ellipse;
+using vel::paint::Mix;
+using vel::paint::Rgb;
+using vel::paint::TCanvas;
+using vel::test::Bytes;
+
+constexpr int32_t kSize = 240;
+
+Bytes Bmp(const TCanvas& canvas) {
+  vel::TARGB8888 image;
+  image.SetSize(canvas.Width(), canvas.Height());
+  const std::vector<uint32_t> pixels = canvas.Pixels();
+  for (int32_t y = 0; y < canvas.Height(); ++y)
+    std::memcpy(image.Store()->Row(y), pixels.data() + size_t(y) * size_t(canvas.Width()),
+                size_t(canvas.Width()) * 4);
+  vel::TMemoryStream out;
+  image.SaveToStream(&out);
+  return out.TakeBytes();
+}
+
+Bytes SkyPicture() {
+  TCanvas canvas(kSize, kSize);
+  canvas.Wash([](double, double y) { return Mix(Rgb(0x1B2A5C), Rgb(0xE89A6B), y / kSize); });
+  return Bmp(canvas);
+}
+
+// The hills lie in front of the moon, so they are a picture of their own.
+Bytes HillsPicture() {
+  TCanvas canvas(kSize, 80);
+  canvas.Fill(0, 0, kSize, 80, [](double x, double y) { return y > 40 + 22 * std::cos((x - 60) / 45.0); },
+              Rgb(0x2E3B2A));
+  canvas.Fill(0, 0, kSize, 80, [](double x, double y) { return y > 55 + 14 * std::cos((x - 190) / 35.0); },
+              Rgb(0x1F291C));
+  return Bmp(canvas);
+}
+
+Bytes MoonPicture() {
+  TCanvas canvas(44, 44);
+  canvas.Fill(0, 0, 44, 44, Ellipse(22, 22, 20, 20), Rgb(0xF6EBC4));
+  canvas.Fill(0, 0, 44, 44, Ellipse(15, 17, 4, 4), Rgb(0xE2D3A6));
+  canvas.Fill(0, 0, 44, 44, Ellipse(27, 29, 6, 5), Rgb(0xE2D3A6));
+  return Bmp(canvas);
+}
+
+Bytes StarPicture() {
+  TCanvas canvas(14, 14);
+  canvas.Fill(0, 0, 14, 14, [](double x, double y) { return std::abs(x - 7) * std::abs(y - 7) < 2.2 && std::hypot(x - 7, y - 7) < 7; },
+              Rgb(0xFFFFFF));
+  return Bmp(canvas);
+}
+
+ABMPKeyRecord Key(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority) {
+  ABMPKeyRecord k;
+  k.time = time;
+  k.drawType = 2;
+  k.image = image;
+  k.rect = {x, y, 0, 0};
+  k.priority = priority;
+  return k;
+}
+
+vel::test::TABMPSpec Banner() {
+  vel::test::TABMPSpec spec;
+  spec.dataName = "startup";
+  spec.width = kSize;
+  spec.height = kSize;
+  spec.pictures = {{"sky", 0, SkyPicture()},
+                   {"hills", 0, HillsPicture()},
+                   {"moon", 0, MoonPicture()},
+                   {"star", 0, StarPicture()}};
+
+  vel::test::TABMPLayerSpec sky{"sky", 12, 0, {Key(0, 0, 0, 0, 0)}};
+  // The moon rises from behind the hills for four seconds and sinks again.
+  ABMPKeyRecord low = Key(0, 2, 150, 190, 1), high = Key(4000, 2, 150, 40, 1), back = Key(8000, 2, 150, 190, 1);
+  low.positionMode = high.positionMode = 1;
+  back.action = 1; // again from key 0
+  vel::test::TABMPLayerSpec moon{"moon", 12, 0, {low, high, back}};
+  vel::test::TABMPLayerSpec hills{"hills", 12, 0, {Key(0, 1, 0, kSize - 80, 2)}};
+  // The star fades and brightens once a second.
+  ABMPKeyRecord bright = Key(0, 3, 48, 36, 3), dim = Key(500, 3, 48, 36, 3), again = Key(1000, 3, 48, 36, 3);
+  bright.colourMode = dim.colourMode = 1;
+  dim.opacity = 60;
+  again.action = 1;
+  vel::test::TABMPLayerSpec star{"star", 12, 0, {bright, dim, again}};
+
+  spec.motions.push_back({"evening", {sky, moon, hills, star}});
+  return spec;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velbanner <output.b>\n");
+    return 2;
+  }
+  const Bytes file = vel::test::WriteABMP(Banner());
+  std::ofstream out(argv[1], std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "velbanner: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
