@@ -3,7 +3,8 @@
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
 # character, the message window and the buttons are made by our own tools at
 # the same time. The player's settings
-# start as the game's shipped defaults.
+# start as the game's shipped defaults; the gamepad's buttons click left, right
+# and middle and the fourth presses Return.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
 #         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -P pack.cmake
 set(stage ${OUTPUT}-stage)
@@ -45,5 +46,6 @@ if(failed)
   message(FATAL_ERROR "velpack failed")
 endif()
 configure_file(${SOURCE}/data/System/etc/Config.txt ${OUTPUT}/GameData/System/config.txt COPYONLY)
+configure_file(${SOURCE}/config_pad.txt ${OUTPUT}/GameData/System/config_pad.txt COPYONLY)
 file(COPY ${SOURCE}/demo_input.txt DESTINATION ${OUTPUT})
 file(REMOVE_RECURSE ${stage})
