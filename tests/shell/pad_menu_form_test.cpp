@@ -235,7 +235,8 @@ TEST_F(GtkPadMenuForm, CancelAndTheCloseBoxLeaveTheFile) {
   }
 }
 
-// What the window shows, read back from the display.
+// What the window draws, rendered from the shown window into a picture (not
+// read from the screen, where other tests' windows may lie over it).
 TEST_F(GtkPadMenuForm, TheWindowIsDrawnWithItsControls) {
   TFormDriver driver;
   GdkPixbuf* shot = nullptr;
@@ -243,7 +244,6 @@ TEST_F(GtkPadMenuForm, TheWindowIsDrawnWithItsControls) {
   GdkRectangle slider{};
   driver.act = [&](TFormWidgets& form) {
     GtkWidget* window = GTK_WIDGET(form.window);
-    while (gtk_events_pending()) gtk_main_iteration();
     const auto place = [window](GtkWidget* widget) {
       GdkRectangle r{};
       gtk_widget_translate_coordinates(widget, window, 0, 0, &r.x, &r.y);
@@ -253,9 +253,14 @@ TEST_F(GtkPadMenuForm, TheWindowIsDrawnWithItsControls) {
     };
     saveButton = place(GTK_WIDGET(form.Button("設定完了")));
     slider = place(GTK_WIDGET(form.sliders[0]));
-    GdkWindow* gdkWindow = gtk_widget_get_window(window);
-    shot = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
-                                      gdk_window_get_height(gdkWindow));
+    const int w = gtk_widget_get_allocated_width(window);
+    const int h = gtk_widget_get_allocated_height(window);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(window, cr);
+    cairo_destroy(cr);
+    shot = gdk_pixbuf_get_from_surface(surface, 0, 0, w, h);
+    cairo_surface_destroy(surface);
     gtk_button_clicked(form.Button("キャンセル"));
   };
   driver.Start();
