@@ -4,6 +4,7 @@
 #include "base/message_table.h"
 #include "base/system_data.h"
 #include "base/table_math.h"
+#include "platform/dialogs.h"
 #include "devices/input_state.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
@@ -200,6 +201,8 @@ protected:
   test::TInFolder inFolder_;
   TTestClock clock_{1000};
   TPadPlatform platform_;
+  // A start-up failure's message is recorded, never left waiting on a screen.
+  TScriptedDialogs dialogs_;
   std::unique_ptr<TMainForm> form_;
 
 private:
@@ -278,6 +281,7 @@ TEST_F(PadDemo, APadAloneReadsTheTextAndPicksTheChoiceAsAMouseWould) {
   const std::vector<uint32_t> byMouse = PlayToTheHill(mousePlayer);
   EXPECT_TRUE(byPad == byMouse) << "the pad's run ends on the mouse's frame";
   EXPECT_FALSE(fs::exists(folder_.Path() / "ERRORLOG.txt"));
+  EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
 } // namespace
