@@ -4,7 +4,8 @@
 # character, the message window and the buttons are made by our own tools at
 # the same time, and so are the pictures of the system menu, the backlog, the
 # save and load screens and the start-up menu's banner. The player's settings
-# start as the game's shipped defaults.
+# start as the game's shipped defaults; the gamepad's buttons click left, right
+# and middle and the fourth presses Return.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
 #         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELFILE=<velfile>
 #         -DVELBANNER=<velbanner> -P pack.cmake
@@ -59,5 +60,6 @@ if(failed)
   message(FATAL_ERROR "velpack failed")
 endif()
 configure_file(${SOURCE}/data/System/etc/Config.txt ${OUTPUT}/GameData/System/config.txt COPYONLY)
+configure_file(${SOURCE}/config_pad.txt ${OUTPUT}/GameData/System/config_pad.txt COPYONLY)
 file(COPY ${SOURCE}/demo_input.txt ${SOURCE}/screens_input.txt DESTINATION ${OUTPUT})
 file(REMOVE_RECURSE ${stage})

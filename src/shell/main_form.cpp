@@ -28,6 +28,7 @@
 #include "script/reader/script_replace.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/exit_dialog.h"
+#include "shell/pad_menu_form.h"
 #include "shell/print_screen_lock.h"
 #include "shell/startup_menu_form.h"
 #include "shell/task_tray.h"
@@ -235,7 +236,7 @@ bool TMainForm::StartUp() {
   if (SystemConfig.ConfigForceWindowMode) SystemConfig.FullScreen = 0;
   // Leaving the start-up menu without starting ends the program quietly, the
   // settings saved; without a display the menu is not shown and start-up goes on.
-  if (!SystemConfig.ConfigStartupSkip && !RunStartupMenu()) {
+  if (!SystemConfig.ConfigStartupSkip && !RunStartupMenu([] { RunPadMenuForm(kPadConfigFile); })) {
     SaveConfigFile(SystemConfig, kConfigFile);
     closing_ = true;
     finished_ = true;

@@ -10,6 +10,7 @@
 #include "shell/startup_menu_form.h"
 #include "shell/vel_config_form.h"
 #include "support/folder_guards.h"
+#include "support/gtk_shot.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +63,7 @@ private:
   gboolean Step() {
     GtkWidget* window = FindWindow();
     if (!window || !gtk_widget_get_mapped(window) || ++mappedTicks_ < 6) return G_SOURCE_CONTINUE;
-    GdkWindow* gdkWindow = gtk_widget_get_window(window);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
-                                                 gdk_window_get_height(gdkWindow));
+    GdkPixbuf* shot = test::DrawnWindow(window);
     act_(window, shot);
     if (shot) g_object_unref(shot);
     Walk(window, [&](GtkWidget* widget) {
@@ -104,13 +103,15 @@ int DarkPixelsOver(GdkPixbuf* shot, GtkWidget* window, GtkWidget* widget, int in
   const int h = gtk_widget_get_allocated_height(widget) - 2 * inset;
   const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
   const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-  int dark = 0;
+  int dark = 0, light = 0;
   for (int row = std::max(y, 0); row < std::min(y + h, gdk_pixbuf_get_height(shot)); ++row)
     for (int col = std::max(x, 0); col < std::min(x + w, gdk_pixbuf_get_width(shot)); ++col) {
       const guchar* p = pixels + row * stride + col * channels;
       if (p[0] + p[1] + p[2] < 200) ++dark;
+      if (p[0] + p[1] + p[2] > 600) ++light;
     }
-  return dark;
+  // Text is dark on a light ground: a black picture shows nothing.
+  return light > dark ? dark : 0;
 }
 
 GtkWidget* LabelWithText(GtkWidget* window, const std::string& utf8) {

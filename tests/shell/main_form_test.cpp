@@ -1,4 +1,5 @@
 #include "shell/main_form.h"
+#include "shell/pad_menu.h"
 
 #include "base/data_access.h"
 #include "base/error_log.h"
@@ -457,6 +458,24 @@ TEST_F(StartupMenuAtStart, StartWritesTheChoicesAndRunsTheGame) {
   ASSERT_TRUE(form_->Started());
   EXPECT_EQ(SystemConfig.FPSLimit, 80);
   EXPECT_NE(SavedConfig().find("FPSLimit=80"), std::string::npos) << SavedConfig();
+}
+
+TEST_F(StartupMenuAtStart, ItsGamePadButtonOpensTheGamePadSettingsOverThePadFile) {
+  WriteGameWithMenu();
+  folder_.Write("GameData/System/config_pad.txt", "Button1=-1\r\n");
+  TScriptedForm<TPadMenu> pad({[](TPadMenu& model) {
+    EXPECT_EQ(model.Box(0), 1); // the file's left click
+    model.SetSpeedPosition(7);
+    return 1;
+  }});
+  TScriptedForm<TStartupMenu> menu({[](TStartupMenu& model) {
+    model.PadSettings();
+    model.StartGame();
+    return TStartupMenu::Start;
+  }});
+  Boot();
+  EXPECT_EQ(pad.Opened(), 1);
+  EXPECT_NE(folder_.Read("GameData/System/config_pad.txt").find("Speed=700"), std::string::npos);
 }
 
 TEST_F(StartupMenuAtStart, QuitSavesTheSettingsAndEndsQuietly) {
