@@ -10,6 +10,7 @@
 #include "platform/headless_display.h"
 #include "platform/input_events.h"
 #include "platform/joysticks.h"
+#include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "platform/virtual_keys.h"
 #include "script/interpreter/vel_script.h"
@@ -130,9 +131,12 @@ protected:
              fs::copy_options::recursive);
     std::ofstream(folder_.Path() / "GameData" / "System" / "config.txt", std::ios::app) << "UseGamePad=1\r\n";
     SystemInputQueue().TakeAll();
+    // No form waits for a player: the start-up menu is passed over.
+    SetFormsHeadless(true);
   }
   ~PadDemo() override {
     form_.reset();
+    SetFormsHeadless(false);
     ClosePacks();
     SystemInputQueue().TakeAll();
     ErrorRaised = false;
