@@ -76,6 +76,7 @@ TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(
 }
 
 TVelSystem::~TVelSystem() {
+  SetScriptFontReloader(nullptr);
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
   gameScript_.reset();
@@ -158,6 +159,9 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   if (!systemScript_->Initialize(environment)) return false;
 
   configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
+  SetScriptFontReloader([fonts = window_.FontSlots()] {
+    if (fonts) ApplyFontSettings(SystemConfig, *fonts);
+  });
   configApply_.ApplyAtSetup();
 
   SetMode(TEngineMode::Idle, 0);

@@ -67,5 +67,9 @@ bool DoConfigCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
 bool DoInputCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoExtendCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoTcpCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// The text input dialog, the standard and script dialogs, and the clipboard.
+bool DoDialogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoDialogsCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoClipboardCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
 } // namespace vel
