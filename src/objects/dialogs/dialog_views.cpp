@@ -137,6 +137,12 @@ void OnFileResponse(GtkDialog* dialog, gint response, gpointer data) {
     Refuse(model->title, refusal);
 }
 
+gboolean OnTextInputDelete(GtkWidget* window, GdkEvent*, gpointer edit) {
+  auto* model = static_cast<TTextInputModel*>(g_object_get_data(G_OBJECT(window), "vel-model"));
+  model->Type(EntryText(static_cast<GtkWidget*>(edit)));
+  return FALSE; // the modal run closes the window
+}
+
 } // namespace
 
 int ShowTextInputView(TTextInputModel& model) {
@@ -171,7 +177,8 @@ int ShowTextInputView(TTextInputModel& model) {
   gtk_widget_show_all(area);
   gtk_widget_grab_focus(edit);
   // Closing by the close box keeps what was typed, as Cancel does.
-  Connect(window, "delete-event", [&model, edit] { model.Type(EntryText(edit)); });
+  g_object_set_data(G_OBJECT(window), "vel-model", &model);
+  g_signal_connect(window, "delete-event", G_CALLBACK(OnTextInputDelete), edit);
   return RunModal(GTK_WINDOW(window), 0);
 }
 

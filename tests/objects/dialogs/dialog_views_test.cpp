@@ -118,6 +118,20 @@ TEST_F(DialogViews, TextInputTakesTheTypedNameOnOk) {
   EXPECT_EQ(closed_, 1);
 }
 
+TEST_F(DialogViews, TextInputClosedByItsCloseBoxKeepsTheTypedText) {
+  TTextInputModel model(Sjis("名前"), "", "", -1);
+  WhenShown("text_input_closed", [](GtkWindow* window) {
+    GtkWidget* edit = FindNamed(GTK_WIDGET(window), "edit");
+    ASSERT_NE(edit, nullptr);
+    gtk_entry_set_text(GTK_ENTRY(edit), "アヤ");
+    gtk_window_close(window);
+  });
+  EXPECT_EQ(RunForm(model, "text input dialog", 0, ShowTextInputView), 0);
+  EXPECT_FALSE(model.Confirmed());
+  EXPECT_EQ(model.Typed(), "アヤ");
+  EXPECT_EQ(closed_, 1);
+}
+
 TEST_F(DialogViews, SimpleInputConfirmsWithEnter) {
   TSimpleInputModel model;
   model.caption = Sjis("入力");
