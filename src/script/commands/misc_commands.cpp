@@ -15,7 +15,6 @@
 #include "script/commands/game_files.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace vel {
