@@ -17,6 +17,7 @@
 #include "base/table_math.h"
 #include "imaging/image/argb_image.h"
 #include "objects/controls/button_lib.h"
+#include "objects/dialogs/text_dialog.h"
 #include "objects/image_lib.h"
 #include "objects/controls/image_scroll_bar.h"
 #include "objects/messages/message_lib.h"
@@ -443,6 +444,17 @@ void RegexSeeds() {
 
 // Command lines of the list-and-math target: "m" sends a line to the math
 // object, "l" to the list.
+void ScriptDialogSeeds() {
+  const std::string filter = vel::Sjis("画像|*.bmp;*.PNG|すべて|*.*");
+  Write("script_dialog_texts", "filter", Bytes(filter.begin(), filter.end()));
+  vel::TVelTextDialog dialog;
+  dialog.SetText(vel::Sjis("ミナ"));
+  dialog.SetMaxLength(16);
+  vel::TMemoryStream record;
+  dialog.SaveToStream(record);
+  Write("script_dialog_texts", "record", record.Bytes());
+}
+
 void ListMathSeeds() {
   WriteText("list_math_commands", "every_list_command",
             "la,\"x=1\"\nla,\"y=2\"\nlaa,0,\"first\"\nlad,\",\",\"p, q,,r\",1,0\nls,1,\"z=3\"\nl?s,1\n"
@@ -777,6 +789,7 @@ int main(int argc, char** argv) {
     RandomTableSeeds();
     SystemTextSeeds();
     ListMathSeeds();
+    ScriptDialogSeeds();
     const vel::fuzz::TInGameFolder inGameFolder;
     Write("game_state_objects", "two_pages_every_kind", ObjectGameState());
     SaveDataSeeds(GameStateSeed());

@@ -2,6 +2,7 @@
 
 #include "base/table_math.h"
 #include "devices/ksax7.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
 #include "platform/library_loader.h"
@@ -137,6 +138,9 @@ int RunProgram(const TRunOptions& options) {
   const bool headless = options.headless || !HasDisplay();
   SetFormsHeadless(headless);
   AllowGameLibraries(options.allowPlugIns);
+  // Headless runs leave the desktop's clipboard alone: scripts get one in memory.
+  static TMemoryClipboard headlessClipboard;
+  SetScriptClipboard(headless ? &headlessClipboard : nullptr);
   TTestClock virtualClock(0);
   std::unique_ptr<THeadlessPlatform> headlessPlatform;
   std::unique_ptr<TDesktopPlatform> desktopPlatform;

@@ -81,6 +81,7 @@ TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(
 TVelSystem::~TVelSystem() {
   SetExistsHook(nullptr);
   SetOpenHook(nullptr);
+  SetScriptFontReloader(nullptr);
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
   gameScript_.reset();
@@ -181,6 +182,9 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
 
   configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
   if (!screens_.Config) screens_.Config = std::make_unique<TVelConfigForm>(configApply_);
+  SetScriptFontReloader([fonts = window_.FontSlots()] {
+    if (fonts) ApplyFontSettings(SystemConfig, *fonts);
+  });
   configApply_.ApplyAtSetup();
 
   SetMode(TEngineMode::Idle, 0);

@@ -5,10 +5,12 @@
 #include "devices/vorbis_file_dll.h"
 #include "imaging/image/argb_image.h"
 #include "imaging/text/font_slots.h"
+#include "objects/dialogs/text_dialog.h"
 #include "objects/drawable_objects.h"
 #include "objects/messages/message_lib.h"
 #include "objects/vel_graphic.h"
 #include "platform/input_events.h"
+#include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "script/interpreter/script_services.h"
 #include "script/interpreter/camera.h"
@@ -91,7 +93,30 @@ protected:
   }
 
   TKSAX7 ksax_{TSoundBackend::Headless, folder_.Path() / "heard.wav"};
+  // The player at the name dialog; without steps the dialog is cancelled.
+  TScriptedForm<TTextInputModel> namePlayer_;
 };
+
+// Before the scene the player names the heroine in the text input dialog;
+// the speaker's line shows the name typed.
+class DemoName : public DemoScene, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoName, TheNameTypedInTheDialogIsTheSpeakersName) {
+  const std::string name = GetParam();
+  namePlayer_.Add([name](TTextInputModel& model) {
+    EXPECT_EQ(model.Caption(), Sjis("ヒロインの名前"));
+    EXPECT_EQ(model.Typed(), "ミナ");
+    model.Type(name);
+    return model.Confirm().empty() ? 1 : 0;
+  });
+  BootPacks();
+  ASSERT_TRUE(ReadUntilTheChoice(1800));
+  EXPECT_EQ(Backlog(1), name + "「ようこそ、夜明けの町へ。」ゆっくりしていってね。");
+  EXPECT_EQ(namePlayer_.Opened(), 1);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Heroine, DemoName, testing::Values("ミナ", "ユキ"));
 
 TEST_F(DemoScene, TheSpeakersLineIsVoicedAndBothLinesReachTheBacklogBeforeTheChoice) {
   BootPacks();
@@ -241,7 +266,8 @@ TEST_F(DemoScene, TheSceneFadesInWipesToMorningAndTheHillFadesThroughWhite) {
 TEST_F(DemoScene, TheCameraSlidesInAndShakesAtTheChoiceAndTheLabelsComeFromTheDataFile) {
   BootPacks();
   const auto& camera = dynamic_cast<const TCamera&>(engine_->GameScript().Camera());
-  Frames(5);
+  // The name dialog before the scene holds the lines for two frames.
+  Frames(7);
   EXPECT_EQ(camera.X(), -32);
   ASSERT_TRUE(ReadUntilTheChoice(1800));
   EXPECT_EQ(camera.X(), 0);

@@ -8,13 +8,15 @@
 ; The scene fades in from black, morning comes by a wipe after the first line,
 ; going to the sea cross-fades back to the dawn and the hill fades through white.
 ; The camera slides the scene in as it opens and shakes at the choice; the
-; buttons' labels come from the data file "text\choices.txt".
+; buttons' labels come from the data file "text\choices.txt". Before the
+; scene the player names the heroine ("name.s").
 @@reset
 \del,keys,bg,chara,win,sea,hill,choice
-\del,labels,seaLabel,hillLabel
+\del,labels,seaLabel,hillLabel,heroine
 \scp,eff
 \bg,3368601
 @@top
+\sub,"@@name","name.s"
 \var,skey,keys
 \scp,keys
 \a,65537,"","click",0
@@ -58,7 +60,7 @@
 \scp,win
 \ac,"ミナ"
 \wf,"voice\mina01.ogg"
-\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]ミナ[c]「ようこそ、[rb,夜明,よあ]けの町へ。」[w,600]ゆっくりしていってね。"
+\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]"+heroine+"[c]「ようこそ、[rb,夜明,よあ]けの町へ。」[w,600]ゆっくりしていってね。"
 \msg
 \clk
 \lg

@@ -69,5 +69,9 @@ bool DoExtendCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
 bool DoTcpCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 // The commands of a plug-in object, answered by its plug-in.
 bool DoPluginCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// The text input dialog, the standard and script dialogs, and the clipboard.
+bool DoDialogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoDialogsCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+bool DoClipboardCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
 } // namespace vel

@@ -40,6 +40,9 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::Extend, DoExtendCommand);
   SetKind(commands, ObjectKind::TCP, DoTcpCommand);
   SetKind(commands, ObjectKind::DLLObject, DoPluginCommand);
+  SetKind(commands, ObjectKind::Dialog, DoDialogCommand);
+  SetKind(commands, ObjectKind::Dialogs, DoDialogsCommand);
+  SetKind(commands, ObjectKind::Clipboard, DoClipboardCommand);
   SetKind(commands, ObjectKind::Image, DoImgCommand);
   SetKind(commands, ObjectKind::SysImage, DoImgCommand);
   SetKind(commands, ObjectKind::Message, DoMsgCommand);

@@ -38,6 +38,10 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
 std::unique_ptr<TVelObjectDataCustom> CreateObjectByKind(TVelScript& script, const TObjectFactories& factories,
                                                          std::string_view kindWord, std::string_view name);
 
+// What the font dialog of "dlgs" "f" calls after each change of a font slot
+// in the live settings, so that the fonts reload. Main thread only.
+void SetScriptFontReloader(std::function<void()> reload);
+
 // Declares the result variables, the system object variables with their
 // objects, NULL and NIL, the save-file names and the constants. Names already
 // declared are left as they are, so it may run again at every reset.

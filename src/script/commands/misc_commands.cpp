@@ -8,12 +8,13 @@
 #include "platform/clock.h"
 #include "platform/open_uri.h"
 #include "platform/paths.h"
+#include "platform/sjis.h"
+#include "platform/special_folders.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
 #include "script/commands/game_files.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace vel {
@@ -121,10 +122,10 @@ bool DoMiscCommand(TVelScript& script, int32_t code, TArgumentList& arguments, T
     return true;
   }
   case CommandCodeOf("gsf"): {
-    // The one special folder a Linux desktop has for every user: the personal
-    // folder (5); the others have no counterpart.
-    const char* home = std::getenv("HOME");
-    answerText(EvalInt(script, item1) == 5 && home ? std::string(home) + "\\" : std::string());
+    // A folder whose name has no Shift-JIS form cannot be named by a script.
+    const std::optional<std::string> path = SpecialFolderPath(EvalInt(script, item1));
+    const std::optional<std::string> sjis = path ? Utf8ToSjis(*path) : std::nullopt;
+    answerText(sjis ? *sjis + "\\" : std::string());
     return true;
   }
   case CommandCodeOf("glpk"):

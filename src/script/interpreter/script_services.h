@@ -86,9 +86,6 @@ public:
 // The movie player (not owned).
 class TScriptMovie : public TScriptStatePart {};
 
-// The settings of the script's text input dialog (owned).
-class TScriptTextDialog : public TScriptStatePart {};
-
 // Channel states a sound manager reports.
 constexpr int32_t kChannelStopped = 0;
 constexpr int32_t kChannelPlaying = 2;
@@ -163,12 +160,6 @@ public:
 };
 
 class TNullScriptMovie final : public TScriptMovie {
-public:
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
-};
-
-class TNullScriptTextDialog final : public TScriptTextDialog {
 public:
   bool SaveToStream(TStream&) override { return true; }
   bool LoadFromStream(TStream&) override { return true; }

@@ -22,7 +22,7 @@ TVelScript::TVelScript()
     : systemKeys_(std::make_unique<TNullScriptSystemKeys>()), graphic_(std::make_unique<TNullScriptGraphic>()),
       backlog_(std::make_unique<TNullScriptBacklog>()), sceneSkipImage_(std::make_unique<TNullScriptImage>()),
       cursorImage_(std::make_unique<TNullScriptImage>()), sysCursorImage_(std::make_unique<TNullScriptImage>()),
-      camera_(std::make_unique<TCamera>()), textDialog_(std::make_unique<TNullScriptTextDialog>()),
+      camera_(std::make_unique<TCamera>()), textDialog_(std::make_unique<TVelTextDialog>()),
       widgets_(std::make_unique<TNullScriptWidgets>()), mainForm_(&nullMainForm_), sound_(&nullSound_),
       movie_(&nullMovie_) {
   reader_.OnLine = [this](const std::string& key, int32_t lineOffset) { OnLineRead(key, lineOffset); };
@@ -85,9 +85,6 @@ void TVelScript::SetCamera(std::unique_ptr<TScriptCamera> part) {
 }
 void TVelScript::SetSystemKeys(std::unique_ptr<TScriptSystemKeys> part) {
   Replace<TScriptSystemKeys, TNullScriptSystemKeys>(systemKeys_, std::move(part));
-}
-void TVelScript::SetTextDialog(std::unique_ptr<TScriptTextDialog> part) {
-  Replace<TScriptTextDialog, TNullScriptTextDialog>(textDialog_, std::move(part));
 }
 void TVelScript::SetCursorImages(std::unique_ptr<TScriptImage> cursor, std::unique_ptr<TScriptImage> sysCursor) {
   Replace<TScriptImage, TNullScriptImage>(cursorImage_, std::move(cursor));

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/saturate.h"
+#include "objects/dialogs/text_dialog.h"
 #include "objects/object_manager.h"
 #include "script/expression/expression.h"
 #include "script/interpreter/label_log.h"
@@ -293,7 +294,7 @@ public:
   TScriptBacklog& Backlog() const { return *backlog_; }
   TScriptCamera& Camera() const { return *camera_; }
   TScriptSystemKeys& SystemKeys() const { return *systemKeys_; }
-  TScriptTextDialog& TextDialog() const { return *textDialog_; }
+  TVelTextDialog& TextDialog() const { return *textDialog_; }
   TScriptImage& CursorImage() const { return *cursorImage_; }
   TScriptImage& SysCursorImage() const { return *sysCursorImage_; }
   TScriptImage& SceneSkipImage() const { return *sceneSkipImage_; }
@@ -303,7 +304,6 @@ public:
   void SetBacklog(std::unique_ptr<TScriptBacklog> part);
   void SetCamera(std::unique_ptr<TScriptCamera> part);
   void SetSystemKeys(std::unique_ptr<TScriptSystemKeys> part);
-  void SetTextDialog(std::unique_ptr<TScriptTextDialog> part);
   void SetCursorImages(std::unique_ptr<TScriptImage> cursor, std::unique_ptr<TScriptImage> sysCursor);
   void SetSceneSkipImage(std::unique_ptr<TScriptImage> part);
   void SetWidgets(std::unique_ptr<TScriptWidgets> part);
@@ -535,7 +535,7 @@ private:
   std::unique_ptr<TScriptImage> cursorImage_;
   std::unique_ptr<TScriptImage> sysCursorImage_;
   std::unique_ptr<TScriptCamera> camera_;
-  std::unique_ptr<TScriptTextDialog> textDialog_;
+  std::unique_ptr<TVelTextDialog> textDialog_;
   std::unique_ptr<TScriptWidgets> widgets_;
   TVelObjectManager objects_;
   std::unique_ptr<TVelCalculation> calculation_;

@@ -79,6 +79,18 @@ TEST_F(HostedCommands, ExtensionHooksOfTheOwnerAndAPause) {
   EXPECT_EQ(Errors(), Strings{});
 }
 
+TEST_F(HostedCommands, TheTextDialogIsTheHostsOnlyWithTheUseHostFlag) {
+  system_->ExecuteCommand("\\scp,dlg");
+  system_->ExecuteCommand("\\l,10");
+  EXPECT_EQ(system_->TextDialog().MaxLength(), 10);
+  EXPECT_EQ(Game().TextDialog().MaxLength(), -1);
+  UseHost(true);
+  system_->ExecuteCommand("\\scp,dlg");
+  system_->ExecuteCommand("\\l,20");
+  EXPECT_EQ(Game().TextDialog().MaxLength(), 20);
+  EXPECT_EQ(system_->TextDialog().MaxLength(), 10);
+}
+
 class ExtendCommands : public test::CommandTest {};
 
 TEST_F(ExtendCommands, ExtensionStopsTheLinesUntilTheNextFrameEnds) {
