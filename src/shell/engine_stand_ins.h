@@ -3,9 +3,8 @@
 
 namespace vel {
 
-// Stand-ins for the system screens and the movie player until the real ones
-// exist: each screen closes on its first update, the configuration dialog
-// shows nothing and the movie never plays.
+// Stand-ins for the system screens until the real ones exist: each screen
+// closes on its first update and the configuration dialog shows nothing.
 
 class TStandInMenu final : public TEngineMenu {
 public:
@@ -35,14 +34,6 @@ public:
 class TStandInConfig final : public TEngineConfig {
 public:
   void ShowModal(int32_t) override {}
-};
-
-class TStandInMovie final : public TEngineMovie {
-public:
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
-  void Reset() override {}
-  int32_t State() const override { return kMovieStopped; }
 };
 
 } // namespace vel

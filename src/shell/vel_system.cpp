@@ -34,6 +34,7 @@
 #include "script/interpreter/vel_script.h"
 #include "shell/engine_graphic.h"
 #include "shell/engine_menu.h"
+#include "shell/engine_movie.h"
 #include "shell/engine_stand_ins.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(
   KeepOrStandIn<TEngineBacklogScreen, TStandInBacklogScreen>(screens_.Backlog);
   KeepOrStandIn<TEngineFileSelect, TStandInFileSelect>(screens_.FileSelect);
   KeepOrStandIn<TEngineConfig, TStandInConfig>(screens_.Config);
-  KeepOrStandIn<TEngineMovie, TStandInMovie>(screens_.Movie);
+  KeepOrStandIn<TEngineMovie, TEngineMoviePlayer>(screens_.Movie);
 }
 
 TVelSystem::~TVelSystem() {
@@ -120,6 +121,17 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   };
 
   factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> { return std::make_unique<TFileIOLib>(); };
+
+  screens_.Movie->Attach(display_, pack.Sound() ? pack.Sound()->Device() : nullptr);
+  // A movie covering the screen leaves the objects recording; they are rebuilt when it ends.
+  screens_.Movie->OnCoverStarted = [this] {
+    for (TVelScript* script : {gameScript_.get(), systemScript_.get()})
+      if (script) script->Objects().RememberAll();
+  };
+  screens_.Movie->OnCoverEnded = [this] {
+    for (TVelScript* script : {gameScript_.get(), systemScript_.get()})
+      if (script) script->Objects().RestoreAll();
+  };
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;
@@ -333,6 +345,7 @@ TEngineMode TVelSystem::RunFrame() {
 
 void TVelSystem::RunFrameBody(int32_t elapsedMs) {
   RunModeHandler(elapsedMs);
+  screens_.Movie->Update(elapsedMs);
   DrawOverlay();
 }
 

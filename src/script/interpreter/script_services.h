@@ -12,6 +12,7 @@ namespace vel {
 
 class TStream;
 class TARGB8888CellDraw;
+class TVelDirectShowPlayer;
 class TVelGraphic;
 
 // The parts of the engine an interpreter owns or uses that live in other
@@ -84,7 +85,11 @@ public:
 };
 
 // The movie player (not owned).
-class TScriptMovie : public TScriptStatePart {};
+class TScriptMovie : public TScriptStatePart {
+public:
+  // The player the movie commands drive; null while there is none.
+  virtual TVelDirectShowPlayer* Player() { return nullptr; }
+};
 
 // The settings of the script's text input dialog (owned).
 class TScriptTextDialog : public TScriptStatePart {};
