@@ -2,10 +2,10 @@
 # (as the engine reads its texts), then packed into GameData by our pack tool.
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
 # character, the message window and the buttons are made by our own tools at
-# the same time. The player's settings
+# the same time, and so is the opening movie. The player's settings
 # start as the game's shipped defaults.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
-#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -P pack.cmake
+#         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELMOVIE=<velmovie> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -43,6 +43,12 @@ file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velpack failed")
+endif()
+# The opening movie is a loose file in the movie folder beside the packs.
+file(MAKE_DIRECTORY ${OUTPUT}/GameData/movie)
+execute_process(COMMAND ${VELMOVIE} ${OUTPUT}/GameData/movie/opening.mkv RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velmovie failed")
 endif()
 configure_file(${SOURCE}/data/System/etc/Config.txt ${OUTPUT}/GameData/System/config.txt COPYONLY)
 file(COPY ${SOURCE}/demo_input.txt DESTINATION ${OUTPUT})

@@ -1,9 +1,13 @@
 #include "base/error_log.h"
 #include "devices/direct_show_player.h"
+#include "devices/ksax7.h"
 #include "shell/engine_fixture.h"
 #include "support/movie_writer.h"
+#include "support/ogg_fixture.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vel::test {
 namespace {
@@ -96,6 +100,69 @@ TEST_F(EngineMovie, FullScreenMovieRecordsObjectsAndRestoresThemAfter) {
   Frames(200);
   EXPECT_EQ(SystemConfig.RecordOnly, 0);
   EXPECT_EQ(FramePixel(10, 10), 0xFF00FF00u) << "the picture loaded under the movie shows after it";
+}
+
+} // namespace
+} // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+// The sample game's opening movie, made by our movie tool at build time,
+// played full screen by the engine with its sound on a headless device.
+class DemoOpeningMovie : public EngineTest {
+protected:
+  DemoOpeningMovie() {
+    SystemConfig.ScreenWidth = 640;
+    SystemConfig.ScreenHeight = 480;
+    SystemConfig.FPSLimit = 60;
+    std::filesystem::create_directories(folder_.Path() / "GameData" / "movie");
+    std::filesystem::copy_file(std::filesystem::path(VEL_BINARY_DIR) / "demo" / "GameData" / "movie" / "opening.mkv",
+                               folder_.Path() / "GameData" / "movie" / "opening.mkv");
+  }
+  // Plays the movie for `frames` frames from a fresh engine and sound device;
+  // the hash of every presented frame.
+  std::vector<uint64_t> Play(int frames, const std::filesystem::path& wav) {
+    std::vector<uint64_t> hashes;
+    {
+      TKSAX7 ksax(TSoundBackend::Headless, wav);
+      ksax.ChannelCount = 16;
+      EXPECT_TRUE(ksax.Initialize());
+      pack_.SetSound(&ksax);
+      Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,show\n\\l,\"opening.mkv\"\n\\ss,640,480\n\\p\n\\clk,3100\n\\i\n\\clk\n"}});
+      for (int i = 0; i < frames; ++i) {
+        Frames(1);
+        ksax.Device()->Pump();
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t pixel : device_.Frame()) hash = (hash ^ pixel) * 1099511628211ull;
+        hashes.push_back(hash);
+      }
+      engine_.reset();
+      pack_.SetSound(nullptr);
+    }
+    return hashes;
+  }
+  uint32_t FramePixel(int x, int y) const { return device_.Frame()[static_cast<size_t>(y) * 640 + x]; }
+};
+
+TEST_F(DemoOpeningMovie, PlaysFullScreenWithItsToneTheSameWayTwice) {
+  const auto wav = folder_.Path() / "opening.wav";
+  const std::vector<uint64_t> first = Play(90, wav);
+  // About 1.5 s in (picture 37 of 75) the disc is half way across: its light
+  // colour at its centre, scaled from 320 x 240 to the whole screen.
+  const int discX = (40 + 37 * (320 - 80) / 74) * 2;
+  const uint32_t disc = FramePixel(discX, 240);
+  EXPECT_GT(int(disc >> 16 & 255), 200) << std::hex << disc;
+  EXPECT_GT(int(disc >> 8 & 255), 150) << std::hex << disc;
+  EXPECT_NE(FramePixel(10, 10) & 0xFFFFFFu, 0u) << "the movie covers the corner";
+  const std::vector<int16_t> samples = ReadWavSamples(wav);
+  ASSERT_GT(samples.size(), 2u * 44100);
+  // 523 Hz: about 1046 sign changes a second in the left channel.
+  int crossings = 0;
+  for (size_t i = 2 * 22050 + 2; i < 2 * 44100; i += 2)
+    if ((samples[i - 2] < 0) != (samples[i] < 0)) ++crossings;
+  EXPECT_NEAR(crossings, 523, 20) << "half a second of the tone";
+  EXPECT_EQ(Play(90, folder_.Path() / "again.wav"), first);
 }
 
 } // namespace
