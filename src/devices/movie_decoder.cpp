@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -308,12 +309,15 @@ const std::vector<uint32_t>& TMovieDecoder::Scaled(int32_t w, int32_t h) {
     scaled_.clear();
     return scaled_;
   }
-  scaled_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
+  scaled_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(scaled_.data()), nullptr, nullptr, nullptr};
   int strides[4] = {w * 4, 0, 0, 0};
   sws_scale(sws_, current_->data, current_->linesize, 0, current_->height, planes, strides);
-  // Pictures without alpha come out opaque; a picture with alpha is shown opaque all the same.
-  for (uint32_t& pixel : scaled_) pixel |= 0xFF000000u;
+  // YUV pictures come out opaque; RGB ones may carry alpha or padding in that
+  // byte, and a movie is always shown opaque.
+  const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(current_->format));
+  if (!source || (source->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA)))
+    for (uint32_t& pixel : scaled_) pixel |= 0xFF000000u;
   scaledSerial_ = currentSerial_;
   scaledW_ = w;
   scaledH_ = h;
