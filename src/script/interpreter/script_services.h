@@ -1,7 +1,10 @@
 #pragma once
+#include "base/stream.h"
+#include "devices/direct_show_player.h"
 #include "objects/script_parts.h"
 #include "script/saves/thumbnail_bitmap.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,9 +13,7 @@
 
 namespace vel {
 
-class TStream;
 class TARGB8888CellDraw;
-class TVelDirectShowPlayer;
 class TVelGraphic;
 
 // The parts of the engine an interpreter owns or uses that live in other
@@ -167,10 +168,15 @@ public:
   std::optional<THotKeyHit> Poll() override { return std::nullopt; }
 };
 
+// Without a player the game state still holds the movie record, empty, so
+// its layout is the same with or without one.
 class TNullScriptMovie final : public TScriptMovie {
 public:
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
+  bool SaveToStream(TStream& stream) override { return TVelDirectShowPlayer(nullptr, nullptr).SaveToStream(stream); }
+  bool LoadFromStream(TStream& stream) override {
+    std::array<uint8_t, TVelDirectShowPlayer::kRecordBytes> record;
+    return stream.Read(record.data(), record.size()) == record.size();
+  }
 };
 
 class TNullScriptTextDialog final : public TScriptTextDialog {
