@@ -13,6 +13,7 @@ packages=(
   libgtk-3-dev libayatana-appindicator3-dev libx11-dev libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-dev libpcre2-dev libvorbis-dev
   libhwy-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libpixman-1-dev
 )
 

@@ -3,12 +3,12 @@
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
 # character, the message window and the buttons are made by our own tools at
 # the same time, and so are the pictures of the system menu, the backlog, the
-# save and load screens and the start-up menu's banner. The player's settings
-# start as the game's shipped defaults; the gamepad's buttons click left, right
-# and middle and the fourth presses Return.
+# save and load screens, the start-up menu's banner and the opening movie. The
+# player's settings start as the game's shipped defaults; the gamepad's buttons
+# click left, right and middle and the fourth presses Return.
 #   cmake -DSOURCE=<examples/demo> -DOUTPUT=<build/demo> -DVELPACK=<velpack> -DVELMUSIC=<velmusic>
 #         -DVELCHARA=<velchara> -DVELUI=<velui> -DVELSCENE=<velscene> -DVELFILE=<velfile>
-#         -DVELBANNER=<velbanner> -P pack.cmake
+#         -DVELBANNER=<velbanner> -DVELMOVIE=<velmovie> -P pack.cmake
 set(stage ${OUTPUT}-stage)
 file(REMOVE_RECURSE ${stage})
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/data ${SOURCE}/data/*)
@@ -58,6 +58,12 @@ file(MAKE_DIRECTORY ${OUTPUT}/GameData)
 execute_process(COMMAND ${VELPACK} ${stage} ${OUTPUT}/GameData 0 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "velpack failed")
+endif()
+# The opening movie is a loose file in the movie folder beside the packs.
+file(MAKE_DIRECTORY ${OUTPUT}/GameData/movie)
+execute_process(COMMAND ${VELMOVIE} ${OUTPUT}/GameData/movie/opening.mkv RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "velmovie failed")
 endif()
 configure_file(${SOURCE}/data/System/etc/Config.txt ${OUTPUT}/GameData/System/config.txt COPYONLY)
 configure_file(${SOURCE}/config_pad.txt ${OUTPUT}/GameData/System/config_pad.txt COPYONLY)

@@ -27,6 +27,7 @@
 #include "script/saves/save_data.h"
 #include "script/saves/system_data_file.h"
 #include "support/abmp_writer.h"
+#include "support/movie_writer.h"
 #include "support/ogg_fixture.h"
 
 #include <cstdio>
@@ -314,6 +315,30 @@ void PackSeeds() {
 // Whole Ogg Vorbis files as effects and key sounds come: stereo at the output
 // rate, mono at half of it (each frame given twice), a rate the decoder does
 // not convert, and one with loop tags.
+// Small movies as the movie player reads them: pictures with a tone, pictures
+// only, and one written without its length.
+void MovieSeeds() {
+  const auto write = [](const std::string& name, vel::test::TMovieSpec spec) {
+    spec.width = 16;
+    spec.height = 12;
+    spec.frames = 6;
+    const fs::path path = fs::temp_directory_path() / ("vel_seed_" + name);
+    if (!vel::test::WriteMovie(path, spec)) throw std::runtime_error("cannot write the movie " + name);
+    std::ifstream in(path, std::ios::binary);
+    Write("movie_open", name, Bytes(std::istreambuf_iterator<char>(in), {}));
+    fs::remove(path);
+  };
+  write("tone.mkv", {});
+  vel::test::TMovieSpec silent;
+  silent.sound = false;
+  silent.videoCodec = "mpeg4";
+  silent.container = "avi";
+  write("mpeg4.avi", silent);
+  vel::test::TMovieSpec streamed;
+  streamed.streamed = true;
+  write("streamed.mkv", streamed);
+}
+
 void OggDecodeSeeds() {
   const auto write = [](const std::string& name, uint32_t rate, int channels, uint32_t frames,
                         std::vector<std::string> comments) {
@@ -786,6 +811,7 @@ int main(int argc, char** argv) {
     ControlRecordSeeds();
     MessageRecordSeeds();
     OggDecodeSeeds();
+    MovieSeeds();
     RandomTableSeeds();
     SystemTextSeeds();
     ListMathSeeds();

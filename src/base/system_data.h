@@ -105,6 +105,9 @@ struct TSystemData {
   uint8_t SkipInProgress = 0;          // skipping, or a run to a position is active
   uint8_t FastForward = 0;             // a run to a position is active
   uint8_t RefreshAfterFastForward = 0; // the run's refresh flag: sounds and motions are deferred
+  // Set by the movie player while a playing movie covers the screen: objects
+  // only record what they are asked, and are rebuilt when it ends.
+  uint8_t RecordOnly = 0;
 };
 
 // The live settings.

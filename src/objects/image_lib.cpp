@@ -4,6 +4,7 @@
 #include "base/saturate.h"
 #include "base/sjis_text.h"
 #include "base/stream.h"
+#include "base/system_data.h"
 #include "base/table_math.h"
 #include "imaging/animation/animation_bmp.h"
 #include "imaging/draw/blend_kernels.h"
@@ -199,12 +200,20 @@ void TImageLib::Show() { active_ = visible_ = true; }
 void TImageLib::Hide() { active_ = visible_ = false; }
 
 void TImageLib::Appear() {
+  if (SystemConfig.RecordOnly) {
+    visible_ = rememberedVisible_ = true;
+    return;
+  }
   const bool wasVisible = visible_;
   TImageLib::Show();
   if (!wasVisible) SetMotionByName("*Enable", true);
 }
 
 void TImageLib::Disappear() {
+  if (SystemConfig.RecordOnly) {
+    visible_ = rememberedVisible_ = false;
+    return;
+  }
   const int32_t disable = visible_ && active_ ? animation_->FindMotion("*Disable") : -1;
   if (disable < 0) {
     TImageLib::Hide();
@@ -225,13 +234,23 @@ std::string TImageLib::GetMotionName() const {
 int32_t TImageLib::IndexOfMotion(std::string_view name) const { return animation_->FindMotion(name); }
 
 void TImageLib::SetMotion(int32_t index, bool force) {
+  if (SystemConfig.RecordOnly) {
+    rememberedMotion_ = std::to_string(index);
+    return;
+  }
   if (index < 0 || index >= int32_t(animation_->Data().motions.size())) return;
   if (index == animation_->GetMotion() && !force) return;
   if (!active_) Show();
   animation_->SetMotion(index);
 }
 
-void TImageLib::SetMotionByName(std::string_view name, bool force) { SetMotion(IndexOfMotion(name), force); }
+void TImageLib::SetMotionByName(std::string_view name, bool force) {
+  if (SystemConfig.RecordOnly) {
+    rememberedMotion_ = std::string(name);
+    return;
+  }
+  SetMotion(IndexOfMotion(name), force);
+}
 
 void TImageLib::MoveTo(int32_t x, int32_t y, int32_t z, int32_t ms) {
   fromX_ = toX_;
@@ -424,6 +443,12 @@ bool TImageLib::LoadFile(std::string_view main, std::string_view second, bool ke
                          std::string_view layer5, std::string_view layer4, std::string_view layer3) {
   const auto cut = [](std::string_view s) { return std::string(s.substr(0, MaxNameLength)); };
   std::array<std::string, NameCount> names{cut(main), cut(second), cut(layer3), cut(layer4), cut(layer5)};
+  if (SystemConfig.RecordOnly) {
+    // Under a movie: loaded when the objects are rebuilt after it.
+    rememberedNames_ = std::move(names);
+    rememberedMotion_ = "0";
+    return true;
+  }
   if (names[0].empty()) {
     animation_->Clear();
     names_ = {};

@@ -133,6 +133,10 @@ void TVelObjectManager::RestoreAll() {
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->RestoreState();
 }
 
+void TVelObjectManager::RememberAll() {
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->RememberState();
+}
+
 TCursorPoint TVelObjectManager::FindNearestCursorPoint(int32_t x, int32_t y, int32_t eventMask, int32_t maxY,
                                                        int32_t maxX, int32_t dirY, int32_t dirX) const {
   struct TPoint64 {

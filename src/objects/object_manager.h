@@ -58,6 +58,8 @@ public:
   void MouseButtonAll(int32_t code, int32_t x, int32_t y, DrawGroupSet groups);
   // Rebuilds every object after a movie, whatever its group.
   void RestoreAll();
+  // Every object remembers its state, whatever its group, before a movie covers the screen.
+  void RememberAll();
 
   // Where a keyboard or pad cursor move from (x, y) in direction (dirX, dirY),
   // each -1, 0 or +1, lands: the best-scoring hot point ahead of the cursor

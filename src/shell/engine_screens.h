@@ -2,9 +2,13 @@
 #include "script/interpreter/script_services.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vel {
+
+class TPresentTarget;
+class TSoundDevice;
 
 // The system screens and the movie player the engine object drives. Each is
 // reached through one of these interfaces; the stand-ins in
@@ -76,6 +80,16 @@ class TEngineMovie : public TScriptMovie {
 public:
   virtual void Reset() = 0;
   virtual int32_t State() const = 0;
+  // Draws into the display's back buffer and plays on the sound device once
+  // they exist (either may be null).
+  virtual void Attach(TPresentTarget*, TSoundDevice*) {}
+  // Once a frame: advances and draws a movie that plays or is paused.
+  virtual void Update(int32_t) {}
+  // Told when a playing movie starts to cover the whole screen (the objects
+  // remember their state) and when it stops covering it (it ended, paused,
+  // moved or was reset: the objects are rebuilt from what they recorded).
+  std::function<void()> OnCoverStarted;
+  std::function<void()> OnCoverEnded;
 };
 
 } // namespace vel

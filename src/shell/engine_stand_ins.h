@@ -3,8 +3,8 @@
 
 namespace vel {
 
-// Stand-ins for the system screens and the movie player until the real ones
-// exist: each screen closes on its first update and the movie never plays.
+// Stand-ins for the system screens until the real ones exist: each screen
+// closes on its first update.
 
 class TStandInMenu final : public TEngineMenu {
 public:
@@ -20,14 +20,6 @@ public:
   void Close() override {}
   bool Update(int32_t) override { return true; }
   void Draw() override {}
-};
-
-class TStandInMovie final : public TEngineMovie {
-public:
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
-  void Reset() override {}
-  int32_t State() const override { return kMovieStopped; }
 };
 
 } // namespace vel

@@ -37,6 +37,7 @@
 #include "shell/engine_backlog.h"
 #include "shell/engine_menu.h"
 #include "shell/engine_file_select.h"
+#include "shell/engine_movie.h"
 #include "shell/engine_stand_ins.h"
 #include "shell/special_images.h"
 #include "shell/vel_config_form.h"
@@ -75,7 +76,7 @@ int32_t CaptionFrameTimeMs() { return std::max(1000 / std::max(SystemConfig.FPSL
 TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(window), screens_(std::move(screens)) {
   KeepOrStandIn<TEngineMenu, TStandInMenu>(screens_.Menu);
   KeepOrStandIn<TEngineBacklogScreen, TStandInBacklogScreen>(screens_.Backlog);
-  KeepOrStandIn<TEngineMovie, TStandInMovie>(screens_.Movie);
+  KeepOrStandIn<TEngineMovie, TEngineMoviePlayer>(screens_.Movie);
 }
 
 TVelSystem::~TVelSystem() {
@@ -132,6 +133,17 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> { return std::make_unique<TFileIOLib>(); };
   if (TPlugInHost* plugIns = window_.PlugIns())
     factories.PlugIn = [plugIns](TVelScript&, std::string_view className) { return plugIns->Create(className); };
+
+  screens_.Movie->Attach(display_, pack.Sound() ? pack.Sound()->Device() : nullptr);
+  // A movie covering the screen leaves the objects recording; they are rebuilt when it ends.
+  screens_.Movie->OnCoverStarted = [this] {
+    for (TVelScript* script : {gameScript_.get(), systemScript_.get()})
+      if (script) script->Objects().RememberAll();
+  };
+  screens_.Movie->OnCoverEnded = [this] {
+    for (TVelScript* script : {gameScript_.get(), systemScript_.get()})
+      if (script) script->Objects().RestoreAll();
+  };
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;
@@ -360,6 +372,7 @@ TEngineMode TVelSystem::RunFrame() {
 
 void TVelSystem::RunFrameBody(int32_t elapsedMs) {
   RunModeHandler(elapsedMs);
+  screens_.Movie->Update(elapsedMs);
   DrawOverlay();
 }
 

@@ -59,6 +59,8 @@ bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments
 
 // The camera, utility, configuration and input kinds.
 bool DoCameraCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
+// The movie kind "show", on the movie player the scripts share.
+bool DoMovieCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoMathCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoMiscCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoStringListCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);

@@ -31,6 +31,7 @@ void InstallStandardCommands(TScriptCommandSet& commands, TObjectFactories facto
   SetKind(commands, ObjectKind::Effect, DoEffectCommand);
   SetKind(commands, ObjectKind::SystemKey, DoSystemKeyCommand);
   SetKind(commands, ObjectKind::Camera, DoCameraCommand);
+  SetKind(commands, ObjectKind::DirectShow, DoMovieCommand);
   SetKind(commands, ObjectKind::Math, DoMathCommand);
   SetKind(commands, ObjectKind::Misc, DoMiscCommand);
   SetKind(commands, ObjectKind::StringList, DoStringListCommand);

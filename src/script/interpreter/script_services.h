@@ -1,7 +1,10 @@
 #pragma once
+#include "base/stream.h"
+#include "devices/direct_show_player.h"
 #include "objects/script_parts.h"
 #include "script/saves/thumbnail_bitmap.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,7 +13,6 @@
 
 namespace vel {
 
-class TStream;
 class TARGB8888CellDraw;
 class TVelGraphic;
 
@@ -84,7 +86,11 @@ public:
 };
 
 // The movie player (not owned).
-class TScriptMovie : public TScriptStatePart {};
+class TScriptMovie : public TScriptStatePart {
+public:
+  // The player the movie commands drive; null while there is none.
+  virtual TVelDirectShowPlayer* Player() { return nullptr; }
+};
 
 // Channel states a sound manager reports.
 constexpr int32_t kChannelStopped = 0;
@@ -159,10 +165,15 @@ public:
   std::optional<THotKeyHit> Poll() override { return std::nullopt; }
 };
 
+// Without a player the game state still holds the movie record, empty, so
+// its layout is the same with or without one.
 class TNullScriptMovie final : public TScriptMovie {
 public:
-  bool SaveToStream(TStream&) override { return true; }
-  bool LoadFromStream(TStream&) override { return true; }
+  bool SaveToStream(TStream& stream) override { return TVelDirectShowPlayer(nullptr, nullptr).SaveToStream(stream); }
+  bool LoadFromStream(TStream& stream) override {
+    std::array<uint8_t, TVelDirectShowPlayer::kRecordBytes> record;
+    return stream.Read(record.data(), record.size()) == record.size();
+  }
 };
 
 class TNullScriptSound final : public TScriptSound {

@@ -1,0 +1,127 @@
+// Movie playback: the player's work per picture (demux, decode, scale into the
+// rectangle in BGRA and draw into the back buffer) on a 1280 x 720 MPEG-4
+// clip, beside FFmpeg's own demux and decode of the same clip; and the sample
+// game's opening movie drawn full screen at 640 x 480.
+#include "devices/direct_show_player.h"
+#include "platform/back_buffer.h"
+#include "platform/surface.h"
+#include "support/movie_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kFrames = 50;
+
+const std::filesystem::path& Clip720() {
+  static const std::filesystem::path path = [] {
+    auto p = std::filesystem::temp_directory_path() / "vel_bench_720p.mkv";
+    vel::test::TMovieSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.frames = kFrames;
+    spec.videoCodec = "mpeg4";
+    spec.sound = false;
+    spec.pixel = [](int frame, int x, int y) {
+      return static_cast<uint32_t>((x + frame * 8) & 255) << 16 | static_cast<uint32_t>((y + frame * 4) & 255) << 8 |
+             static_cast<uint32_t>((x ^ y) & 255);
+    };
+    if (!vel::test::WriteMovie(p, spec)) throw std::runtime_error("cannot write the clip");
+    return p;
+  }();
+  return path;
+}
+
+class TTarget final : public vel::TPresentTarget {
+public:
+  TTarget(int w, int h) { buffer_.Reset(w, h); }
+  vel::TLockableSurface* BackBuffer() override { return &buffer_; }
+  bool Flip(bool) override {
+    buffer_.TakeWrittenRows();
+    return true;
+  }
+
+private:
+  vel::TBackBuffer buffer_;
+};
+
+// Plays the file from the start each time it ends, one picture per iteration.
+void PlayPictures(benchmark::State& state, const std::filesystem::path& file, int w, int h, int pictureMs) {
+  TTarget target(w, h);
+  vel::TDirectShowPlayer player(&target, nullptr);
+  if (!player.Open(file)) {
+    state.SkipWithError("the movie does not open");
+    return;
+  }
+  player.SetSize(w, h);
+  player.Play();
+  for (auto _ : state) {
+    if (player.GetState() != vel::kMovieStateRunning) {
+      state.PauseTiming();
+      player.SeekMs(0);
+      player.Play();
+      state.ResumeTiming();
+    }
+    player.Update(pictureMs);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PlayerDecodeScaleDraw720p(benchmark::State& state) { PlayPictures(state, Clip720(), 1280, 720, 40); }
+BENCHMARK(BM_PlayerDecodeScaleDraw720p)->Unit(benchmark::kMillisecond);
+
+// FFmpeg alone: read packets and decode pictures, nothing more.
+void BM_FFmpegDecode720p(benchmark::State& state) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, Clip720().c_str(), nullptr, nullptr) < 0 ||
+      avformat_find_stream_info(format, nullptr) < 0) {
+    state.SkipWithError("cannot open the clip");
+    return;
+  }
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(context, format->streams[index]->codecpar);
+  avcodec_open2(context, codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  for (auto _ : state) {
+    bool got = false;
+    while (!got) {
+      if (av_read_frame(format, packet) < 0) {
+        state.PauseTiming();
+        av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(context);
+        state.ResumeTiming();
+        continue;
+      }
+      if (packet->stream_index == index && avcodec_send_packet(context, packet) >= 0)
+        got = avcodec_receive_frame(context, frame) >= 0;
+      av_packet_unref(packet);
+    }
+    benchmark::DoNotOptimize(frame->data[0]);
+  }
+  state.SetItemsProcessed(state.iterations());
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&context);
+  avformat_close_input(&format);
+}
+BENCHMARK(BM_FFmpegDecode720p)->Unit(benchmark::kMillisecond);
+
+void BM_DemoOpeningFullScreen(benchmark::State& state) {
+  const auto file = std::filesystem::path(VEL_BINARY_DIR) / "demo" / "GameData" / "movie" / "opening.mkv";
+  PlayPictures(state, file, 640, 480, 40);
+}
+BENCHMARK(BM_DemoOpeningFullScreen)->Unit(benchmark::kMillisecond);
+
+} // namespace
