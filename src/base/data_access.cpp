@@ -213,6 +213,8 @@ std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath) {
 
 void SetExistsHook(TExistsHook hook) { existsHook = std::move(hook); }
 void SetOpenHook(TOpenHook hook) { openHook = std::move(hook); }
+const TExistsHook& ExistsHook() { return existsHook; }
+const TOpenHook& OpenHook() { return openHook; }
 void SetPackErrorHook(TPackErrorHook hook) { packErrorHook = std::move(hook); }
 
 } // namespace vel

@@ -53,6 +53,9 @@ using TOpenHook = std::function<std::unique_ptr<TMemoryStream>(const std::string
 using TPackErrorHook = std::function<void(const std::string& path)>;
 void SetExistsHook(TExistsHook hook);
 void SetOpenHook(TOpenHook hook);
+// The hooks installed now, so a new one can pass on what it does not serve.
+const TExistsHook& ExistsHook();
+const TOpenHook& OpenHook();
 void SetPackErrorHook(TPackErrorHook hook);
 
 } // namespace vel

@@ -80,8 +80,10 @@ TVelSystem::TVelSystem(TEngineWindow& window, TEngineScreens screens) : window_(
 }
 
 TVelSystem::~TVelSystem() {
-  SetExistsHook(nullptr);
-  SetOpenHook(nullptr);
+  if (hooksInstalled_) {
+    SetExistsHook(previousExistsHook_);
+    SetOpenHook(previousOpenHook_);
+  }
   SetScriptFontReloader(nullptr);
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
@@ -94,9 +96,21 @@ TVelSystem::~TVelSystem() {
 bool TVelSystem::Setup(TDirectXPack& pack) {
   pack_ = &pack;
   display_ = &pack.Display();
-  SetExistsHook([this](const std::string& name) { return specialImages_ && specialImages_->Exists(name); });
+  // The special images come first; names they do not serve go to the hooks
+  // installed before the engine (a host's in-memory files), then the data.
+  if (!hooksInstalled_) {
+    previousExistsHook_ = ExistsHook();
+    previousOpenHook_ = OpenHook();
+    hooksInstalled_ = true;
+  }
+  SetExistsHook([this](const std::string& name) {
+    if (specialImages_ && specialImages_->Exists(name)) return true;
+    return previousExistsHook_ && previousExistsHook_(name);
+  });
   SetOpenHook([this](const std::string& name) -> std::unique_ptr<TMemoryStream> {
-    return specialImages_ ? specialImages_->Open(name) : nullptr;
+    if (specialImages_)
+      if (auto stream = specialImages_->Open(name)) return stream;
+    return previousOpenHook_ ? previousOpenHook_(name) : nullptr;
   });
   ReadSetupTables();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/data_access.h"
 #include "script/interpreter/label_log.h"
 #include "shell/config_apply.h"
 #include "shell/engine_screens.h"
@@ -180,6 +181,10 @@ private:
   std::function<void(const std::string&, int32_t)> readerLineEvent_;
   // Serves the "$$$" pictures through the data layer's hooks while the engine lives.
   std::unique_ptr<TSpecialImages> specialImages_;
+  // The data hooks installed before Setup, given back at the end.
+  bool hooksInstalled_ = false;
+  TExistsHook previousExistsHook_;
+  TOpenHook previousOpenHook_;
 };
 
 } // namespace vel

@@ -284,6 +284,23 @@ TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
   }
 }
 
+TEST_F(SpecialImages, NamesTheyDoNotServeGoToTheHooksInstalledBefore) {
+  SetExistsHook([](const std::string& name) { return name == "hosted.txt"; });
+  SetOpenHook([](const std::string& name) -> std::unique_ptr<TMemoryStream> {
+    if (name != "hosted.txt") return nullptr;
+    return std::make_unique<TMemoryStream>();
+  });
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  Frames(2);
+  EXPECT_TRUE(OpenDataStream("hosted.txt"));
+  EXPECT_TRUE(OpenDataStream("$$$gamethreadimage,0.bmp"));
+  engine_.reset();
+  // The engine gives the host its hooks back.
+  EXPECT_TRUE(ExistsHook() && ExistsHook()("hosted.txt"));
+  SetExistsHook(nullptr);
+  SetOpenHook(nullptr);
+}
+
 TEST_F(SpecialImages, TheSaveImageIsTheThumbnail) {
   Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
   WriteSlot("SaveData1.svd", 5, SystemConfig.CodeKey, "t", 0xFF00FF00);
