@@ -69,9 +69,28 @@ TEST_F(DemoScreens, RightClickOpensTheMenuWithItsButtonsWhereTheLayoutPutsThem) 
   ASSERT_EQ(Run(385, "menu.png"), 0);
   TARGB8888 frame;
   ASSERT_TRUE(LoadPng("menu.png", frame));
-  EXPECT_EQ(Pixel(frame, 220, 180), 0xFFFFE080u) << "the backlog button under the pointer, bright";
-  EXPECT_EQ(Pixel(frame, 220, 250), 0xFF8090B0u) << "the close button below it, plain";
-  EXPECT_EQ(Pixel(frame, 320, 200), 0xFFFFFFFFu) << "the backlog button's sign";
+  // The buttons in a column, each box's top left corner showing its look: the
+  // backlog's under the pointer, the quick load's locked while no quick save
+  // exists, the others plain; each with its label in white in the middle.
+  struct Button {
+    const char* name;
+    int32_t top;
+    uint32_t border;
+  };
+  const Button buttons[] = {{"save", 40, 0xFF8090B0u},      {"load", 96, 0xFF8090B0u},
+                            {"quick save", 152, 0xFF8090B0u}, {"quick load", 208, 0xFF505050u},
+                            {"config", 264, 0xFF8090B0u},    {"backlog", 320, 0xFFFFE080u},
+                            {"close", 376, 0xFF8090B0u}};
+  for (const Button& button : buttons) {
+    EXPECT_EQ(Pixel(frame, 220, button.top), button.border) << button.name;
+    int white = 0;
+    for (int32_t y = button.top + 17; y < button.top + 31; ++y)
+      for (int32_t x = 240; x < 400; ++x) white += Pixel(frame, x, y) == 0xFFFFFFFFu ? 1 : 0;
+    EXPECT_GT(white, 60) << "the label of " << button.name;
+  }
+  // The first stroke of the backlog's "B", two pixels wide from its top to its foot.
+  for (int32_t y = 337; y < 351; ++y) EXPECT_EQ(Pixel(frame, 280, y), 0xFFFFFFFFu) << y;
+  EXPECT_NE(Pixel(frame, 282, 340), 0xFFFFFFFFu) << "inside the B";
   EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
 }
 
@@ -97,7 +116,7 @@ TEST_F(DemoScreens, TheMenusBacklogShowsTheLinesWithTheirVoiceIconAndScrollBar) 
   EXPECT_GT(count(110, 160, white), 150);
   EXPECT_EQ(count(110, 160, yellow), 0);
   // The snapshot under the backlog is the game, not the menu it was opened from.
-  EXPECT_NE(Pixel(frame, 220, 180), 0xFFFFE080u);
+  EXPECT_NE(Pixel(frame, 220, 320), 0xFFFFE080u);
 
   // Scrolled down a line, the question comes first.
   ASSERT_EQ(Run(404, "scrolled.png"), 0);
