@@ -10,7 +10,8 @@
 ; The camera slides the scene in as it opens and shakes at the choice; the
 ; buttons' labels come from the data file "text\choices.txt". The game
 ; opens with its movie, full screen, which a click skips; then the player
-; names the heroine ("name.s") and the scene begins.
+; names the heroine ("name.s") and the scene begins. After the choice's line
+; the day ends ("ending.s").
 @@reset
 \del,keys,bg,chara,win,sea,hill,choice
 \del,labels,seaLabel,hillLabel,heroine
@@ -147,6 +148,7 @@
 \fi
 \msg
 \lg
+@@@ending.s
 @@idle
 \clk
 \go,"@@idle"
