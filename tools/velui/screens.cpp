@@ -71,8 +71,8 @@ constexpr std::array<TGlyph, 17> kGlyphs{{
     {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
     {' ', {0, 0, 0, 0, 0, 0, 0}},
 }};
-constexpr int32_t kScale = 2;                  // each font pixel is 2 x 2
-constexpr int32_t kAdvance = 6 * kScale;       // a letter and a blank column
+constexpr int32_t kScale = 2;            // each font pixel is 2 x 2
+constexpr int32_t kAdvance = 6 * kScale; // a letter and a blank column
 constexpr int32_t kLabelHeight = 7 * kScale;
 
 // The label in white on a clear picture just wide enough for it.
@@ -83,7 +83,8 @@ Bytes Label(const std::string& text) {
     const int32_t column = x % kAdvance / kScale;
     if (column >= 5) return 0;
     for (const TGlyph& glyph : kGlyphs)
-      if (glyph.letter == letter) return glyph.rows[static_cast<size_t>(y / kScale)] >> (4 - column) & 1 ? 0xFFFFFFFFu : 0u;
+      if (glyph.letter == letter)
+        return glyph.rows[static_cast<size_t>(y / kScale)] >> (4 - column) & 1 ? 0xFFFFFFFFu : 0u;
     std::fprintf(stderr, "velui: no letter '%c' for a label\n", letter);
     std::abort();
   });
@@ -114,7 +115,8 @@ TABMPSpec Button(const std::string& name, const std::string& label) {
   area.drawType = 6;
   area.rect = {0, 0, kButtonWidth, kButtonHeight};
   const TABMPLayerSpec hit{"hit", 12, 0, {area}};
-  const int16_t labelX = static_cast<int16_t>((kButtonWidth - (static_cast<int32_t>(label.size()) * kAdvance - kScale)) / 2);
+  const int32_t labelWidth = static_cast<int32_t>(label.size()) * kAdvance - kScale;
+  const int16_t labelX = static_cast<int16_t>((kButtonWidth - labelWidth) / 2);
   const TABMPLayerSpec sign{"label", 12, 0, {Key(5, labelX, (kButtonHeight - kLabelHeight) / 2, 1)}};
   const auto look = [&](uint8_t box) {
     return std::vector<TABMPLayerSpec>{{"box", 12, 0, {Key(box, 0, 0, 0)}}, sign, hit};
@@ -149,7 +151,7 @@ bool WriteScreens(const std::string& system) {
     return body || horn || wave ? 0xFF80FF80u : 0u;
   });
   const std::pair<const char*, const char*> buttons[] = {
-      {"save", "SAVE"},         {"load", "LOAD"},     {"qsave", "QUICK SAVE"}, {"qload", "QUICK LOAD"},
+      {"save", "SAVE"},     {"load", "LOAD"}, {"qsave", "QUICK SAVE"}, {"qload", "QUICK LOAD"},
       {"config", "CONFIG"}, {"log", "BACKLOG"}, {"close", "CLOSE"}};
   for (const auto& [name, label] : buttons)
     if (!Write(system + "/Menu/" + name + ".b", vel::test::WriteABMP(Button(name, label)))) return false;
