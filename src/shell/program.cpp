@@ -16,6 +16,7 @@
 #include "platform/sdl_display.h"
 #include "platform/sdl_window_events.h"
 #include "platform/termination_signals.h"
+#include "script/saves/save_data.h"
 #include "shell/headless_pad.h"
 #include "shell/input_script.h"
 #include "shell/main_form.h"
@@ -30,6 +31,8 @@ namespace {
 
 // The random table's seed in headless runs.
 constexpr uint32_t kHeadlessRandomSeed = 1;
+// The day headless runs date their saves from, on the virtual clock.
+constexpr TSaveTime kHeadlessSaveDay{2000, 1, 1, 0, 0, 0};
 
 // Off-screen and silent, on the virtual clock.
 class THeadlessPlatform final : public TFormPlatform {
@@ -157,6 +160,7 @@ int RunProgram(const TRunOptions& options) {
     // Virtual time and a fixed random table: the same game and input give the same frames.
     SetClockSource(&virtualClock);
     FillRandomTable(kHeadlessRandomSeed);
+    SetSaveTimeStart(kHeadlessSaveDay);
     if (input && input->UsesPad()) headlessPads.emplace();
     headlessPlatform = std::make_unique<THeadlessPlatform>(wav, headlessPads);
   } else {

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -147,31 +146,19 @@ double MostVoice(const std::vector<int16_t>& samples, double from, double to) {
 constexpr int kFrames = 1100;
 constexpr double kFrameSeconds = 0.017;
 
-// The wall clock's minute: the load screen shows the save's date to the minute.
-int64_t Minute() {
-  return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
   std::vector<std::string> hashes;
-  // Two runs within one minute of the wall clock, tried again once when a
-  // minute turned between them.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    hashes.clear();
-    const int64_t minute = Minute();
-    for (const char* run : {"1", "2"}) {
-      const std::string name = (dir_.Path() / run).string();
-      ASSERT_EQ(Run(kFrames, {"--frame-hashes", name + ".txt", "--wav", name + ".wav", "--png", name + ".png"}), 0);
-      hashes.push_back(Read(name + ".txt"));
-    }
-    if (Minute() == minute) break;
+  for (const char* run : {"1", "2"}) {
+    const std::string name = (dir_.Path() / run).string();
+    ASSERT_EQ(Run(kFrames, {"--frame-hashes", name + ".txt", "--wav", name + ".wav", "--png", name + ".png"}), 0);
+    hashes.push_back(Read(name + ".txt"));
   }
   EXPECT_EQ(std::count(hashes[0].begin(), hashes[0].end(), '\n'), kFrames);
   EXPECT_EQ(hashes[0], hashes[1]);
   EXPECT_EQ(Read(dir_.Path() / "1.wav"), Read(dir_.Path() / "2.wav"));
   EXPECT_EQ(errorLogs_, 0);
-  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / ("game" + std::to_string(runs_)) / "SaveData" / "SaveData1.svd"));
-  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / ("game" + std::to_string(runs_)) / "SaveData" / "QuickSaveData0.svd"));
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "SaveData1.svd"));
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "QuickSaveData0.svd"));
 
   TARGB8888 last;
   ASSERT_TRUE(Load((dir_.Path() / "1.png").string(), last));
