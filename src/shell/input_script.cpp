@@ -7,6 +7,13 @@
 
 namespace vel {
 
+namespace {
+
+// Button1..Button16 of the gamepad file.
+constexpr int32_t kPadButtons = 16;
+
+} // namespace
+
 std::optional<TInputScript> TInputScript::Parse(std::string_view text, std::string& error) {
   TInputScript script;
   std::istringstream lines{std::string(text)};
@@ -25,12 +32,18 @@ std::optional<TInputScript> TInputScript::Parse(std::string_view text, std::stri
     int32_t b = 0;
     fields >> verb;
     const bool point = verb == "move" || verb == "click" || verb == "rclick";
-    const bool ok = frame >= 0 && (point ? static_cast<bool>(fields >> a >> b)
-                                         : verb == "key" && static_cast<bool>(fields >> a) && a > 0 && a < vk::Count);
+    bool ok = false;
+    if (point) ok = static_cast<bool>(fields >> a >> b);
+    else if (verb == "key") ok = fields >> a && a > 0 && a < vk::Count;
+    else if (verb == "pad") ok = fields >> a && a >= 1 && a <= kPadButtons;
     std::string rest;
-    if (!ok || fields >> rest) {
-      error = "line " + std::to_string(number) + ": expected move/click/rclick X Y or key CODE";
+    if (frame < 0 || !ok || fields >> rest) {
+      error = "line " + std::to_string(number) + ": expected move/click/rclick X Y, key CODE or pad BUTTON";
       return std::nullopt;
+    }
+    if (verb == "pad") {
+      script.padPresses_[frame] |= 1u << (a - 1);
+      continue;
     }
     auto& now = script.events_[frame];
     if (point) now.push_back(TInputEvent::Motion(a, b));
@@ -55,6 +68,13 @@ std::optional<TInputScript> TInputScript::Load(const std::filesystem::path& file
   std::ostringstream text;
   text << in.rdbuf();
   return Parse(text.str(), error);
+}
+
+std::optional<uint32_t> TInputScript::PadButtons(int64_t frame) const {
+  const auto now = padPresses_.find(frame);
+  if (now != padPresses_.end()) return now->second;
+  if (padPresses_.contains(frame - 1)) return 0u;
+  return std::nullopt;
 }
 
 void TInputScript::PushFrame(int64_t frame, TInputEventQueue& queue) const {

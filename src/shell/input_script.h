@@ -16,7 +16,9 @@ namespace vel {
 //   <frame> click <x> <y>    the pointer moves and the left button clicks
 //   <frame> rclick <x> <y>   the same with the right button
 //   <frame> key <code>       a key (virtual-key code) is pressed
-// A click or key is released in the frame after its press.
+//   <frame> pad <button>     a button (1-16, as the gamepad file numbers
+//                            them) of the first gamepad is pressed
+// A click, key or pad button is released in the frame after its press.
 class TInputScript {
 public:
   // Nothing, with `error` naming the line, when the text is not of this form.
@@ -26,9 +28,16 @@ public:
   // Pushes the events of a frame.
   void PushFrame(int64_t frame, TInputEventQueue& queue) const;
   const std::map<int64_t, std::vector<TInputEvent>>& Events() const { return events_; }
+  // Whether a line presses a pad button.
+  bool UsesPad() const { return !padPresses_.empty(); }
+  // The pad buttons held from this frame on (bit 0 the first), when they
+  // change at it.
+  std::optional<uint32_t> PadButtons(int64_t frame) const;
 
 private:
   std::map<int64_t, std::vector<TInputEvent>> events_;
+  // The pad buttons pressed at a frame, each released at the next.
+  std::map<int64_t, uint32_t> padPresses_;
 };
 
 } // namespace vel

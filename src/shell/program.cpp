@@ -16,23 +16,29 @@
 #include "platform/sdl_display.h"
 #include "platform/sdl_window_events.h"
 #include "platform/termination_signals.h"
+#include "script/saves/save_data.h"
+#include "shell/headless_pad.h"
 #include "shell/input_script.h"
 #include "shell/main_form.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace vel {
 namespace {
 
 // The random table's seed in headless runs.
 constexpr uint32_t kHeadlessRandomSeed = 1;
+// The day headless runs date their saves from, on the virtual clock.
+constexpr TSaveTime kHeadlessSaveDay{2000, 1, 1, 0, 0, 0};
 
 // Off-screen and silent, on the virtual clock.
 class THeadlessPlatform final : public TFormPlatform {
 public:
-  explicit THeadlessPlatform(std::filesystem::path wav) : wav_(std::move(wav)) {}
+  THeadlessPlatform(std::filesystem::path wav, std::optional<THeadlessPads> pads)
+      : wav_(std::move(wav)), pads_(std::move(pads)) {}
   TDisplayDevice& Display() override { return display_; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
   std::filesystem::path WavPath() const override { return wav_; }
@@ -40,11 +46,16 @@ public:
   std::unique_ptr<TAppWindow> MakeAppWindow() override { return nullptr; }
   bool WindowActive() const override { return true; }
   void SetIcon(const std::string&) override {}
+  // The input script's pad when it presses one, else the system's.
+  std::unique_ptr<TJoysticks> MakeJoysticks() override {
+    return pads_ ? std::make_unique<THeadlessPads>(*pads_) : TFormPlatform::MakeJoysticks();
+  }
   THeadlessDisplay& Headless() { return display_; }
 
 private:
   THeadlessDisplay display_;
   std::filesystem::path wav_;
+  std::optional<THeadlessPads> pads_;
 };
 
 // An SDL window with GTK dialogs and a StatusNotifier tray icon.
@@ -142,13 +153,16 @@ int RunProgram(const TRunOptions& options) {
   static TMemoryClipboard headlessClipboard;
   SetScriptClipboard(headless ? &headlessClipboard : nullptr);
   TTestClock virtualClock(0);
+  std::optional<THeadlessPads> headlessPads;
   std::unique_ptr<THeadlessPlatform> headlessPlatform;
   std::unique_ptr<TDesktopPlatform> desktopPlatform;
   if (headless) {
     // Virtual time and a fixed random table: the same game and input give the same frames.
     SetClockSource(&virtualClock);
     FillRandomTable(kHeadlessRandomSeed);
-    headlessPlatform = std::make_unique<THeadlessPlatform>(wav);
+    SetSaveTimeStart(kHeadlessSaveDay);
+    if (input && input->UsesPad()) headlessPads.emplace();
+    headlessPlatform = std::make_unique<THeadlessPlatform>(wav, headlessPads);
   } else {
     desktopPlatform = std::make_unique<TDesktopPlatform>();
   }
@@ -174,6 +188,8 @@ int RunProgram(const TRunOptions& options) {
       }
       if (input && form.Started() && pushedFrame != frame) {
         input->PushFrame(frame, SystemInputQueue());
+        if (headlessPads)
+          if (const auto held = input->PadButtons(frame)) headlessPads->Hold(*held);
         pushedFrame = frame;
       }
       const uint64_t turnStart = virtualClock.NowMs();

@@ -68,9 +68,25 @@ TEST(InputScript, EventsLandOnTheirFramesWithReleasesInTheNext) {
   EXPECT_TRUE(queue.TakeAll().empty());
 }
 
+// A pad button is held for its frame and let go in the next; presses in one
+// frame are held together, and a press in the next frame keeps its own.
+TEST(InputScript, PadButtonsAreHeldForTheirFrame) {
+  std::string error;
+  const auto script = TInputScript::Parse("3 pad 1\n3 pad 4\n4 pad 16\n9 pad 2\n9 click 1 2\n", error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_TRUE(script->UsesPad());
+  const std::pair<int64_t, std::optional<uint32_t>> cases[] = {
+      {2, std::nullopt}, {3, 0b1001u}, {4, 0x8000u}, {5, 0u}, {6, std::nullopt}, {9, 0b10u}, {10, 0u}};
+  for (const auto& [frame, held] : cases) EXPECT_EQ(script->PadButtons(frame), held) << frame;
+  TInputEventQueue queue;
+  script->PushFrame(3, queue);
+  EXPECT_TRUE(queue.TakeAll().empty()) << "a pad press is no mouse or key event";
+  EXPECT_FALSE(TInputScript::Parse("3 click 1 2\n", error)->UsesPad());
+}
+
 TEST(InputScript, BadLinesAreNamed) {
   for (const char* text : {"x click 1 2", "1 click 1", "1 tap 3 4", "1 key 0", "1 key 300", "1 move 1 2 3",
-                           "-1 key 13", "2 key 13\n3 key"}) {
+                           "-1 key 13", "2 key 13\n3 key", "1 pad 0", "1 pad 17", "1 pad", "1 pad 1 2", "-1 pad 1"}) {
     std::string error;
     EXPECT_FALSE(TInputScript::Parse(text, error)) << text;
     EXPECT_NE(error.find("line"), std::string::npos) << text;

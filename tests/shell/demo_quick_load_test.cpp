@@ -63,6 +63,9 @@ protected:
 
 TEST_F(DemoQuickLoad, TheQuickLoadListBringsBackTheQuickSavedLine) {
   BootPacks();
+  // A click skips the opening movie.
+  Frames(29);
+  Click(320, 240);
   ASSERT_TRUE(ReadUntilALineWaits(1800));
   Frames(10);
   const std::string firstLine = WindowPage();

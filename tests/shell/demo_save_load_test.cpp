@@ -46,10 +46,11 @@ int RunVel(std::vector<std::string> args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The replay saves the first line's scene in slot 1 on the save screen (two
-// clicks on the slot, the second ending at frame 242), quick saves at frame 250,
-// reads on to the next line at 270, loads slot 1 from the load screen (back in
-// the game at frame 363) and ends on the save screen at frame 400.
+// The replay skips the opening movie at frame 30, saves the first line's
+// scene in slot 1 on the save screen (two clicks on the slot, the second
+// ending at frame 273), quick saves at frame 281, reads on to the next line at
+// 301, loads slot 1 from the load screen (back in the game at frame 394) and
+// ends on the save screen at frame 431.
 TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
   test::TTempDir dir;
   const fs::path game = dir.Path() / "game";
@@ -57,7 +58,7 @@ TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
   const fs::path input = fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "save_load_input.txt";
   const std::string png = (dir.Path() / "end.png").string();
   const std::string hashes = (dir.Path() / "hashes.txt").string();
-  ASSERT_EQ(RunVel({"--headless", "--frames", "400", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
+  ASSERT_EQ(RunVel({"--headless", "--frames", "431", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
                     game.string()}),
             0);
   EXPECT_FALSE(fs::exists(game / "ERRORLOG.txt"));
@@ -70,11 +71,11 @@ TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
     int frame = 0;
     if (lines >> frame >> hash) frames[frame] = hash;
   }
-  ASSERT_EQ(frames.size(), 400u);
+  ASSERT_EQ(frames.size(), 431u);
   // The scene after the load is the scene just after the save, and the line
   // read in between had changed it.
-  EXPECT_EQ(frames[363], frames[243]);
-  EXPECT_NE(frames[320], frames[243]);
+  EXPECT_EQ(frames[394], frames[274]);
+  EXPECT_NE(frames[351], frames[274]);
 
   const std::string picture = Read(png);
   TMemoryStream stream(picture.data(), picture.size());

@@ -1,6 +1,7 @@
 #include "base/data_access.h"
 #include "base/font_settings.h"
 #include "base/settings_files.h"
+#include "devices/direct_show_player.h"
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
 #include "imaging/image/argb_image.h"
@@ -47,6 +48,21 @@ protected:
   ~DemoScene() override { engine_.reset(); }
 
   ScriptWaitState WaitState() { return engine_->GameScript().CurrentRoutine().WaitState; }
+  // The game opens with its movie; the reader skips it with a click in its
+  // 30th frame, and the scene goes on from the next frame. Each frame pumps
+  // `sound` when given.
+  void SkipTheOpeningMovie(TKSAX7* sound = nullptr) {
+    for (int frame = 1; frame <= kSkipFrames; ++frame) {
+      if (frame == kSkipFrames - 1) {
+        SystemInputQueue().Push(TInputEvent::Motion(320, 240));
+        SystemInputQueue().Push(TInputEvent::ButtonDown(vk::LButton));
+      }
+      if (frame == kSkipFrames) SystemInputQueue().Push(TInputEvent::ButtonUp(vk::LButton));
+      Frames(1);
+      if (sound) sound->Device()->Pump();
+    }
+  }
+  static constexpr int kSkipFrames = 31;
   // Runs frames until the game script waits for a button, clicking the
   // middle of the screen once a second; false after `limit` frames.
   bool ReadUntilTheChoice(int limit) {
@@ -110,6 +126,7 @@ TEST_P(DemoName, TheNameTypedInTheDialogIsTheSpeakersName) {
     return model.Confirm().empty() ? 1 : 0;
   });
   BootPacks();
+  SkipTheOpeningMovie();
   ASSERT_TRUE(ReadUntilTheChoice(1800));
   EXPECT_EQ(Backlog(1), name + "「ようこそ、夜明けの町へ。」ゆっくりしていってね。");
   EXPECT_EQ(namePlayer_.Opened(), 1);
@@ -118,8 +135,44 @@ TEST_P(DemoName, TheNameTypedInTheDialogIsTheSpeakersName) {
 
 INSTANTIATE_TEST_SUITE_P(Heroine, DemoName, testing::Values("ミナ", "ユキ"));
 
+// The game opens with its movie over the whole screen, the objects recording
+// under it; a click ends it at once, else it ends by itself after its three
+// seconds; the name dialog follows either way.
+class DemoOpening : public DemoScene, public testing::WithParamInterface<bool> {};
+
+TEST_P(DemoOpening, TheMovieCoversTheScreenUntilAClickOrItsEnd) {
+  const bool click = GetParam();
+  // The movie's sound is its clock: the mixer runs with the frames.
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      Frames(1);
+      ksax_.Device()->Pump();
+    }
+  };
+  BootPacks();
+  frames(29);
+  const TVelDirectShowPlayer& player = *engine_->GameScript().Movie().Player();
+  EXPECT_EQ(player.GetState(), kMovieStateRunning);
+  EXPECT_EQ(SystemConfig.RecordOnly, 1);
+  if (!click) {
+    frames(120);
+    EXPECT_EQ(player.GetState(), kMovieStateRunning) << "two and a half seconds in";
+  }
+  EXPECT_EQ(namePlayer_.Opened(), 0);
+  if (click) Click(320, 240);
+  else frames(60);
+  frames(5);
+  EXPECT_EQ(player.GetState(), kMovieStateStopped);
+  EXPECT_EQ(SystemConfig.RecordOnly, 0);
+  EXPECT_EQ(namePlayer_.Opened(), 1);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SkippedOrNot, DemoOpening, testing::Bool());
+
 TEST_F(DemoScene, TheSpeakersLineIsVoicedAndBothLinesReachTheBacklogBeforeTheChoice) {
   BootPacks();
+  SkipTheOpeningMovie();
   bool voiced = false;
   for (int i = 0; i < 120 && !voiced; ++i) {
     Frames(1);
@@ -143,6 +196,7 @@ TEST_F(DemoScene, TheSpeakersLineIsVoicedAndBothLinesReachTheBacklogBeforeTheCho
 // message window showing only the opening line and no buttons left over.
 TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
   BootPacks();
+  SkipTheOpeningMovie();
   ASSERT_TRUE(ReadUntilTheFirstLineWaits(1800));
   const std::string firstPage = WindowPage();
   const std::vector<uint32_t> firstText = TextRows();
@@ -156,6 +210,7 @@ TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
 
   engine_->Reset();
   Frames(1);
+  SkipTheOpeningMovie();
   ASSERT_TRUE(ReadUntilTheFirstLineWaits(1800));
   EXPECT_EQ(WindowPage(), firstPage);
   EXPECT_TRUE(TextRows() == firstText) << "the window shows the opening line as it did at the start";
@@ -168,6 +223,7 @@ TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
 // The caption names the game; it shows no frame rate.
 TEST_F(DemoScene, TheCaptionIsTheGameTitleAlone) {
   BootPacks();
+  SkipTheOpeningMovie();
   ReadGameDat(SystemConfig, OpenDataStream("System\\etc\\Game.dat").get());
   Frames(150);
   ASSERT_FALSE(window_.captions.empty());
@@ -183,7 +239,9 @@ TEST_F(DemoScene, TheVoiceIsHeardWithinTwoFramesOfItsLine) {
   silent.sample = [](uint32_t, int) { return 0.0f; };
   BuildPack(folder_.Path() / "GameData", 15, {{"bgm\\theme.ogg", MakeOgg(silent)}});
   BootPacks();
+  SkipTheOpeningMovie(&ksax_);
   const uint64_t openedMs = 1000; // the device opened at the clock's start
+  const uint64_t skippedMs = NowMs(); // the movie's own sound ends here
   uint64_t lineMs = 0;
   for (int i = 0; i < 120 && lineMs == 0; ++i) {
     Frames(1);
@@ -196,7 +254,7 @@ TEST_F(DemoScene, TheVoiceIsHeardWithinTwoFramesOfItsLine) {
     ksax_.Device()->Pump();
   }
   const auto samples = ReadWavSamples(folder_.Path() / "heard.wav");
-  size_t first = 0;
+  size_t first = static_cast<size_t>((skippedMs - openedMs) * 441 / 10) * 2;
   while (first < samples.size() && std::abs(int{samples[first]}) < 300) ++first;
   ASSERT_LT(first, samples.size()) << "the voice is heard";
   const double heardMs = static_cast<double>(openedMs) + first / 2 * 1000.0 / 44100;
@@ -211,6 +269,7 @@ TEST_F(DemoScene, TheVoiceIsHeardWithinTwoFramesOfItsLine) {
 // fades through white and back.
 TEST_F(DemoScene, TheSceneFadesInWipesToMorningAndTheHillFadesThroughWhite) {
   BootPacks();
+  SkipTheOpeningMovie();
   TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
   // The reset section runs first; the scene begins in the next frame.
   for (int i = 0; i < 5 && graphic.Type() == TransitionType::None; ++i) Frames(1);
@@ -265,6 +324,7 @@ TEST_F(DemoScene, TheSceneFadesInWipesToMorningAndTheHillFadesThroughWhite) {
 // game's data file.
 TEST_F(DemoScene, TheCameraSlidesInAndShakesAtTheChoiceAndTheLabelsComeFromTheDataFile) {
   BootPacks();
+  SkipTheOpeningMovie();
   const auto& camera = dynamic_cast<const TCamera&>(engine_->GameScript().Camera());
   // The name dialog before the scene holds the lines for two frames.
   Frames(7);
@@ -308,15 +368,18 @@ protected:
     LoadConfigFile(SystemConfig, "GameData\\System\\config.txt");
     pack_.SetSound(&device);
     BootPacks();
+    SkipTheOpeningMovie(&device);
     for (int i = 0; i < 240; ++i) {
       Frames(1);
       device.Device()->Pump();
     }
     engine_.reset();
     const auto samples = ReadWavSamples(wav);
+    // The fourth second from the skipped movie's end.
+    const size_t skipped = static_cast<size_t>(kSkipFrames * 17 * 441 / 10) * 2;
     double sum = 0;
     size_t count = 0;
-    for (size_t i = 44100 * 2 * 3; i < samples.size() && i < 44100 * 2 * 4; ++i, ++count)
+    for (size_t i = skipped + 44100 * 2 * 3; i < samples.size() && i < skipped + 44100 * 2 * 4; ++i, ++count)
       sum += double(samples[i]) * samples[i];
     return count ? std::sqrt(sum / double(count)) : 0.0;
   }
@@ -339,6 +402,7 @@ class DemoChoice : public DemoScene, public testing::WithParamInterface<std::tup
 TEST_P(DemoChoice, TheClickedButtonChoosesTheLineThatFollows) {
   const auto& [y, choice, line] = GetParam();
   BootPacks();
+  SkipTheOpeningMovie();
   ASSERT_TRUE(ReadUntilTheChoice(1800));
   Frames(30);
   Click(320, y);

@@ -177,10 +177,18 @@ protected:
     return SjisToUtf8(form_->Engine()->GameScript().Backlog().EntryPlainText(index)).value_or("(not Shift-JIS)");
   }
 
-  // Reads the opening line away with Return, then points at the second button
-  // and clicks it; answers the frame once the answer's line stands.
+  // Skips the opening movie with Return half a second in, reads the opening
+  // line away with Return, then points at the second button and clicks it;
+  // answers the frame once the answer's line stands.
   std::vector<uint32_t> PlayToTheHill(TPlayer& player) {
     Boot();
+    EXPECT_TRUE(FramesUntil(ScriptWaitState::ClickWait, 1800)) << "the movie plays";
+    Frames(30);
+    player.Return(true);
+    Frames(1);
+    player.Return(false);
+    Frames(1);
+    EXPECT_TRUE(FramesUntil(ScriptWaitState::MessageWait, 1800)) << "the opening line shows";
     EXPECT_TRUE(FramesUntil(ScriptWaitState::ClickWait, 1800));
     player.Return(true);
     Frames(1);

@@ -69,33 +69,34 @@ protected:
   fs::path other_ = dir_.Path() / "other";
 };
 
-// The replay reads the first line, clicks it away and points at the first of
-// the two buttons at frame 330; frame 345 shows the choice.
+// The replay skips the opening movie at frame 30, reads the first line,
+// clicks it away and points at the first of the two buttons at frame 361;
+// frame 376 shows the choice.
 TEST_F(Program, DemoPlaysItsFirstSceneToTheChoiceTheSameWayTwice) {
   const fs::path input = game_ / "demo_input.txt";
   for (const char* run : {"1", "2"}) {
     const std::string png = (dir_.Path() / (std::string(run) + ".png")).string();
     const std::string hashes = (dir_.Path() / (std::string(run) + ".txt")).string();
-    EXPECT_EQ(Run({"--headless", "--frames", "345", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
+    EXPECT_EQ(Run({"--headless", "--frames", "376", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
                    game_.string()}),
               0);
   }
   const std::string first = Read(dir_.Path() / "1.txt");
-  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 345);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 376);
   EXPECT_EQ(first, Read(dir_.Path() / "2.txt"));
-  // The opening fade from black and the wipe to the morning after the first
-  // click (frame 240) change the picture frame after frame.
+  // The opening fade from black after the movie and the wipe to the morning
+  // after the first click (frame 271) change the picture frame after frame.
   std::vector<std::string> hashes;
   std::istringstream lines(first);
   for (std::string frame, hash; lines >> frame >> hash;) hashes.push_back(hash);
-  ASSERT_EQ(hashes.size(), 345u);
+  ASSERT_EQ(hashes.size(), 376u);
   const auto changes = [&](size_t from, size_t to) {
     int count = 0;
     for (size_t i = from + 1; i < to; ++i) count += hashes[i] != hashes[i - 1] ? 1 : 0;
     return count;
   };
-  EXPECT_GE(changes(0, 40), 30);
-  EXPECT_GE(changes(242, 282), 30);
+  EXPECT_GE(changes(31, 71), 30);
+  EXPECT_GE(changes(273, 313), 30);
   EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
   const std::string png = Read(dir_.Path() / "1.png");
   TMemoryStream stream(png.data(), png.size());
@@ -154,21 +155,26 @@ double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
 
 TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   const fs::path wav = dir_.Path() / "demo.wav";
-  ASSERT_EQ(Run({"--headless", "--frames", "600", "--wav", wav.string(), game_.string()}), 0);
+  // A click skips the opening movie at frame 30: the scene starts 31 frames
+  // of 17 ms later than the sound's start.
+  const fs::path skip = dir_.Path() / "skip.txt";
+  std::ofstream(skip) << "30 click 320 240\n";
+  const double scene = 31 * 0.017;
+  ASSERT_EQ(Run({"--headless", "--frames", "631", "--wav", wav.string(), "--input", skip.string(), game_.string()}), 0);
   const std::vector<int16_t> samples = test::ReadWavSamples(wav);
-  ASSERT_GT(samples.size(), 9u * 44100 * 2);
+  ASSERT_GT(samples.size(), 10u * 44100 * 2);
   // Heard from its command on, the theme is still quiet before the voice begins (about 1 s in).
-  const double early = Loudness(samples, 0.25, 0.75);
-  const double full = Loudness(samples, 3.0, 3.5);
+  const double early = Loudness(samples, scene + 0.25, scene + 0.75);
+  const double full = Loudness(samples, scene + 3.0, scene + 3.5);
   EXPECT_GT(full, 2000);
   EXPECT_LT(early, full / 2);
   // The four-second tune loops back instead of ending.
-  EXPECT_GT(Loudness(samples, 8.0, 8.5), full / 2);
+  EXPECT_GT(Loudness(samples, scene + 8.0, scene + 8.5), full / 2);
   // The first line's voice sounds within its first seconds, and only there.
   double voice = 0;
-  for (double t = 0.5; t < 3.0; t += 0.1) voice = std::max(voice, VoiceShare(samples, t, t + 0.1));
+  for (double t = 0.5; t < 3.0; t += 0.1) voice = std::max(voice, VoiceShare(samples, scene + t, scene + t + 0.1));
   EXPECT_GT(voice, 0.5);
-  for (double t = 3.0; t < 4.0; t += 0.1) EXPECT_LT(VoiceShare(samples, t, t + 0.1), 0.1) << t;
+  for (double t = 3.0; t < 4.0; t += 0.1) EXPECT_LT(VoiceShare(samples, scene + t, scene + t + 0.1), 0.1) << t;
 }
 
 TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {

@@ -1,10 +1,10 @@
 // The system menu's buttons and the backlog's scroll bar and voice icon.
 //
-// System\Menu\log.b and close.b (200 x 48): a box with a sign (lines of text
-// for the backlog, a cross for closing) in the motions the menu and buttons
-// play: "*enable", "*disable" (nothing drawn), "*OffMouse", "*OnMouse",
-// "*OnClick", "*OnLock" (dimmed) and "*OnCheck" (bright border); the whole box
-// is the hit area.
+// System\Menu\save.b, load.b, qsave.b, qload.b, config.b, log.b and close.b
+// (200 x 48): a box with its label in capitals in the motions the menu and
+// buttons play: "*enable", "*disable" (nothing drawn), "*OffMouse",
+// "*OnMouse", "*OnClick", "*OnLock" (dimmed) and "*OnCheck" (bright border);
+// the whole box is the hit area.
 // System\Log\bar.bmp (16 x 400), thumb.bmp (16 x 48) and voice.bmp (20 x 20).
 
 #include "screens.h"
@@ -13,11 +13,13 @@
 #include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,15 +54,39 @@ Bytes Box(uint32_t fill, uint32_t border) {
   });
 }
 
-// The sign in the box's middle, 32 x 24.
-Bytes Sign(bool cross) {
-  return Paint(32, 24, [=](int32_t x, int32_t y) -> uint32_t {
-    if (cross) {
-      const int32_t d1 = x * 24 - y * 32;
-      const int32_t d2 = (31 - x) * 24 - y * 32;
-      return (d1 > -48 && d1 < 48) || (d2 > -48 && d2 < 48) ? 0xFFFFFFFF : 0;
-    }
-    return y % 8 < 3 ? 0xFFFFFFFF : 0;
+// The capitals the labels use, 5 x 7 each: a row per byte, the leftmost
+// column in bit 4.
+struct TGlyph {
+  char letter;
+  std::array<uint8_t, 7> rows;
+};
+constexpr std::array<TGlyph, 17> kGlyphs{{
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {' ', {0, 0, 0, 0, 0, 0, 0}},
+}};
+constexpr int32_t kScale = 2;            // each font pixel is 2 x 2
+constexpr int32_t kAdvance = 6 * kScale; // a letter and a blank column
+constexpr int32_t kLabelHeight = 7 * kScale;
+
+// The label in white on a clear picture just wide enough for it.
+Bytes Label(const std::string& text) {
+  const int32_t width = static_cast<int32_t>(text.size()) * kAdvance - kScale;
+  return Paint(width, kLabelHeight, [&](int32_t x, int32_t y) -> uint32_t {
+    const char letter = text[static_cast<size_t>(x / kAdvance)];
+    const int32_t column = x % kAdvance / kScale;
+    if (column >= 5) return 0;
+    for (const TGlyph& glyph : kGlyphs)
+      if (glyph.letter == letter)
+        return glyph.rows[static_cast<size_t>(y / kScale)] >> (4 - column) & 1 ? 0xFFFFFFFFu : 0u;
+    std::fprintf(stderr, "velui: no letter '%c' for a label\n", letter);
+    std::abort();
   });
 }
 
@@ -74,7 +100,7 @@ ABMPKeyRecord Key(uint8_t image, int16_t x, int16_t y, int16_t priority) {
   return k;
 }
 
-TABMPSpec Button(const std::string& name, bool cross) {
+TABMPSpec Button(const std::string& name, const std::string& label) {
   TABMPSpec spec;
   spec.dataName = name;
   spec.width = kButtonWidth;
@@ -84,12 +110,14 @@ TABMPSpec Button(const std::string& name, bool cross) {
                    {"click", 0, Box(0xFF6080C0, 0xFFFFFFFF)},
                    {"lock", 0, Box(0x80202020, 0xFF505050)},
                    {"check", 0, Box(0xF0405C90, 0xFF80FF80)},
-                   {"sign", 0, Sign(cross)}};
+                   {"label", 0, Label(label)}};
   ABMPKeyRecord area = Key(0, 0, 0, 0);
   area.drawType = 6;
   area.rect = {0, 0, kButtonWidth, kButtonHeight};
   const TABMPLayerSpec hit{"hit", 12, 0, {area}};
-  const TABMPLayerSpec sign{"sign", 12, 0, {Key(5, kButtonWidth / 2 - 16, kButtonHeight / 2 - 12, 1)}};
+  const int32_t labelWidth = static_cast<int32_t>(label.size()) * kAdvance - kScale;
+  const int16_t labelX = static_cast<int16_t>((kButtonWidth - labelWidth) / 2);
+  const TABMPLayerSpec sign{"label", 12, 0, {Key(5, labelX, (kButtonHeight - kLabelHeight) / 2, 1)}};
   const auto look = [&](uint8_t box) {
     return std::vector<TABMPLayerSpec>{{"box", 12, 0, {Key(box, 0, 0, 0)}}, sign, hit};
   };
@@ -122,8 +150,11 @@ bool WriteScreens(const std::string& system) {
     const bool wave = x >= 16 && y >= 4 && y < 16;
     return body || horn || wave ? 0xFF80FF80u : 0u;
   });
-  return Write(system + "/Menu/log.b", vel::test::WriteABMP(Button("log", false))) &&
-         Write(system + "/Menu/close.b", vel::test::WriteABMP(Button("close", true))) &&
-         Write(system + "/Log/bar.bmp", bar) && Write(system + "/Log/thumb.bmp", thumb) &&
+  const std::pair<const char*, const char*> buttons[] = {
+      {"save", "SAVE"},     {"load", "LOAD"}, {"qsave", "QUICK SAVE"}, {"qload", "QUICK LOAD"},
+      {"config", "CONFIG"}, {"log", "BACKLOG"}, {"close", "CLOSE"}};
+  for (const auto& [name, label] : buttons)
+    if (!Write(system + "/Menu/" + name + ".b", vel::test::WriteABMP(Button(name, label)))) return false;
+  return Write(system + "/Log/bar.bmp", bar) && Write(system + "/Log/thumb.bmp", thumb) &&
          Write(system + "/Log/voice.bmp", voice);
 }

@@ -8,21 +8,36 @@
 ; The scene fades in from black, morning comes by a wipe after the first line,
 ; going to the sea cross-fades back to the dawn and the hill fades through white.
 ; The camera slides the scene in as it opens and shakes at the choice; the
-; buttons' labels come from the data file "text\choices.txt". Before the
-; scene the player names the heroine ("name.s").
+; buttons' labels come from the data file "text\choices.txt". The game
+; opens with its movie, full screen, which a click skips; then the player
+; names the heroine ("name.s") and the scene begins. After the choice's line
+; the day ends ("ending.s").
 @@reset
 \del,keys,bg,chara,win,sea,hill,choice
 \del,labels,seaLabel,hillLabel,heroine
 \scp,eff
 \bg,3368601
 @@top
-\sub,"@@name","name.s"
 \var,skey,keys
 \scp,keys
 \a,65537,"","click",0
 \a,13,"","keyclick",0
 \a,65538,"","menu",0
 @@@saveload.s
+\scp,show
+\l,"opening.mkv"
+\ss,640,480
+\p
+@@opening
+\clk,100
+\if,ResultClkInt[0]==0
+\?p
+\if,ResultInt[0]==2
+\go,"@@opening"
+\fi
+\fi
+\i
+\sub,"@@name","name.s"
 \scp,sys
 \lk,0
 \scp,snd[0]
@@ -133,6 +148,7 @@
 \fi
 \msg
 \lg
+@@@ending.s
 @@idle
 \clk
 \go,"@@idle"

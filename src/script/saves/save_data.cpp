@@ -5,6 +5,7 @@
 #include "base/little_endian.h"
 #include "base/scramble.h"
 #include "base/sjis_text.h"
+#include "platform/clock.h"
 #include "script/saves/save_folder.h"
 #include "script/reader/script_reader.h"
 
@@ -101,7 +102,19 @@ TSaveTime DecodeSaveTime(double days) {
   return time;
 }
 
+namespace {
+
+// The fixed start of SaveTimeNow; set before the engine runs, read on its thread.
+std::optional<double> saveTimeStart;
+
+} // namespace
+
+void SetSaveTimeStart(std::optional<TSaveTime> start) {
+  saveTimeStart = start ? std::optional<double>(EncodeSaveTime(*start)) : std::nullopt;
+}
+
 double SaveTimeNow() {
+  if (saveTimeStart) return *saveTimeStart + static_cast<double>(NowMs()) / kMsPerDay;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};

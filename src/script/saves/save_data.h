@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,11 @@ struct TSaveTime {
 };
 double EncodeSaveTime(const TSaveTime& time);
 TSaveTime DecodeSaveTime(double days);
-// The local time now.
+// The local time now; with a fixed start, that start plus the engine clock's
+// milliseconds, so that headless replays date their saves alike.
 double SaveTimeNow();
+// Sets or (with nothing) clears the fixed start of SaveTimeNow.
+void SetSaveTimeStart(std::optional<TSaveTime> start);
 
 // One save file: a 1024-byte header that the save and load screens read on its
 // own, an optional thumbnail, and the game state, optionally compressed and

@@ -2,6 +2,7 @@
 
 #include "base/checked_stream.h"
 #include "base/scramble.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "script/saves/save_folder.h"
@@ -166,6 +167,22 @@ TEST(SaveFile, SaveTimeIsDaysSince30December1899) {
   save.SetHeader("", "", "", "", "");
   EXPECT_GE(save.SaveTime(), before);
   EXPECT_LT(save.SaveTime() - before, 10.0 / 86400);
+}
+
+// With a fixed start, saves are dated from it on the engine clock, the same on
+// every run.
+TEST(SaveFile, AFixedStartDatesSavesOnTheEngineClock) {
+  TTestClock clock(0);
+  SetClockSource(&clock);
+  SetSaveTimeStart(TSaveTime{2000, 1, 1, 0, 0, 0});
+  clock.Advance(90061000); // a day, an hour, a minute and a second
+  TVelSaveData save(kKey);
+  save.SetHeader("", "", "", "", "");
+  SetSaveTimeStart(std::nullopt);
+  SetClockSource(nullptr);
+  const TSaveTime t = DecodeSaveTime(save.SaveTime());
+  EXPECT_EQ(std::tie(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second), std::make_tuple(2000, 1, 2, 1, 1, 1));
+  EXPECT_GT(SaveTimeNow(), EncodeSaveTime({2020, 1, 1, 0, 0, 0})) << "cleared, the local time again";
 }
 
 // Takes the payload of a good file apart, changes it and wraps it again with

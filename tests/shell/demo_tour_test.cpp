@@ -1,0 +1,218 @@
+#include "base/stream.h"
+#include "imaging/image/argb_image.h"
+#include "support/ogg_fixture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample game's tour, replayed by the vel program without a display from
+// examples/demo/tour_input.txt. Headless the name dialog answers cancel, so
+// the heroine keeps her default name. The replay skips the opening movie
+// (frame 30), reads the voiced line away (271), opens the system menu with a
+// right click at the choice (391), the backlog from it (421), clicks the
+// voiced line there to hear it again (451), leaves (491) and chooses the hill
+// (531); it opens the menu again (650), the save screen from it (670), saves
+// slot 1 (695, 705), quick saves with F5 (720), reads on to the ending's line
+// (740), opens the menu (830), the load screen from it (850), loads slot 1
+// (875, 885) and reads the ending again to its fade to black (920), the last
+// click by the gamepad's first button (980) with the gamepad on.
+class DemoTour : public ::testing::Test {
+protected:
+  // Runs the tour for `frames` frames in a fresh copy of the game, with
+  // `outputs` ("--png", file, ...); the exit status, -1 when it did not run.
+  int Run(int frames, const std::vector<std::string>& outputs) {
+    const fs::path game = dir_.Path() / ("game" + std::to_string(++runs_));
+    fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
+    std::ofstream(game / "GameData" / "System" / "config.txt", std::ios::app) << "UseGamePad=1\r\n";
+    std::vector<std::string> args = {(fs::path(VEL_BINARY_DIR) / "vel").string(), "--headless", "--frames",
+                                     std::to_string(frames)};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    args.push_back("--input");
+    args.push_back((game / "tour_input.txt").string());
+    args.push_back(game.string());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::string path = "PATH=/usr/bin:/bin";
+    char* envp[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    errorLogs_ += fs::exists(game / "ERRORLOG.txt") ? 1 : 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The frame shown after `frames` frames of the tour.
+  void Shot(int frames, TARGB8888& frame) {
+    const std::string png = (dir_.Path() / ("shot" + std::to_string(frames) + ".png")).string();
+    ASSERT_EQ(Run(frames, {"--png", png}), 0);
+    ASSERT_TRUE(Load(png, frame)) << frames;
+  }
+  static bool Load(const std::string& file, TARGB8888& frame) {
+    const std::string png = Read(file);
+    TMemoryStream stream(png.data(), png.size());
+    return frame.LoadPngStream(&stream) && frame.GetWidth() == 640 && frame.GetHeight() == 480;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  test::TTempDir dir_;
+  int runs_ = 0;
+  int errorLogs_ = 0;
+};
+
+uint32_t Pixel(const TARGB8888& frame, int32_t x, int32_t y) { return frame.Store()->Row(y)[x]; }
+
+int Channel(uint32_t c, int shift) { return static_cast<int>(c >> shift & 255); }
+
+// Pixels in [x0, x1) x [y0, y1) that pass `test`.
+template <class Test> int Count(const TARGB8888& frame, int32_t x0, int32_t x1, int32_t y0, int32_t y1, Test test) {
+  int n = 0;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) n += test(Pixel(frame, x, y)) ? 1 : 0;
+  return n;
+}
+
+bool Yellow(uint32_t c) { return Channel(c, 16) > 220 && Channel(c, 8) > 200 && Channel(c, 0) < 160; }
+bool White(uint32_t c) { return Channel(c, 16) > 220 && Channel(c, 8) > 220 && Channel(c, 0) > 220; }
+
+// The message window's text: its rows and columns inside the frame.
+std::vector<uint32_t> WindowText(const TARGB8888& frame) {
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 354; y < 454; ++y)
+    for (int32_t x = 40; x < 580; ++x) pixels.push_back(Pixel(frame, x, y));
+  return pixels;
+}
+
+// Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.
+double Loudness(const std::vector<int16_t>& samples, double from, double to) {
+  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
+  const size_t end = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
+  double sum = 0;
+  for (size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
+  return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
+}
+
+// The amplitude of the strongest tone between 195 and 235 Hz (the voice's
+// pitch, below every note of the tune) in `from` to `to` seconds, as a share of
+// the amplitude a pure tone of the same loudness would have.
+double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
+  const size_t begin = std::min(samples.size() / 2, static_cast<size_t>(from * 44100));
+  const size_t end = std::min(samples.size() / 2, static_cast<size_t>(to * 44100));
+  const double loudness = Loudness(samples, from, to);
+  if (end <= begin + 1 || loudness == 0) return 0;
+  double best = 0;
+  for (double f = 195; f <= 235; f += 5) {
+    double re = 0, im = 0, weights = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const double k = double(i - begin);
+      const double w = 0.5 - 0.5 * std::cos(2 * M_PI * k / double(end - begin - 1));
+      const double x = (double(samples[2 * i]) + samples[2 * i + 1]) / 2 * w;
+      re += x * std::cos(2 * M_PI * f * k / 44100);
+      im -= x * std::sin(2 * M_PI * f * k / 44100);
+      weights += w;
+    }
+    best = std::max(best, 2 * std::hypot(re, im) / weights);
+  }
+  return best / (loudness * std::sqrt(2.0));
+}
+
+// The strongest voice share of the tenths of a second from `from` to `to`.
+double MostVoice(const std::vector<int16_t>& samples, double from, double to) {
+  double most = 0;
+  for (double t = from; t < to; t += 0.1) most = std::max(most, VoiceShare(samples, t, t + 0.1));
+  return most;
+}
+
+constexpr int kFrames = 1100;
+constexpr double kFrameSeconds = 0.017;
+
+TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
+  std::vector<std::string> hashes;
+  for (const char* run : {"1", "2"}) {
+    const std::string name = (dir_.Path() / run).string();
+    ASSERT_EQ(Run(kFrames, {"--frame-hashes", name + ".txt", "--wav", name + ".wav", "--png", name + ".png"}), 0);
+    hashes.push_back(Read(name + ".txt"));
+  }
+  EXPECT_EQ(std::count(hashes[0].begin(), hashes[0].end(), '\n'), kFrames);
+  EXPECT_EQ(hashes[0], hashes[1]);
+  EXPECT_EQ(Read(dir_.Path() / "1.wav"), Read(dir_.Path() / "2.wav"));
+  EXPECT_EQ(errorLogs_, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "SaveData1.svd"));
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "QuickSaveData0.svd"));
+
+  TARGB8888 last;
+  ASSERT_TRUE(Load((dir_.Path() / "1.png").string(), last));
+  for (const auto& [x, y] : {std::pair{320, 100}, std::pair{60, 400}, std::pair{600, 460}})
+    EXPECT_EQ(Pixel(last, x, y), 0xFF000000u) << "the ending faded out to black at " << x << "," << y;
+
+  // What is heard: the music, the voiced line after the skipped movie, and
+  // the same voice again from the backlog at frame 451.
+  const std::vector<int16_t> samples = test::ReadWavSamples(dir_.Path() / "1.wav");
+  ASSERT_GT(samples.size(), static_cast<size_t>(kFrames * kFrameSeconds * 44100) * 2 - 2000);
+  const double scene = 31 * kFrameSeconds;
+  const double replay = 451 * kFrameSeconds;
+  EXPECT_GT(Loudness(samples, scene + 3.0, scene + 3.5), 2000) << "the music";
+  EXPECT_GT(MostVoice(samples, scene + 0.5, scene + 3.0), 0.5) << "the voiced line";
+  EXPECT_LT(MostVoice(samples, replay - 1.0, replay), 0.1) << "no voice before the click in the backlog";
+  EXPECT_GT(MostVoice(samples, replay + 0.1, replay + 2.0), 0.3) << "the voice replayed from the backlog";
+}
+
+TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
+  // The menu opened at the choice, the pointer on its backlog button.
+  TARGB8888 menu;
+  ASSERT_NO_FATAL_FAILURE(Shot(416, menu));
+  EXPECT_EQ(Pixel(menu, 220, 320), 0xFFFFE080u) << "the backlog button, bright under the pointer";
+  EXPECT_EQ(Pixel(menu, 220, 40), 0xFF8090B0u) << "the save button, plain";
+  EXPECT_EQ(Pixel(menu, 280, 340), 0xFFFFFFFFu) << "the backlog button's label";
+
+  // The hill's line, the speaker's name in her colour and the line in white.
+  TARGB8888 hill;
+  ASSERT_NO_FATAL_FAILURE(Shot(640, hill));
+  EXPECT_GT(Count(hill, 40, 110, 360, 400, Yellow), 50) << "the speaker's name";
+  EXPECT_GT(Count(hill, 110, 420, 360, 400, White), 300) << "her line";
+
+  // The ending's line, read after the saves: narration, with no speaker.
+  TARGB8888 ending;
+  ASSERT_NO_FATAL_FAILURE(Shot(800, ending));
+  EXPECT_EQ(Count(ending, 40, 110, 360, 400, Yellow), 0);
+  EXPECT_GT(Count(ending, 40, 420, 360, 400, White), 300);
+
+  // The load screen: slot 0 empty, slot 1 with the thumbnail of the hill's
+  // scene, its newest-save marker and its date.
+  TARGB8888 load;
+  ASSERT_NO_FATAL_FAILURE(Shot(870, load));
+  EXPECT_EQ(Pixel(load, 124, 40) & 0xFFFFFFu, 0x303848u) << "slot 0: the no-data picture";
+  EXPECT_NE(Pixel(load, 124, 160) & 0xFFFFFFu, 0x303848u) << "slot 1: its thumbnail";
+  EXPECT_EQ(Pixel(load, 210, 184) & 0xFFFFFFu, 0xC53E28u) << "the newest-save marker on slot 1";
+  EXPECT_GT(Count(load, 300, 424, 182, 214, White), 50) << "slot 1's date";
+
+  // Loaded, the hill's line stands in the window again.
+  TARGB8888 loaded;
+  ASSERT_NO_FATAL_FAILURE(Shot(900, loaded));
+  EXPECT_TRUE(WindowText(loaded) == WindowText(hill));
+  EXPECT_FALSE(WindowText(loaded) == WindowText(ending));
+  EXPECT_EQ(errorLogs_, 0);
+}
+
+} // namespace
+} // namespace vel
