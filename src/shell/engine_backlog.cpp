@@ -14,7 +14,6 @@ namespace vel {
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
-constexpr int32_t kWholeFrame = 65535;
 
 const TVelLogData& StoreOf(TVelScript& game, const TVelLogData& fallback) {
   const auto* backlog = dynamic_cast<const TLogDataBacklog*>(&game.Backlog());
@@ -41,12 +40,8 @@ TEngineBacklog::TEngineBacklog(TVelScript& game, TEngineGraphic& graphic, TInput
     : game_(game), graphic_(graphic), input_(input), log_(StoreOf(game, empty_), owner) {}
 
 void TEngineBacklog::Open() {
-  // The snapshot shows the game: the scene is drawn first, as the screen it
-  // was opened from (the menu) may still fill the display.
-  graphic_.Graphic().DrawList().Reset();
-  graphic_.Graphic().InvalidateAll();
-  game_.DrawScene(0, false, kWholeFrame);
-  graphic_.Graphic().DrawList().Reset();
+  // The snapshot shows the game, not the menu it may have been opened from.
+  RedrawGameScene(game_, graphic_);
   log_.Open(game_.State().Text(ScriptStateText::BacklogLayout), graphic_.Graphic().GetDisplayBuffer());
 }
 

@@ -29,7 +29,8 @@ TEngineFileSelectScreen::TEngineFileSelectScreen(TVelScript& game, TEngineGraphi
     : game_(game), graphic_(graphic), input_(input), screen_(*this, owner) {}
 
 void TEngineFileSelectScreen::Open(int32_t form) {
-  graphic_.Graphic().DrawList().Reset();
+  // The snapshot shows the game, not the menu it may have been opened from.
+  RedrawGameScene(game_, graphic_);
   const ScriptStateText layout = form == kLoadForm ? ScriptStateText::LoadLayout : ScriptStateText::SaveLayout;
   screen_.Open(form == kLoadForm ? TVelFileselect::kLoad : TVelFileselect::kSave, game_.State().Text(layout),
                graphic_.Graphic().GetDisplayBuffer());

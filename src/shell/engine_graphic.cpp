@@ -1,5 +1,7 @@
 #include "shell/engine_graphic.h"
 
+#include "script/interpreter/vel_script.h"
+
 #include <algorithm>
 
 namespace vel {
@@ -12,6 +14,14 @@ TThumbnailBitmap TEngineGraphic::MakeThumbnail(int32_t width, int32_t height) {
     std::copy_n(picture.Row(y), picture.width, thumbnail.Row(y));
   }
   return thumbnail;
+}
+
+void RedrawGameScene(TVelScript& game, TEngineGraphic& graphic) {
+  constexpr int32_t kWholeFrame = 65535;
+  graphic.Graphic().DrawList().Reset();
+  graphic.Graphic().InvalidateAll();
+  game.DrawScene(0, false, kWholeFrame);
+  graphic.Graphic().DrawList().Reset();
 }
 
 } // namespace vel

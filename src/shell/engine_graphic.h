@@ -33,4 +33,11 @@ private:
   TVelGraphic graphic_;
 };
 
+class TVelScript;
+
+// Draws the game's scene anew into the display buffer, without cursors, so a
+// screen opened from another (the menu) takes the game, not that screen, as
+// the picture under it. The draw list starts afresh afterwards.
+void RedrawGameScene(TVelScript& game, TEngineGraphic& graphic);
+
 } // namespace vel
