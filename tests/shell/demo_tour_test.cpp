@@ -205,6 +205,9 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   EXPECT_NE(Pixel(load, 124, 160) & 0xFFFFFFu, 0x303848u) << "slot 1: its thumbnail";
   EXPECT_EQ(Pixel(load, 210, 184) & 0xFFFFFFu, 0xC53E28u) << "the newest-save marker on slot 1";
   EXPECT_GT(Count(load, 300, 424, 182, 214, White), 50) << "slot 1's date";
+  // Opened from the menu, the screen shows the game under it, not the menu.
+  EXPECT_LT(Count(load, 230, 410, 150, 172, [](uint32_t c) { return (c & 0xFFFFFFu) == 0x161927u; }), 20)
+      << "the menu's quick save button, dimmed, under the load screen";
 
   // Loaded, the hill's line stands in the window again.
   TARGB8888 loaded;
