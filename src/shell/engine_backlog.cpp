@@ -6,6 +6,7 @@
 #include "script/commands/log_backlog.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/engine_graphic.h"
+#include "shell/screen_input.h"
 
 #include <limits>
 
@@ -48,10 +49,7 @@ void TEngineBacklog::Open() {
 void TEngineBacklog::Close() {
   if (!log_.IsOpen()) return;
   log_.Close();
-  // The backlog drew through the game's draw list: the scene is drawn anew,
-  // so a later capture of the screen shows the game, not the backlog.
-  graphic_.Graphic().DrawList().Reset();
-  graphic_.Graphic().InvalidateAll();
+  ForgetScreenDrawing(graphic_);
 }
 
 bool TEngineBacklog::Update(int32_t elapsedMs) {

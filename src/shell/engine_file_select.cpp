@@ -10,6 +10,7 @@
 #include "shell/engine_graphic.h"
 #include "shell/quick_load_form.h"
 #include "shell/quick_save.h"
+#include "shell/screen_input.h"
 
 #include <limits>
 
@@ -17,9 +18,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 } // namespace
@@ -38,27 +36,15 @@ void TEngineFileSelectScreen::Open(int32_t form) {
 
 void TEngineFileSelectScreen::Close() {
   screen_.Close();
-  // The screen drew through the game's draw list: the scene is drawn anew, so
-  // a save's thumbnail or a later capture shows the game, not the screen.
-  graphic_.Graphic().DrawList().Reset();
-  graphic_.Graphic().InvalidateAll();
+  ForgetScreenDrawing(graphic_);
 }
 
 int32_t TEngineFileSelectScreen::Update(int32_t elapsedMs) {
-  TScreenInput input;
-  input.X = input_.MouseX();
-  input.Y = input_.MouseY();
-  input.Moved = true;
-  if (input_.IsInput(TScreenInput::kLeftButton)) {
-    input.Button = TScreenInput::kLeftButton;
-  } else if (input_.IsInput(TScreenInput::kRightButton)) {
-    input.Button = TScreenInput::kRightButton;
-  }
+  TScreenInput input = ReadScreenInput(input_);
   // The game's hot keys for the save and load screens leave them too.
   int32_t parameter = 0;
   const SystemAction key = game_.GetKeyAction(parameter);
-  input.Cancel = input_.IsInput(kKeyEscape) || input_.IsInput(kKeyBackspace) || input_.IsInput(kKeyEnter) ||
-                 key == SystemAction::Load || key == SystemAction::Save;
+  input.Cancel = input.Cancel || key == SystemAction::Load || key == SystemAction::Save;
   return screen_.Update(elapsedMs, input);
 }
 

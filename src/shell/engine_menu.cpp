@@ -7,6 +7,7 @@
 #include "script/interpreter/vel_script.h"
 #include "script/saves/save_folder.h"
 #include "shell/engine_graphic.h"
+#include "shell/screen_input.h"
 
 #include <limits>
 #include <string>
@@ -15,9 +16,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 } // namespace
@@ -33,24 +31,12 @@ void TEngineMenuScreen::Open() {
 
 void TEngineMenuScreen::Close() {
   menu_.Close();
-  // The menu drew through the game's draw list: the scene is drawn anew, so a
-  // later capture of the screen shows the game, not the menu.
-  graphic_.Graphic().DrawList().Reset();
-  graphic_.Graphic().InvalidateAll();
+  ForgetScreenDrawing(graphic_);
 }
 
 int32_t TEngineMenuScreen::Update(int32_t elapsedMs) {
-  TScreenInput input;
-  input.X = input_.MouseX();
-  input.Y = input_.MouseY();
-  input.Moved = true;
-  if (input_.IsInput(TScreenInput::kLeftButton)) {
-    input.Button = TScreenInput::kLeftButton;
-  } else if (input_.IsInput(TScreenInput::kRightButton)) {
-    input.Button = TScreenInput::kRightButton;
-  }
-  input.Cancel = input_.IsInput(kKeyEscape) || input_.IsInput(kKeyBackspace) || input_.IsInput(kKeyEnter) ||
-                 MenuKeyPressed();
+  TScreenInput input = ReadScreenInput(input_);
+  input.Cancel = input.Cancel || MenuKeyPressed();
   return menu_.Update(elapsedMs, input);
 }
 
