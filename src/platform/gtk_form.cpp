@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/native_forms.h"
 #include "platform/sjis.h"
+#include "platform/termination_signals.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -27,8 +28,11 @@ gboolean OnModalDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE; // RunModal destroys the window
 }
 
-gboolean OnModalTick(gpointer) {
+// A termination signal closes the form as its close box would, so the
+// program can end while a form is open.
+gboolean OnModalTick(gpointer data) {
   FormIdle();
+  if (TerminationRequested()) g_main_loop_quit(static_cast<TModalRun*>(data)->loop);
   return G_SOURCE_CONTINUE;
 }
 
@@ -106,7 +110,7 @@ int RunModal(GtkWindow* window, int closeResult) {
   const gulong deleteHandler = g_signal_connect(window, "delete-event", G_CALLBACK(OnModalDelete), &run);
   PlaceOverOwner(window);
   gtk_widget_show(GTK_WIDGET(window));
-  const guint tick = g_timeout_add(30, OnModalTick, nullptr);
+  const guint tick = g_timeout_add(30, OnModalTick, &run);
   g_main_loop_run(run.loop);
   g_source_remove(tick);
   g_signal_handler_disconnect(window, deleteHandler);

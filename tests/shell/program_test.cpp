@@ -234,6 +234,29 @@ TEST_F(Program, TerminationSignalsEndTheRunAsTheExitButtonDoes) {
   }
 }
 
+TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  // The sample game shows its start-up menu in a window and waits there.
+  const fs::path game = dir_.Path() / "demo";
+  fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string vel = (fs::path(VEL_BINARY_DIR) / "vel").string(), folder = game.string();
+  char* argv[] = {vel.data(), folder.data(), nullptr};
+  pid_t run = 0;
+  ASSERT_EQ(posix_spawn(&run, argv[0], nullptr, nullptr, argv, environ), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  kill(run, SIGTERM);
+  int status = -1;
+  for (int i = 0; i < 300 && waitpid(run, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (status == -1) {
+    kill(run, SIGKILL);
+    waitpid(run, &status, 0);
+    FAIL() << "the run did not end within 3 s of the signal";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
   EXPECT_EQ(Run({"--frames", "x", game_.string()}), 2);
   EXPECT_EQ(Run({"--headless", (dir_.Path() / "missing").string()}), 2);
