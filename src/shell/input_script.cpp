@@ -1,7 +1,10 @@
 #include "shell/input_script.h"
 
 #include "platform/virtual_keys.h"
+#include "shell/vel_config.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +14,48 @@ namespace {
 
 // Button1..Button16 of the gamepad file.
 constexpr int32_t kPadButtons = 16;
+
+constexpr std::array<std::pair<std::string_view, TVelConfig::TSlider>, 7> kSliders{{
+    {"bgm", TVelConfig::TSlider::BGM},
+    {"voice", TVelConfig::TSlider::Voice},
+    {"se", TVelConfig::TSlider::SE},
+    {"speed", TVelConfig::TSlider::MessageSpeed},
+    {"alpha", TVelConfig::TSlider::MessageAlpha},
+    {"autowait", TVelConfig::TSlider::AutoWait},
+    {"autoclick", TVelConfig::TSlider::AutoClick},
+}};
+
+// The answer of a form line after its verb; nothing when the line is not one.
+std::optional<TFormAnswer> ParseFormAnswer(const std::string& verb, std::istringstream& fields) {
+  TFormAnswer answer;
+  std::string rest;
+  if (verb == "type") {
+    answer.form = TFormAnswer::TForm::TextInput;
+    fields >> std::ws;
+    std::getline(fields, answer.text);
+    while (!answer.text.empty() && (answer.text.back() == ' ' || answer.text.back() == '\t' ||
+                                    answer.text.back() == '\r'))
+      answer.text.pop_back();
+    return answer;
+  }
+  if (verb == "quickload") {
+    answer.form = TFormAnswer::TForm::QuickLoad;
+    if (!(fields >> answer.value) || answer.value < 0 || fields >> rest) return std::nullopt;
+    return answer;
+  }
+  if (verb == "config") {
+    answer.form = TFormAnswer::TForm::Config;
+    std::string name;
+    fields >> name >> answer.value;
+    const auto slider = std::find_if(kSliders.begin(), kSliders.end(), [&](const auto& s) { return s.first == name; });
+    if (!fields || slider == kSliders.end() || answer.value < 0 || answer.value > TVelConfig::SliderMax ||
+        fields >> rest)
+      return std::nullopt;
+    answer.slider = static_cast<int32_t>(slider->second);
+    return answer;
+  }
+  return std::nullopt;
+}
 
 } // namespace
 
@@ -31,6 +76,16 @@ std::optional<TInputScript> TInputScript::Parse(std::string_view text, std::stri
     int32_t a = 0;
     int32_t b = 0;
     fields >> verb;
+    if (verb == "type" || verb == "quickload" || verb == "config") {
+      auto answer = ParseFormAnswer(verb, fields);
+      if (frame < 0 || !answer) {
+        error = "line " + std::to_string(number) + ": expected type TEXT, quickload ROW or config SLIDER POSITION";
+        return std::nullopt;
+      }
+      answer->frame = frame;
+      script.answers_.push_back(std::move(*answer));
+      continue;
+    }
     const bool point = verb == "move" || verb == "click" || verb == "rclick";
     bool ok = false;
     if (point) ok = static_cast<bool>(fields >> a >> b);
@@ -56,6 +111,8 @@ std::optional<TInputScript> TInputScript::Parse(std::string_view text, std::stri
       script.events_[frame + 1].push_back(TInputEvent::KeyUp(a));
     }
   }
+  std::stable_sort(script.answers_.begin(), script.answers_.end(),
+                   [](const TFormAnswer& a, const TFormAnswer& b) { return a.frame < b.frame; });
   return script;
 }
 

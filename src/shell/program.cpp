@@ -18,6 +18,7 @@
 #include "platform/termination_signals.h"
 #include "script/saves/save_data.h"
 #include "shell/headless_pad.h"
+#include "shell/headless_forms.h"
 #include "shell/input_script.h"
 #include "shell/main_form.h"
 
@@ -154,6 +155,7 @@ int RunProgram(const TRunOptions& options) {
   SetScriptClipboard(headless ? &headlessClipboard : nullptr);
   TTestClock virtualClock(0);
   std::optional<THeadlessPads> headlessPads;
+  std::optional<THeadlessForms> headlessForms;
   std::unique_ptr<THeadlessPlatform> headlessPlatform;
   std::unique_ptr<TDesktopPlatform> desktopPlatform;
   if (headless) {
@@ -162,6 +164,7 @@ int RunProgram(const TRunOptions& options) {
     FillRandomTable(kHeadlessRandomSeed);
     SetSaveTimeStart(kHeadlessSaveDay);
     if (input && input->UsesPad()) headlessPads.emplace();
+    if (input && !input->FormAnswers().empty()) headlessForms.emplace(input->FormAnswers());
     headlessPlatform = std::make_unique<THeadlessPlatform>(wav, headlessPads);
   } else {
     desktopPlatform = std::make_unique<TDesktopPlatform>();
@@ -190,6 +193,7 @@ int RunProgram(const TRunOptions& options) {
         input->PushFrame(frame, SystemInputQueue());
         if (headlessPads)
           if (const auto held = input->PadButtons(frame)) headlessPads->Hold(*held);
+        if (headlessForms) headlessForms->Release(frame);
         pushedFrame = frame;
       }
       const uint64_t turnStart = virtualClock.NowMs();

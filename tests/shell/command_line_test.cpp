@@ -1,6 +1,8 @@
 #include "shell/command_line.h"
+#include "shell/headless_forms.h"
 #include "shell/input_script.h"
 
+#include "platform/sjis.h"
 #include "platform/virtual_keys.h"
 
 #include <gtest/gtest.h>
@@ -84,9 +86,59 @@ TEST(InputScript, PadButtonsAreHeldForTheirFrame) {
   EXPECT_FALSE(TInputScript::Parse("3 click 1 2\n", error)->UsesPad());
 }
 
+// Form lines keep their frame order whatever their order in the file; a typed
+// text runs to the line's end, less the spaces after it.
+TEST(InputScript, FormAnswersAreReadInFrameOrder) {
+  std::string error;
+  const auto script =
+      TInputScript::Parse("40 config speed 10\n30 type ヒカリ ユキ  \n35 quickload 2\n35 click 1 2\n", error);
+  ASSERT_TRUE(script) << error;
+  const auto& answers = script->FormAnswers();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].frame, 30);
+  EXPECT_EQ(answers[0].form, TFormAnswer::TForm::TextInput);
+  EXPECT_EQ(answers[0].text, "ヒカリ ユキ");
+  EXPECT_EQ(answers[1].form, TFormAnswer::TForm::QuickLoad);
+  EXPECT_EQ(answers[1].value, 2);
+  EXPECT_EQ(answers[2].form, TFormAnswer::TForm::Config);
+  EXPECT_EQ(answers[2].slider, static_cast<int32_t>(TVelConfig::TSlider::MessageSpeed));
+  EXPECT_EQ(answers[2].value, 10);
+  EXPECT_FALSE(script->UsesPad());
+}
+
+// An answer waits for its frame: a form opened before it is cancelled, the
+// first one opened after it gets it, the next one is cancelled again. Kinds
+// the script does not answer are left to the usual headless skip.
+TEST(HeadlessForms, AnAnswerGoesToTheFirstFormOfItsKindAtOrAfterItsFrame) {
+  std::string error;
+  const auto script = TInputScript::Parse("10 type ユキ\n", error);
+  ASSERT_TRUE(script) << error;
+  THeadlessForms forms(script->FormAnswers());
+  auto* player = TScriptedForm<TTextInputModel>::Current();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(TScriptedForm<TVelConfig>::Current(), nullptr);
+  EXPECT_EQ(TScriptedForm<TQuickLoadForm>::Current(), nullptr);
+
+  TTextInputModel early("", "", Sjis("ミナ"), 8);
+  forms.Release(9);
+  EXPECT_EQ(player->Play(early, 0), 0);
+  EXPECT_FALSE(early.Confirmed());
+
+  forms.Release(12);
+  TTextInputModel named("", "", Sjis("ミナ"), 8);
+  EXPECT_EQ(player->Play(named, 0), 1);
+  EXPECT_EQ(named.TypedSjis(), Sjis("ユキ"));
+
+  TTextInputModel later("", "", Sjis("ミナ"), 8);
+  forms.Release(20);
+  EXPECT_EQ(player->Play(later, 0), 0);
+}
+
 TEST(InputScript, BadLinesAreNamed) {
   for (const char* text : {"x click 1 2", "1 click 1", "1 tap 3 4", "1 key 0", "1 key 300", "1 move 1 2 3",
-                           "-1 key 13", "2 key 13\n3 key", "1 pad 0", "1 pad 17", "1 pad", "1 pad 1 2", "-1 pad 1"}) {
+                           "-1 key 13", "2 key 13\n3 key", "1 pad 0", "1 pad 17", "1 pad", "1 pad 1 2", "-1 pad 1",
+                           "1 quickload", "1 quickload -1", "1 quickload 1 2", "1 config bgm", "1 config bgm 11",
+                           "1 config loud 3", "1 config bgm 3 4", "-1 type x"}) {
     std::string error;
     EXPECT_FALSE(TInputScript::Parse(text, error)) << text;
     EXPECT_NE(error.find("line"), std::string::npos) << text;

@@ -21,16 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sample game's tour, replayed by the vel program without a display from
-// examples/demo/tour_input.txt. Headless the name dialog answers cancel, so
-// the heroine keeps her default name. The replay skips the opening movie
-// (frame 30), reads the voiced line away (271), opens the system menu with a
-// right click at the choice (391), the backlog from it (421), clicks the
-// voiced line there to hear it again (451), leaves (491) and chooses the hill
-// (531); it opens the menu again (650), the save screen from it (670), saves
-// slot 1 (695, 705), quick saves with F5 (720), reads on to the ending's line
-// (740), opens the menu (830), the load screen from it (850), loads slot 1
-// (875, 885) and reads the ending again to its fade to black (920), the last
-// click by the gamepad's first button (980) with the gamepad on.
+// examples/demo/tour_input.txt. The replay skips the opening movie and types
+// the heroine's name (frame 30), reads the voiced line away (271), opens the
+// system menu with a right click at the choice (391), the backlog from it
+// (421), clicks the voiced line there to hear it again (451), leaves (491) and
+// chooses the hill (531); it opens the menu again (650), the save screen from
+// it (670), saves slot 1 (695, 705), quick saves with F5 (720), reads on to
+// the ending's line (740), opens the menu (830), the load screen from it
+// (850), loads slot 1 (875, 885) and reads on to the ending's line (920). From
+// the menu (960) it quick loads the first row of the list (980), and opens the
+// configuration (1020, 1040), where the music goes down to 3 of 10; then it
+// reads the ending again to its fade to black (1070), the last click by the
+// gamepad's first button (1130) with the gamepad on.
 class DemoTour : public ::testing::Test {
 protected:
   // Runs the tour for `frames` frames in a fresh copy of the game, with
@@ -95,12 +97,13 @@ template <class Test> int Count(const TARGB8888& frame, int32_t x0, int32_t x1, 
 bool Yellow(uint32_t c) { return Channel(c, 16) > 220 && Channel(c, 8) > 200 && Channel(c, 0) < 160; }
 bool White(uint32_t c) { return Channel(c, 16) > 220 && Channel(c, 8) > 220 && Channel(c, 0) > 220; }
 
-// The message window's text: its rows and columns inside the frame.
-std::vector<uint32_t> WindowText(const TARGB8888& frame) {
-  std::vector<uint32_t> pixels;
+// The message window's text: which pixels inside its frame are drawn in the
+// text's colours (the scene under the window moves as she breathes).
+std::vector<bool> WindowText(const TARGB8888& frame) {
+  std::vector<bool> text;
   for (int32_t y = 354; y < 454; ++y)
-    for (int32_t x = 40; x < 580; ++x) pixels.push_back(Pixel(frame, x, y));
-  return pixels;
+    for (int32_t x = 40; x < 580; ++x) text.push_back(White(Pixel(frame, x, y)) || Yellow(Pixel(frame, x, y)));
+  return text;
 }
 
 // Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.
@@ -143,7 +146,7 @@ double MostVoice(const std::vector<int16_t>& samples, double from, double to) {
   return most;
 }
 
-constexpr int kFrames = 1100;
+constexpr int kFrames = 1250;
 constexpr double kFrameSeconds = 0.017;
 
 TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
@@ -175,6 +178,11 @@ TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
   EXPECT_GT(MostVoice(samples, scene + 0.5, scene + 3.0), 0.5) << "the voiced line";
   EXPECT_LT(MostVoice(samples, replay - 1.0, replay), 0.1) << "no voice before the click in the backlog";
   EXPECT_GT(MostVoice(samples, replay + 0.1, replay + 2.0), 0.3) << "the voice replayed from the backlog";
+  // The configuration's music slider at 3 of 10, from frame 1040 on.
+  const double full = Loudness(samples, 100 * kFrameSeconds, 250 * kFrameSeconds);
+  const double lowered = Loudness(samples, 1100 * kFrameSeconds, 1240 * kFrameSeconds);
+  EXPECT_LT(lowered, 0.45 * full) << "the music, lowered in the configuration";
+  EXPECT_GT(lowered, 0.15 * full) << "the music, still heard";
 }
 
 TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
@@ -184,6 +192,13 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   EXPECT_EQ(Pixel(menu, 220, 320), 0xFFFFE080u) << "the backlog button, bright under the pointer";
   EXPECT_EQ(Pixel(menu, 220, 40), 0xFF8090B0u) << "the save button, plain";
   EXPECT_EQ(Pixel(menu, 280, 340), 0xFFFFFFFFu) << "the backlog button's label";
+
+  // The first line: the name typed in the name dialog, three characters in
+  // the speaker's colour where the default name has two.
+  TARGB8888 first;
+  ASSERT_NO_FATAL_FAILURE(Shot(250, first));
+  EXPECT_GT(Count(first, 40, 88, 360, 400, Yellow), 50) << "the typed name";
+  EXPECT_GT(Count(first, 88, 112, 360, 400, Yellow), 20) << "its third character";
 
   // The hill's line, the speaker's name in her colour and the line in white.
   TARGB8888 hill;
@@ -214,6 +229,15 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   ASSERT_NO_FATAL_FAILURE(Shot(900, loaded));
   EXPECT_TRUE(WindowText(loaded) == WindowText(hill));
   EXPECT_FALSE(WindowText(loaded) == WindowText(ending));
+
+  // Read on to the ending's line, then quick loaded from the list: the hill's
+  // line again, as F5 saved it.
+  TARGB8888 readOn;
+  ASSERT_NO_FATAL_FAILURE(Shot(950, readOn));
+  EXPECT_TRUE(WindowText(readOn) == WindowText(ending));
+  TARGB8888 quickLoaded;
+  ASSERT_NO_FATAL_FAILURE(Shot(1010, quickLoaded));
+  EXPECT_TRUE(WindowText(quickLoaded) == WindowText(hill));
   EXPECT_EQ(errorLogs_, 0);
 }
 
