@@ -35,12 +35,14 @@ namespace fs = std::filesystem;
 // gamepad's first button (1130) with the gamepad on.
 class DemoTour : public ::testing::Test {
 protected:
-  // Runs the tour for `frames` frames in a fresh copy of the game, with
-  // `outputs` ("--png", file, ...); the exit status, -1 when it did not run.
-  int Run(int frames, const std::vector<std::string>& outputs) {
+  // Runs the tour (or the replay `input` when it is given) for `frames`
+  // frames in a fresh copy of the game, with `outputs` ("--png", file, ...);
+  // the exit status, -1 when it did not run.
+  int Run(int frames, const std::vector<std::string>& outputs, const std::string& input = {}) {
     const fs::path game = dir_.Path() / ("game" + std::to_string(++runs_));
     fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
     std::ofstream(game / "GameData" / "System" / "config.txt", std::ios::app) << "UseGamePad=1\r\n";
+    if (!input.empty()) std::ofstream(game / "tour_input.txt", std::ios::trunc) << input;
     std::vector<std::string> args = {(fs::path(VEL_BINARY_DIR) / "vel").string(), "--headless", "--frames",
                                      std::to_string(frames)};
     args.insert(args.end(), outputs.begin(), outputs.end());
@@ -59,10 +61,10 @@ protected:
     errorLogs_ += fs::exists(game / "ERRORLOG.txt") ? 1 : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // The frame shown after `frames` frames of the tour.
-  void Shot(int frames, TARGB8888& frame) {
-    const std::string png = (dir_.Path() / ("shot" + std::to_string(frames) + ".png")).string();
-    ASSERT_EQ(Run(frames, {"--png", png}), 0);
+  // The frame shown after `frames` frames of the tour (or of `input`).
+  void Shot(int frames, TARGB8888& frame, const std::string& input = {}) {
+    const std::string png = (dir_.Path() / ("shot" + std::to_string(runs_) + ".png")).string();
+    ASSERT_EQ(Run(frames, {"--png", png}, input), 0);
     ASSERT_TRUE(Load(png, frame)) << frames;
   }
   static bool Load(const std::string& file, TARGB8888& frame) {
@@ -238,6 +240,27 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   TARGB8888 quickLoaded;
   ASSERT_NO_FATAL_FAILURE(Shot(1010, quickLoaded));
   EXPECT_TRUE(WindowText(quickLoaded) == WindowText(hill));
+  EXPECT_EQ(errorLogs_, 0);
+}
+
+// Without a mouse: Return reads on and skips the movie, the arrow keys move
+// the pointer to a choice (up to the sea, then down to the hill) and Return
+// picks it, Escape opens the system menu and closes it, and Return reads the
+// ending to its fade to black.
+TEST_F(DemoTour, TheKeyboardAlonePlaysItThrough) {
+  const std::string keys = "30 key 13\n271 key 13\n400 key 38\n410 key 40\n420 key 13\n"
+                           "540 key 27\n570 key 27\n600 key 13\n700 key 13\n";
+  TARGB8888 hill;
+  ASSERT_NO_FATAL_FAILURE(Shot(640, hill));
+  TARGB8888 chosen;
+  ASSERT_NO_FATAL_FAILURE(Shot(530, chosen, keys));
+  EXPECT_TRUE(WindowText(chosen) == WindowText(hill)) << "the hill's line";
+  TARGB8888 menu;
+  ASSERT_NO_FATAL_FAILURE(Shot(555, menu, keys));
+  EXPECT_EQ(Pixel(menu, 220, 40), 0xFF8090B0u) << "the menu's save button";
+  TARGB8888 end;
+  ASSERT_NO_FATAL_FAILURE(Shot(850, end, keys));
+  EXPECT_EQ(Pixel(end, 320, 100), 0xFF000000u);
   EXPECT_EQ(errorLogs_, 0);
 }
 

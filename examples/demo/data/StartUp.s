@@ -1,7 +1,8 @@
 ; Vel demo: the first scene. Music fades in over the town at dawn, a
 ; character breathes and blinks, she speaks a voiced line in the message window
-; and the player chooses where to go. A left click or Return advances the text.
-; A right click opens the system menu, whose backlog shows the lines read
+; and the player chooses where to go. A left click or Return advances the text;
+; the arrow keys move the pointer to a choice, which Return picks.
+; A right click or Escape opens the system menu, whose backlog shows the lines read
 ; and replays their voices.
 ; A reset (as at the start) runs "@@reset" and goes on into "@@top": it first
 ; deletes what an earlier run left, so the scene starts afresh.
@@ -21,8 +22,13 @@
 \var,skey,keys
 \scp,keys
 \a,65537,"","click",0
-\a,13,"","keyclick",0
+\a,13,"","click",0
 \a,65538,"","menu",0
+\a,27,"","menu",0
+\a,37,"","selectleft",0
+\a,38,"","selectup",0
+\a,39,"","selectright",0
+\a,40,"","selectdown",0
 @@@saveload.s
 \scp,show
 \l,"opening.mkv"
@@ -106,6 +112,7 @@
 \p,200,50,200,0
 \ts,16,6,224,38
 \t,"[s,24,24]"+seaLabel
+\sp,120,24
 \ui,1
 \e
 \var,btn,hill
@@ -114,6 +121,7 @@
 \p,200,106,200,0
 \ts,16,6,224,38
 \t,"[s,24,24]"+hillLabel
+\sp,120,24
 \ui,2
 \e
 \btn
