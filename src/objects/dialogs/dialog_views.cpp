@@ -172,6 +172,8 @@ int ShowTextInputView(TTextInputModel& model) {
     model.Type(EntryText(edit));
     EndModal(GTK_WINDOW(window), 0);
   });
+  // Enter in the edit field is OK, so a name is typed and confirmed from the keyboard.
+  Connect(edit, "activate", [ok] { gtk_button_clicked(GTK_BUTTON(ok)); });
   gtk_window_set_title(GTK_WINDOW(window), ToUtf8(model.Caption()).c_str());
   gtk_frame_set_label(GTK_FRAME(box), ToUtf8(model.Caption()).c_str());
   gtk_widget_show_all(area);

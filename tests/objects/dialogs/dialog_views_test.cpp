@@ -118,6 +118,19 @@ TEST_F(DialogViews, TextInputTakesTheTypedNameOnOk) {
   EXPECT_EQ(closed_, 1);
 }
 
+TEST_F(DialogViews, TextInputConfirmsWithEnter) {
+  TTextInputModel model(Sjis("名前"), "", "", 4);
+  WhenShown("text_input_enter", [](GtkWindow* window) {
+    GtkWidget* edit = FindNamed(GTK_WIDGET(window), "edit");
+    ASSERT_NE(edit, nullptr);
+    gtk_entry_set_text(GTK_ENTRY(edit), "yumi");
+    gtk_widget_activate(edit);
+  });
+  EXPECT_EQ(RunForm(model, "text input dialog", 0, ShowTextInputView), 1);
+  EXPECT_TRUE(model.Confirmed());
+  EXPECT_EQ(model.TypedSjis(), "yumi");
+}
+
 TEST_F(DialogViews, TextInputClosedByItsCloseBoxKeepsTheTypedText) {
   TTextInputModel model(Sjis("名前"), "", "", -1);
   WhenShown("text_input_closed", [](GtkWindow* window) {
