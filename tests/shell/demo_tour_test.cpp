@@ -243,12 +243,12 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   EXPECT_EQ(errorLogs_, 0);
 }
 
-// Without a mouse: Return reads on and skips the movie, the arrow keys move
-// the pointer to a choice (up to the sea, then down to the hill) and Return
-// picks it, Escape opens the system menu and closes it, and Return reads the
-// ending to its fade to black.
+// Without a mouse: Return skips the movie, the name is typed, Return reads on,
+// the arrow keys move the pointer to a choice (up to the sea, then down to the
+// hill) and Return picks it, Escape opens the system menu and closes it, and
+// Return reads the ending to its fade to black.
 TEST_F(DemoTour, TheKeyboardAlonePlaysItThrough) {
-  const std::string keys = "30 key 13\n271 key 13\n400 key 38\n410 key 40\n420 key 13\n"
+  const std::string keys = "30 key 13\n30 type ヒカリ\n271 key 13\n400 key 38\n410 key 40\n420 key 13\n"
                            "540 key 27\n570 key 27\n600 key 13\n700 key 13\n";
   TARGB8888 hill;
   ASSERT_NO_FATAL_FAILURE(Shot(640, hill));

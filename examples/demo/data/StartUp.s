@@ -145,14 +145,14 @@
 \scp,eff
 \fdi,600,0
 \scp,win
-\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]ミナ[c]「海ね。風が気持ちいいよ。」"
+\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]"+heroine+"[c]「海ね。風が気持ちいいよ。」"
 \else
 \scp,eff
 \fdo,300,2,$ffffffff,0
 \wait,400
 \fdi,300,2,$00ffffff,0
 \scp,win
-\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]ミナ[c]「丘の上から町が見えるよ。」"
+\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]"+heroine+"[c]「丘の上から町が見えるよ。」"
 \fi
 \msg
 \lg
