@@ -188,6 +188,12 @@ TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
 }
 
 TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
+  // The opening movie, full screen before the click that skips it.
+  TARGB8888 movie;
+  ASSERT_NO_FATAL_FAILURE(Shot(20, movie));
+  for (const auto& [x, y] : {std::pair{4, 4}, std::pair{320, 240}, std::pair{635, 475}})
+    EXPECT_NE(Pixel(movie, x, y), 0xFF000000u) << "the movie's picture at " << x << "," << y;
+
   // The menu opened at the choice, the pointer on its backlog button.
   TARGB8888 menu;
   ASSERT_NO_FATAL_FAILURE(Shot(416, menu));
@@ -202,11 +208,24 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   EXPECT_GT(Count(first, 40, 88, 360, 400, Yellow), 50) << "the typed name";
   EXPECT_GT(Count(first, 88, 112, 360, 400, Yellow), 20) << "its third character";
 
+  // The backlog opened from the menu: its scroll bar's thumb at the top and
+  // the voice icon before the speaker's line.
+  TARGB8888 backlog;
+  ASSERT_NO_FATAL_FAILURE(Shot(440, backlog));
+  EXPECT_EQ(Pixel(backlog, 612, 30), 0xFFFFE080u) << "the thumb";
+  EXPECT_EQ(Pixel(backlog, 22, 52), 0xFF80FF80u) << "the voice icon";
+
   // The hill's line, the speaker's name in her colour and the line in white.
   TARGB8888 hill;
   ASSERT_NO_FATAL_FAILURE(Shot(640, hill));
   EXPECT_GT(Count(hill, 40, 110, 360, 400, Yellow), 50) << "the speaker's name";
   EXPECT_GT(Count(hill, 110, 420, 360, 400, White), 300) << "her line";
+
+  // The save screen: slot 1 still empty, the back button labelled.
+  TARGB8888 save;
+  ASSERT_NO_FATAL_FAILURE(Shot(690, save));
+  EXPECT_EQ(Pixel(save, 124, 160) & 0xFFFFFFu, 0x303848u) << "slot 1: the no-data picture";
+  EXPECT_GT(Count(save, 520, 600, 420, 450, White), 40) << "BACK on the back button";
 
   // The ending's line, read after the saves: narration, with no speaker.
   TARGB8888 ending;

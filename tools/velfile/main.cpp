@@ -3,11 +3,13 @@
 //
 //   velfile <folder>
 //
-// page.png (50 x 30) and cancel.png (80 x 30): the page and cancel buttons.
+// page1.png to page3.png (50 x 30) and cancel.png (80 x 30): the page
+// buttons, labelled with their numbers, and the button back to the game.
 // nodata.png (128 x 96, the game's thumbnail size): the picture of an empty slot.
 // new.png (36 x 16): the marker on the newest save.
 
 #include "../paint.h"
+#include "../pixel_font.h"
 #include "platform/png_writer.h"
 
 #include <cstdio>
@@ -39,6 +41,19 @@ TCanvas Box(int32_t width, int32_t height, uint32_t border, uint32_t fill) {
   return canvas;
 }
 
+// A button: the box with its label in white in the middle.
+TCanvas Button(int32_t width, int32_t height, uint32_t fill, const std::string& label) {
+  TCanvas canvas = Box(width, height, 0x8090B0, fill);
+  const int32_t x0 = (width - vel::pixel_font::Width(label)) / 2;
+  const int32_t y0 = (height - vel::pixel_font::kHeight) / 2;
+  canvas.Fill(x0, y0, x0 + vel::pixel_font::Width(label), y0 + vel::pixel_font::kHeight,
+              [&](double x, double y) {
+                return vel::pixel_font::Lit(label, static_cast<int32_t>(x) - x0, static_cast<int32_t>(y) - y0);
+              },
+              Rgb(0xFFFFFF));
+  return canvas;
+}
+
 TCanvas NoData() {
   TCanvas canvas(128, 96);
   canvas.Wash([](double, double) { return Rgb(0x303848); });
@@ -63,8 +78,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const bool written = Write(folder, "page.png", Box(50, 30, 0x8090B0, 0x405080)) &&
-                       Write(folder, "cancel.png", Box(80, 30, 0x8090B0, 0x604040)) &&
+  const bool written = Write(folder, "page1.png", Button(50, 30, 0x405080, "1")) &&
+                       Write(folder, "page2.png", Button(50, 30, 0x405080, "2")) &&
+                       Write(folder, "page3.png", Button(50, 30, 0x405080, "3")) &&
+                       Write(folder, "cancel.png", Button(80, 30, 0x604040, "BACK")) &&
                        Write(folder, "nodata.png", NoData()) && Write(folder, "new.png", Box(36, 16, 0xFFE080, 0xC03020));
   return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -9,6 +9,8 @@
 
 #include "screens.h"
 
+#include "../pixel_font.h"
+
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
@@ -54,40 +56,13 @@ Bytes Box(uint32_t fill, uint32_t border) {
   });
 }
 
-// The capitals the labels use, 5 x 7 each: a row per byte, the leftmost
-// column in bit 4.
-struct TGlyph {
-  char letter;
-  std::array<uint8_t, 7> rows;
-};
-constexpr std::array<TGlyph, 17> kGlyphs{{
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
-    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
-    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {' ', {0, 0, 0, 0, 0, 0, 0}},
-}};
-constexpr int32_t kScale = 2;            // each font pixel is 2 x 2
-constexpr int32_t kAdvance = 6 * kScale; // a letter and a blank column
-constexpr int32_t kLabelHeight = 7 * kScale;
+using vel::pixel_font::kHeight;
+using vel::pixel_font::Width;
 
 // The label in white on a clear picture just wide enough for it.
 Bytes Label(const std::string& text) {
-  const int32_t width = static_cast<int32_t>(text.size()) * kAdvance - kScale;
-  return Paint(width, kLabelHeight, [&](int32_t x, int32_t y) -> uint32_t {
-    const char letter = text[static_cast<size_t>(x / kAdvance)];
-    const int32_t column = x % kAdvance / kScale;
-    if (column >= 5) return 0;
-    for (const TGlyph& glyph : kGlyphs)
-      if (glyph.letter == letter)
-        return glyph.rows[static_cast<size_t>(y / kScale)] >> (4 - column) & 1 ? 0xFFFFFFFFu : 0u;
-    std::fprintf(stderr, "velui: no letter '%c' for a label\n", letter);
-    std::abort();
-  });
+  return Paint(Width(text), kHeight,
+               [&](int32_t x, int32_t y) -> uint32_t { return vel::pixel_font::Lit(text, x, y) ? 0xFFFFFFFFu : 0u; });
 }
 
 ABMPKeyRecord Key(uint8_t image, int16_t x, int16_t y, int16_t priority) {
@@ -115,9 +90,8 @@ TABMPSpec Button(const std::string& name, const std::string& label) {
   area.drawType = 6;
   area.rect = {0, 0, kButtonWidth, kButtonHeight};
   const TABMPLayerSpec hit{"hit", 12, 0, {area}};
-  const int32_t labelWidth = static_cast<int32_t>(label.size()) * kAdvance - kScale;
-  const int16_t labelX = static_cast<int16_t>((kButtonWidth - labelWidth) / 2);
-  const TABMPLayerSpec sign{"label", 12, 0, {Key(5, labelX, (kButtonHeight - kLabelHeight) / 2, 1)}};
+  const int16_t labelX = static_cast<int16_t>((kButtonWidth - Width(label)) / 2);
+  const TABMPLayerSpec sign{"label", 12, 0, {Key(5, labelX, (kButtonHeight - kHeight) / 2, 1)}};
   const auto look = [&](uint8_t box) {
     return std::vector<TABMPLayerSpec>{{"box", 12, 0, {Key(box, 0, 0, 0)}}, sign, hit};
   };
