@@ -23,6 +23,27 @@ GtkWidget* SjisLabel(std::string_view text) {
   return label;
 }
 
+GtkWidget* SignalButton(TFormSignals& signals, std::string_view text, const char* name,
+                        std::function<void()> handler, GtkWidget* container) {
+  GtkWidget* button = gtk_button_new_with_label(ToUtf8(text).c_str());
+  gtk_widget_set_name(button, name);
+  signals.On(button, "clicked", std::move(handler));
+  if (container) gtk_container_add(GTK_CONTAINER(container), button);
+  return button;
+}
+
+void AppendPage(GtkWidget* notebook, std::string_view title, GtkWidget* page) {
+  gtk_container_set_border_width(GTK_CONTAINER(page), 8);
+  gtk_notebook_append_page(GTK_NOTEBOOK(notebook), page, SjisLabel(title));
+}
+
+GtkGrid* NewFormGrid() {
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  return GTK_GRID(grid);
+}
+
 GtkWidget* SjisCombo(const std::vector<std::string>& items, int index) {
   GtkWidget* combo = gtk_combo_box_text_new();
   for (const std::string& item : items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), ToUtf8(item).c_str());

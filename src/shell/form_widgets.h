@@ -33,6 +33,14 @@ private:
 };
 
 GtkWidget* SjisLabel(std::string_view text);
+// A button named `name` whose click runs the handler, added to the container
+// when one is given.
+GtkWidget* SignalButton(TFormSignals& signals, std::string_view text, const char* name,
+                        std::function<void()> handler, GtkWidget* container = nullptr);
+// A notebook page with the form's border.
+void AppendPage(GtkWidget* notebook, std::string_view title, GtkWidget* page);
+// A grid with the forms' spacing.
+GtkGrid* NewFormGrid();
 // A combo box of the items (shown when `index` is in range).
 GtkWidget* SjisCombo(const std::vector<std::string>& items, int index);
 // A horizontal slider of positions 0..max without its own value text.

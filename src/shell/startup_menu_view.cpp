@@ -100,25 +100,13 @@ private:
   }
 
   void AddPage(std::string_view title, GtkWidget* page) {
-    gtk_container_set_border_width(GTK_CONTAINER(page), 8);
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook_), page, SjisLabel(Sjis(title)));
+    AppendPage(notebook_, Sjis(title), page);
     pages_[pageCount_++] = page;
   }
 
   GtkWidget* Button(std::string_view text, const char* name, std::function<void()> handler,
                     GtkWidget* container = nullptr) {
-    GtkWidget* button = gtk_button_new_with_label(ToUtf8(Sjis(text)).c_str());
-    gtk_widget_set_name(button, name);
-    signals_.On(button, "clicked", std::move(handler));
-    if (container) gtk_container_add(GTK_CONTAINER(container), button);
-    return button;
-  }
-
-  static GtkGrid* NewGrid() {
-    GtkWidget* grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-    return GTK_GRID(grid);
+    return SignalButton(signals_, Sjis(text), name, std::move(handler), container);
   }
 
   void BoxRow(GtkGrid* grid, int row, std::string_view caption, TBox box) {
@@ -144,7 +132,7 @@ private:
   }
 
   GtkWidget* GraphicPage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     BoxRow(grid, 0, "画面モード", TBox::ScreenMode);
     BoxRow(grid, 1, "カラーモード", TBox::ColorMode);
     BoxRow(grid, 2, "FPSリミッタ", TBox::FPSLimit);
@@ -154,14 +142,14 @@ private:
   }
 
   GtkWidget* SoundPage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     BoxRow(grid, 0, "サウンドバッファ", TBox::SoundBuffer);
     ResetButton(grid, 1, TStartupMenu::TReset::Sound);
     return GTK_WIDGET(grid);
   }
 
   GtkWidget* GamePadPage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     BoxRow(grid, 0, "ゲームパッド", TBox::GamePad);
     GtkWidget* button = Button("ボタン設定", "vel-startup-pad", [this] { model_.PadSettings(); });
     gtk_grid_attach(grid, button, 0, 1, 2, 1);
@@ -169,7 +157,7 @@ private:
   }
 
   GtkWidget* OptionPage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     BoxRow(grid, 0, "DirectShow", TBox::MovieDecoder);
     BoxRow(grid, 1, "CRCチェック", TBox::CRCCheck);
     BoxRow(grid, 2, "SurfaceMemory", TBox::SurfaceMemory);

@@ -88,25 +88,13 @@ private:
   }
 
   void AddPage(std::string_view title, GtkWidget* page) {
-    gtk_container_set_border_width(GTK_CONTAINER(page), 8);
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook_), page, SjisLabel(Sjis(title)));
+    AppendPage(notebook_, Sjis(title), page);
     pages_[pageCount_++] = page;
   }
 
   GtkWidget* Button(std::string_view text, const char* name, std::function<void()> handler,
                     GtkWidget* container = nullptr) {
-    GtkWidget* button = gtk_button_new_with_label(ToUtf8(Sjis(text)).c_str());
-    gtk_widget_set_name(button, name);
-    signals_.On(button, "clicked", std::move(handler));
-    if (container) gtk_container_add(GTK_CONTAINER(container), button);
-    return button;
-  }
-
-  static GtkGrid* NewGrid() {
-    GtkWidget* grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-    return GTK_GRID(grid);
+    return SignalButton(signals_, Sjis(text), name, std::move(handler), container);
   }
 
   GtkWidget* Box(TBox box) {
@@ -142,7 +130,7 @@ private:
   }
 
   GtkWidget* SystemPage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     AddRow(grid, 0, Sjis("キャッシュサイズ"), {Box(TBox::CacheSize)});
     AddRow(grid, 1, Sjis("画面モード"), {Box(TBox::FullScreen)});
     AddRow(grid, 2, Sjis("カラーモード"), {Box(TBox::ColorMode)});
@@ -153,7 +141,7 @@ private:
   }
 
   GtkWidget* VolumePage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     SliderRow(grid, 0, "ＢＧＭの音量", TSlider::BGM);
     SliderRow(grid, 1, "ボイスの音量", TSlider::Voice);
     SliderRow(grid, 2, "効果音の音量", TSlider::SE);
@@ -171,7 +159,7 @@ private:
     const auto& voiceRows = model_.VoiceRows();
     for (size_t row = 0; row < voiceRows.size(); ++row) gtk_box_pack_start(GTK_BOX(rows), VoiceRow(row), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(page), scrolled, TRUE, TRUE, 0);
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     ResetButton(grid, 0, TVelConfig::TReset::Voice);
     gtk_box_pack_start(GTK_BOX(page), GTK_WIDGET(grid), FALSE, FALSE, 0);
     return page;
@@ -231,7 +219,7 @@ private:
   }
 
   GtkWidget* MessagePage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     SliderRow(grid, 0, "メッセージ スピード", TSlider::MessageSpeed);
     SliderRow(grid, 1, "メッセージウインドの不透明度", TSlider::MessageAlpha);
     SliderRow(grid, 2, "１文字の待ち時間", TSlider::AutoWait);
@@ -245,7 +233,7 @@ private:
   }
 
   GtkWidget* FontPage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     fontNames_ = gtk_combo_box_text_new();
     for (const TFontChoice& choice : model_.FontNames())
       gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(fontNames_), ToUtf8(choice.name).c_str());
@@ -327,7 +315,7 @@ private:
   }
 
   GtkWidget* TcpPage() {
-    GtkGrid* grid = NewGrid();
+    GtkGrid* grid = NewFormGrid();
     AddRow(grid, 0, Sjis("SOCKタイプ"), {Box(TBox::SockType)});
     const std::array<std::pair<TText, const char*>, 4> fields{{{TText::ProxyHost, "プロキシアドレス"},
                                                                {TText::ProxyPort, "ポート番号"},
