@@ -37,6 +37,24 @@ void AppendPage(GtkWidget* notebook, std::string_view title, GtkWidget* page) {
   gtk_notebook_append_page(GTK_NOTEBOOK(notebook), page, SjisLabel(title));
 }
 
+GtkWidget* NewFormWindow(std::string_view title, GtkOrientation orientation, GtkWidget*& content) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), ToUtf8(title).c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  SetStyle(window, "ＭＳ Ｐゴシック", 12);
+  content = gtk_box_new(orientation, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(content), 8);
+  gtk_container_add(GTK_CONTAINER(window), content);
+  return window;
+}
+
+GtkWidget* NewButtonRow() {
+  GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+  gtk_box_set_spacing(GTK_BOX(buttons), 8);
+  return buttons;
+}
+
 GtkGrid* NewFormGrid() {
   GtkWidget* grid = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(grid), 8);

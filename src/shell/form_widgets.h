@@ -39,6 +39,11 @@ GtkWidget* SignalButton(TFormSignals& signals, std::string_view text, const char
                         std::function<void()> handler, GtkWidget* container = nullptr);
 // A notebook page with the form's border.
 void AppendPage(GtkWidget* notebook, std::string_view title, GtkWidget* page);
+// A form's window, titled and of fixed size, in the forms' style; `content`
+// receives the box laid out in `orientation` that holds everything.
+GtkWidget* NewFormWindow(std::string_view title, GtkOrientation orientation, GtkWidget*& content);
+// The row of buttons at the bottom right of a form.
+GtkWidget* NewButtonRow();
 // A grid with the forms' spacing.
 GtkGrid* NewFormGrid();
 // A combo box of the items (shown when `index` is in range).

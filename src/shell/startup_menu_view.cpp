@@ -18,13 +18,8 @@ public:
   explicit TStartupView(TStartupMenu& model) : model_(model) {}
 
   int Run() {
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window_), ToUtf8(Sjis("起動設定")).c_str());
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    SetStyle(window_, "ＭＳ Ｐゴシック", 12);
-    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_container_set_border_width(GTK_CONTAINER(content), 8);
-    gtk_container_add(GTK_CONTAINER(window_), content);
+    GtkWidget* content = nullptr;
+    window_ = NewFormWindow(Sjis("起動設定"), GTK_ORIENTATION_HORIZONTAL, content);
 
     banner_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(banner_, TStartupMenu::BannerSize, TStartupMenu::BannerSize);
@@ -42,9 +37,7 @@ public:
     AddPage("オプション", OptionPage());
     AddPage("情報", InfoPage());
 
-    GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
-    gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
-    gtk_box_set_spacing(GTK_BOX(buttons), 8);
+    GtkWidget* buttons = NewButtonRow();
     GtkWidget* start = Button("起動", "vel-startup-start", [this] {
       model_.StartGame();
       EndModal(GTK_WINDOW(window_), TStartupMenu::Start);

@@ -26,13 +26,8 @@ public:
   explicit TConfigView(TVelConfig& model) : model_(model) {}
 
   int Run() {
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window_), ToUtf8(Sjis("コンフィグ設定")).c_str());
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    SetStyle(window_, "ＭＳ Ｐゴシック", 12);
-    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_container_set_border_width(GTK_CONTAINER(content), 8);
-    gtk_container_add(GTK_CONTAINER(window_), content);
+    GtkWidget* content = nullptr;
+    window_ = NewFormWindow(Sjis("コンフィグ設定"), GTK_ORIENTATION_VERTICAL, content);
 
     notebook_ = gtk_notebook_new();
     gtk_box_pack_start(GTK_BOX(content), notebook_, TRUE, TRUE, 0);
@@ -44,9 +39,7 @@ public:
     AddPage("情報", InfoPage());
     AddPage("TCP通信", TcpPage());
 
-    GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
-    gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
-    gtk_box_set_spacing(GTK_BOX(buttons), 8);
+    GtkWidget* buttons = NewButtonRow();
     GtkWidget* ok = Button("設定", "vel-config-ok", [this] { EndModal(GTK_WINDOW(window_), TVelConfig::Ok); });
     Button("キャンセル", "vel-config-cancel", [this] { EndModal(GTK_WINDOW(window_), TVelConfig::Cancel); },
            buttons);
