@@ -1,50 +1,22 @@
-#include "base/stream.h"
 #include "imaging/image/argb_image.h"
+#include "shell/demo_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace vel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs build/vel headless on the game folder; its exit status.
-int RunVel(std::vector<std::string> args) {
-  args.insert(args.begin(), (fs::path(VEL_BINARY_DIR) / "vel").string());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::ReadBytes;
+using test::RunVel;
 
 // The replay skips the opening movie at frame 30, saves the first line's
 // scene in slot 1 on the save screen (two clicks on the slot, the second
@@ -66,7 +38,7 @@ TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
   EXPECT_TRUE(fs::is_regular_file(game / "SaveData" / "QuickSaveData0.svd"));
 
   std::map<int, std::string> frames;
-  std::istringstream lines(Read(hashes));
+  std::istringstream lines(ReadBytes(hashes));
   for (std::string hash; lines;) {
     int frame = 0;
     if (lines >> frame >> hash) frames[frame] = hash;
@@ -77,11 +49,8 @@ TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
   EXPECT_EQ(frames[394], frames[274]);
   EXPECT_NE(frames[351], frames[274]);
 
-  const std::string picture = Read(png);
-  TMemoryStream stream(picture.data(), picture.size());
   TARGB8888 frame;
-  ASSERT_TRUE(frame.LoadPngStream(&stream));
-  ASSERT_EQ(frame.GetWidth(), 640);
+  ASSERT_TRUE(test::LoadFrame(png, frame));
   const auto pixel = [&](int32_t x, int32_t y) { return frame.Store()->Row(y)[x] & 0xFFFFFF; };
   // Bright text pixels in a rectangle.
   const auto text = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {

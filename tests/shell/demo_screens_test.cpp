@@ -1,25 +1,19 @@
-#include "base/stream.h"
 #include "imaging/image/argb_image.h"
+#include "shell/demo_run.h"
 #include "support/ogg_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace vel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Loudness;
 
 // The sample game's screens replayed by the vel program without a display:
 // its replay skips the opening movie (frame 30), opens the system menu with a
@@ -32,32 +26,15 @@ protected:
 
   // Runs the replay, or `input` when given, for a number of frames.
   int Run(int frames, const std::string& output, const fs::path& input = {}) {
-    std::vector<std::string> args = {(fs::path(VEL_BINARY_DIR) / "vel").string(), "--headless", "--frames",
-                                     std::to_string(frames)};
+    std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames)};
     args.push_back(output.ends_with(".wav") ? "--wav" : "--png");
     args.push_back((dir_.Path() / output).string());
     args.push_back("--input");
     args.push_back((input.empty() ? game_ / "screens_input.txt" : input).string());
     args.push_back(game_.string());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::string path = "PATH=/usr/bin:/bin";
-    char* envp[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunVel(std::move(args));
   }
-  bool LoadPng(const std::string& name, TARGB8888& frame) {
-    std::ifstream in(dir_.Path() / name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string png = bytes.str();
-    TMemoryStream stream(png.data(), png.size());
-    return frame.LoadPngStream(&stream) && frame.GetWidth() == 640 && frame.GetHeight() == 480;
-  }
+  bool LoadPng(const std::string& name, TARGB8888& frame) { return test::LoadFrame(dir_.Path() / name, frame); }
 
   test::TTempDir dir_;
   fs::path game_ = dir_.Path() / "game";
@@ -124,14 +101,6 @@ TEST_F(DemoScreens, TheMenusBacklogShowsTheLinesWithTheirVoiceIconAndScrollBar) 
   EXPECT_EQ(count(24, 72, yellow), 0);
   EXPECT_GT(count(24, 72, white), 150);
   EXPECT_NE(Pixel(frame, 612, 30), 0xFFFFE080u) << "the thumb has left the top";
-}
-
-double Loudness(const std::vector<int16_t>& samples, double from, double to) {
-  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
-  const size_t end = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
-  double sum = 0;
-  for (size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
-  return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
 TEST_F(DemoScreens, ClickingTheSpeakersLineReplaysHerVoice) {

@@ -1,17 +1,12 @@
-#include "base/stream.h"
 #include "imaging/image/argb_image.h"
+#include "shell/demo_run.h"
 #include "support/ogg_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +14,8 @@ namespace vel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Loudness;
+using test::VoiceShare;
 
 // The sample game's tour, replayed by the vel program without a display from
 // examples/demo/tour_input.txt. The replay skips the opening movie and types
@@ -43,42 +40,21 @@ protected:
     fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
     std::ofstream(game / "GameData" / "System" / "config.txt", std::ios::app) << "UseGamePad=1\r\n";
     if (!input.empty()) std::ofstream(game / "tour_input.txt", std::ios::trunc) << input;
-    std::vector<std::string> args = {(fs::path(VEL_BINARY_DIR) / "vel").string(), "--headless", "--frames",
-                                     std::to_string(frames)};
+    std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames)};
     args.insert(args.end(), outputs.begin(), outputs.end());
     args.push_back("--input");
     args.push_back((game / "tour_input.txt").string());
     args.push_back(game.string());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::string path = "PATH=/usr/bin:/bin";
-    char* envp[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = test::RunVel(std::move(args));
     errorLogs_ += fs::exists(game / "ERRORLOG.txt") ? 1 : 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
   // The frame shown after `frames` frames of the tour (or of `input`).
   void Shot(int frames, TARGB8888& frame, const std::string& input = {}) {
     const std::string png = (dir_.Path() / ("shot" + std::to_string(runs_) + ".png")).string();
     ASSERT_EQ(Run(frames, {"--png", png}, input), 0);
-    ASSERT_TRUE(Load(png, frame)) << frames;
+    ASSERT_TRUE(test::LoadFrame(png, frame)) << frames;
   }
-  static bool Load(const std::string& file, TARGB8888& frame) {
-    const std::string png = Read(file);
-    TMemoryStream stream(png.data(), png.size());
-    return frame.LoadPngStream(&stream) && frame.GetWidth() == 640 && frame.GetHeight() == 480;
-  }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
   test::TTempDir dir_;
   int runs_ = 0;
   int errorLogs_ = 0;
@@ -108,39 +84,6 @@ std::vector<bool> WindowText(const TARGB8888& frame) {
   return text;
 }
 
-// Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.
-double Loudness(const std::vector<int16_t>& samples, double from, double to) {
-  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
-  const size_t end = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
-  double sum = 0;
-  for (size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
-  return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
-}
-
-// The amplitude of the strongest tone between 195 and 235 Hz (the voice's
-// pitch, below every note of the tune) in `from` to `to` seconds, as a share of
-// the amplitude a pure tone of the same loudness would have.
-double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
-  const size_t begin = std::min(samples.size() / 2, static_cast<size_t>(from * 44100));
-  const size_t end = std::min(samples.size() / 2, static_cast<size_t>(to * 44100));
-  const double loudness = Loudness(samples, from, to);
-  if (end <= begin + 1 || loudness == 0) return 0;
-  double best = 0;
-  for (double f = 195; f <= 235; f += 5) {
-    double re = 0, im = 0, weights = 0;
-    for (size_t i = begin; i < end; ++i) {
-      const double k = double(i - begin);
-      const double w = 0.5 - 0.5 * std::cos(2 * M_PI * k / double(end - begin - 1));
-      const double x = (double(samples[2 * i]) + samples[2 * i + 1]) / 2 * w;
-      re += x * std::cos(2 * M_PI * f * k / 44100);
-      im -= x * std::sin(2 * M_PI * f * k / 44100);
-      weights += w;
-    }
-    best = std::max(best, 2 * std::hypot(re, im) / weights);
-  }
-  return best / (loudness * std::sqrt(2.0));
-}
-
 // The strongest voice share of the tenths of a second from `from` to `to`.
 double MostVoice(const std::vector<int16_t>& samples, double from, double to) {
   double most = 0;
@@ -156,17 +99,17 @@ TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
   for (const char* run : {"1", "2"}) {
     const std::string name = (dir_.Path() / run).string();
     ASSERT_EQ(Run(kFrames, {"--frame-hashes", name + ".txt", "--wav", name + ".wav", "--png", name + ".png"}), 0);
-    hashes.push_back(Read(name + ".txt"));
+    hashes.push_back(test::ReadBytes(name + ".txt"));
   }
   EXPECT_EQ(std::count(hashes[0].begin(), hashes[0].end(), '\n'), kFrames);
   EXPECT_EQ(hashes[0], hashes[1]);
-  EXPECT_EQ(Read(dir_.Path() / "1.wav"), Read(dir_.Path() / "2.wav"));
+  EXPECT_EQ(test::ReadBytes(dir_.Path() / "1.wav"), test::ReadBytes(dir_.Path() / "2.wav"));
   EXPECT_EQ(errorLogs_, 0);
   EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "SaveData1.svd"));
   EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "QuickSaveData0.svd"));
 
   TARGB8888 last;
-  ASSERT_TRUE(Load((dir_.Path() / "1.png").string(), last));
+  ASSERT_TRUE(test::LoadFrame((dir_.Path() / "1.png").string(), last));
   for (const auto& [x, y] : {std::pair{320, 100}, std::pair{60, 400}, std::pair{600, 460}})
     EXPECT_EQ(Pixel(last, x, y), 0xFF000000u) << "the ending faded out to black at " << x << "," << y;
 

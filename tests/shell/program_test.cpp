@@ -3,6 +3,7 @@
 #include "platform/instance_lock.h"
 #include "support/ogg_fixture.h"
 #include "support/pack_builder.h"
+#include "shell/demo_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ namespace vel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Loudness;
+using test::VoiceShare;
 
 // The vel program started on a copy of the sample game, without a display.
 class Program : public ::testing::Test {
@@ -34,34 +37,6 @@ protected:
   void SetUp() override {
     fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game_, fs::copy_options::recursive);
     fs::copy(fs::path(VEL_BINARY_DIR) / "demo", other_, fs::copy_options::recursive);
-  }
-
-  static pid_t Start(std::vector<std::string> args) {
-    args.insert(args.begin(), (fs::path(VEL_BINARY_DIR) / "vel").string());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    // Headless whatever the test's own environment has.
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    return pid;
-  }
-  static int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static int Run(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   test::TTempDir dir_;
@@ -77,13 +52,13 @@ TEST_F(Program, DemoPlaysItsFirstSceneToTheChoiceTheSameWayTwice) {
   for (const char* run : {"1", "2"}) {
     const std::string png = (dir_.Path() / (std::string(run) + ".png")).string();
     const std::string hashes = (dir_.Path() / (std::string(run) + ".txt")).string();
-    EXPECT_EQ(Run({"--headless", "--frames", "376", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
+    EXPECT_EQ(test::RunVel({"--headless", "--frames", "376", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
                    game_.string()}),
               0);
   }
-  const std::string first = Read(dir_.Path() / "1.txt");
+  const std::string first = test::ReadBytes(dir_.Path() / "1.txt");
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 376);
-  EXPECT_EQ(first, Read(dir_.Path() / "2.txt"));
+  EXPECT_EQ(first, test::ReadBytes(dir_.Path() / "2.txt"));
   // The opening fade from black after the movie and the wipe to the morning
   // after the first click (frame 271) change the picture frame after frame.
   std::vector<std::string> hashes;
@@ -98,12 +73,8 @@ TEST_F(Program, DemoPlaysItsFirstSceneToTheChoiceTheSameWayTwice) {
   EXPECT_GE(changes(31, 71), 30);
   EXPECT_GE(changes(273, 313), 30);
   EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
-  const std::string png = Read(dir_.Path() / "1.png");
-  TMemoryStream stream(png.data(), png.size());
   TARGB8888 frame;
-  ASSERT_TRUE(frame.LoadPngStream(&stream));
-  ASSERT_EQ(frame.GetWidth(), 640);
-  ASSERT_EQ(frame.GetHeight(), 480);
+  ASSERT_TRUE(test::LoadFrame(dir_.Path() / "1.png", frame));
   const auto pixel = [&](int32_t x, int32_t y) { return frame.Store()->Row(y)[x]; };
   // Red well above green and blue: the heroine's coat, against the blue and
   // green of the sea and the hill behind her.
@@ -120,39 +91,6 @@ TEST_F(Program, DemoPlaysItsFirstSceneToTheChoiceTheSameWayTwice) {
   EXPECT_EQ(pixel(21, 400), 0xFFA0B0D0u) << "the message window's frame";
 }
 
-// Loudness (RMS of both channels) of the interleaved stereo samples from `from` to `to` seconds.
-double Loudness(const std::vector<int16_t>& samples, double from, double to) {
-  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * 44100) * 2);
-  const size_t end = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
-  double sum = 0;
-  for (size_t i = begin; i < end; ++i) sum += double(samples[i]) * samples[i];
-  return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
-}
-
-// The amplitude of the strongest tone between 195 and 235 Hz (the voice's
-// pitch, below every note of the tune) in `from` to `to` seconds, as a share of
-// the amplitude a pure tone of the same loudness would have.
-double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
-  const size_t begin = std::min(samples.size() / 2, static_cast<size_t>(from * 44100));
-  const size_t end = std::min(samples.size() / 2, static_cast<size_t>(to * 44100));
-  const double loudness = Loudness(samples, from, to);
-  if (end <= begin + 1 || loudness == 0) return 0;
-  double best = 0;
-  for (double f = 195; f <= 235; f += 5) {
-    double re = 0, im = 0, weights = 0;
-    for (size_t i = begin; i < end; ++i) {
-      const double k = double(i - begin);
-      const double w = 0.5 - 0.5 * std::cos(2 * M_PI * k / double(end - begin - 1));
-      const double x = (double(samples[2 * i]) + samples[2 * i + 1]) / 2 * w;
-      re += x * std::cos(2 * M_PI * f * k / 44100);
-      im -= x * std::sin(2 * M_PI * f * k / 44100);
-      weights += w;
-    }
-    best = std::max(best, 2 * std::hypot(re, im) / weights);
-  }
-  return best / (loudness * std::sqrt(2.0));
-}
-
 TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   const fs::path wav = dir_.Path() / "demo.wav";
   // A click skips the opening movie at frame 30: the scene starts 31 frames
@@ -160,7 +98,7 @@ TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   const fs::path skip = dir_.Path() / "skip.txt";
   std::ofstream(skip) << "30 click 320 240\n";
   const double scene = 31 * 0.017;
-  ASSERT_EQ(Run({"--headless", "--frames", "631", "--wav", wav.string(), "--input", skip.string(), game_.string()}), 0);
+  ASSERT_EQ(test::RunVel({"--headless", "--frames", "631", "--wav", wav.string(), "--input", skip.string(), game_.string()}), 0);
   const std::vector<int16_t> samples = test::ReadWavSamples(wav);
   ASSERT_GT(samples.size(), 10u * 44100 * 2);
   // Heard from its command on, the theme is still quiet before the voice begins (about 1 s in).
@@ -178,7 +116,7 @@ TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
 }
 
 TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {
-  const pid_t first = Start({"--headless", game_.string()});
+  const pid_t first = test::StartVel({"--headless", game_.string()});
   // The first run holds its game's lock once it is up.
   for (int i = 0; i < 500; ++i) {
     if (!TInstanceLock::Acquire(game_)) break;
@@ -186,13 +124,13 @@ TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {
   }
   ASSERT_FALSE(TInstanceLock::Acquire(game_)) << "the first run never took its lock";
   const fs::path secondPng = dir_.Path() / "second.png";
-  EXPECT_EQ(Run({"--headless", "--frames", "5", "--png", secondPng.string(), game_.string()}), 0);
+  EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", "--png", secondPng.string(), game_.string()}), 0);
   EXPECT_FALSE(fs::exists(secondPng));
   const fs::path otherPng = dir_.Path() / "other.png";
-  EXPECT_EQ(Run({"--headless", "--frames", "5", "--png", otherPng.string(), other_.string()}), 0);
+  EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", "--png", otherPng.string(), other_.string()}), 0);
   EXPECT_TRUE(fs::exists(otherPng));
   kill(first, SIGTERM);
-  Wait(first);
+  test::WaitVel(first);
 }
 
 // The mixed sound runs on the virtual clock: 200 frames more add 200 frame times.
@@ -208,7 +146,7 @@ TEST_F(Program, HeadlessFramesComeAtTheFrameLimit) {
     std::vector<size_t> samples;
     for (const char* frames : {"101", "301"}) {
       const fs::path wav = dir_.Path() / (std::string(frames) + ".wav");
-      ASSERT_EQ(Run({"--headless", "--frames", frames, "--wav", wav.string(), game_.string()}), 0);
+      ASSERT_EQ(test::RunVel({"--headless", "--frames", frames, "--wav", wav.string(), game_.string()}), 0);
       samples.push_back(test::ReadWavSamples(wav).size() / 2);
     }
     EXPECT_NEAR(double(samples[1] - samples[0]) / 44.1 / 200, c.frameMs, 0.01) << c.fpsLimit;
@@ -221,14 +159,14 @@ TEST_F(Program, TerminationSignalsEndTheRunAsTheExitButtonDoes) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     fs::remove(systemData);
     fs::remove(config);
-    const pid_t run = Start({"--headless", game_.string()});
+    const pid_t run = test::StartVel({"--headless", game_.string()});
     // Start-up writes the settings once; the end must write them again.
     for (int i = 0; i < 500 && !fs::exists(config); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(config)) << "the run never started";
     fs::remove(config);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(run, signal);
-    EXPECT_EQ(Wait(run), 0) << signal;
+    EXPECT_EQ(test::WaitVel(run), 0) << signal;
     EXPECT_TRUE(fs::exists(config)) << signal;
     EXPECT_TRUE(fs::exists(systemData)) << signal;
   }
@@ -258,15 +196,15 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
 }
 
 TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
-  EXPECT_EQ(Run({"--frames", "x", game_.string()}), 2);
-  EXPECT_EQ(Run({"--headless", (dir_.Path() / "missing").string()}), 2);
+  EXPECT_EQ(test::RunVel({"--frames", "x", game_.string()}), 2);
+  EXPECT_EQ(test::RunVel({"--headless", (dir_.Path() / "missing").string()}), 2);
   std::ofstream(dir_.Path() / "bad.txt") << "5 jump 1 2\n";
-  EXPECT_EQ(Run({"--headless", "--input", (dir_.Path() / "bad.txt").string(), game_.string()}), 2);
+  EXPECT_EQ(test::RunVel({"--headless", "--input", (dir_.Path() / "bad.txt").string(), game_.string()}), 2);
 }
 
 TEST_F(Program, AFolderWithoutAGameEndsWithItsMessage) {
   fs::create_directories(dir_.Path() / "empty");
-  EXPECT_EQ(Run({"--headless", "--frames", "5", (dir_.Path() / "empty").string()}), 1);
+  EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", (dir_.Path() / "empty").string()}), 1);
 }
 
 // build/vel on a small game whose settings name the test plug-in and whose
@@ -288,28 +226,15 @@ protected:
   // The exit code of a headless run of 10 frames; the lines of the program's
   // own it wrote to standard error (not a sanitizer's report) in `errors`.
   int Run(std::vector<std::string> options, std::string& errors) {
-    options.insert(options.begin(), (fs::path(VEL_BINARY_DIR) / "vel").string());
     for (std::string arg : {"--headless", "--frames", "10"}) options.push_back(arg);
     options.push_back(game_.string());
-    std::vector<char*> argv;
-    for (std::string& arg : options) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    char path[] = "PATH=/usr/bin:/bin";
-    char* envp[] = {path, nullptr};
     const fs::path stderrFile = dir_.Path() / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = test::WaitVel(test::StartVel(std::move(options), stderrFile));
     std::ifstream in(stderrFile);
     errors.clear();
     for (std::string line; std::getline(in, line);)
       if (line.starts_with("vel: ")) errors += line + "\n";
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
   std::string Events() const {
     std::ifstream in(game_ / "plugin_events.txt");
