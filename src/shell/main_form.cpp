@@ -153,6 +153,12 @@ void TMainForm::CloseBox() {
     return;
   }
   const std::string& label = SystemConfig.FormCloseEventLabel;
+  // A game that answers the close box itself cannot while a movie plays: the
+  // window closes at once.
+  if (!label.empty() && engine_->MoviePlaying()) {
+    Quit();
+    return;
+  }
   // A label the system script cannot take would leave the window unclosable:
   // the question is asked instead.
   if (label.empty() || !SystemScriptHasLabel(label)) {

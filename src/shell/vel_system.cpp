@@ -404,9 +404,11 @@ void TVelSystem::UpdateCaption(int32_t elapsedMs, int32_t costMs) {
   frameCost_ = costMs;
 }
 
+bool TVelSystem::MoviePlaying() const { return screens_.Movie && screens_.Movie->State() == kMoviePlaying; }
+
 void TVelSystem::Render(bool force) {
   if (!setUp_ || !pack_->Applied() || !display_->Initialized()) return;
-  if (screens_.Movie->State() == kMoviePlaying) return;
+  if (MoviePlaying()) return;
 
   TLockableSurface* backBuffer = display_->BackBuffer();
   TSurfaceDesc desc;

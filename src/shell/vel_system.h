@@ -70,6 +70,9 @@ public:
   TVelSystem(const TVelSystem&) = delete;
   TVelSystem& operator=(const TVelSystem&) = delete;
 
+  // The scripts' movie is playing (not paused, stopped or ended).
+  bool MoviePlaying() const;
+
   // Creates the scripts, the input state and the screens over the display of
   // the pack; false when a script cannot be initialised.
   bool Setup(TDirectXPack& pack);

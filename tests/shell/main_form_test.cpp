@@ -19,6 +19,7 @@
 #include "script/interpreter/vel_script.h"
 #include "shell/vel_system.h"
 #include "support/folder_guards.h"
+#include "support/movie_writer.h"
 #include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
@@ -275,6 +276,31 @@ TEST_F(MainForm, CloseBoxWithALabelRunsItAndAMissingLabelAsksInstead) {
   form_->CloseBox();
   EXPECT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_TRUE(form_->Finished());
+}
+
+// A game that answers the close box with its own label cannot while its movie
+// plays: the window closes then.
+TEST_F(MainForm, CloseBoxDuringAMovieClosesTheWindowEvenWithALabel) {
+  auto files = GameFiles();
+  files["System\\etc\\Game.dat"] += "FormCloseEventLabel=@@onclose\n";
+  files["StartUp.s"] = "@@reset\n@@top\n\\scp,show\n\\l,\"clip.mkv\"\n\\p\n\\clk\n";
+  WriteGame(files);
+  test::TMovieSpec spec;
+  spec.width = 32;
+  spec.height = 24;
+  spec.frames = 100;
+  spec.sound = false;
+  fs::create_directories(folder_.Path() / "GameData" / "movie");
+  ASSERT_TRUE(test::WriteMovie(folder_.Path() / "GameData" / "movie" / "clip.mkv", spec));
+  Boot();
+  Frames(20);
+  ASSERT_TRUE(form_->Engine()->MoviePlaying());
+  {
+    TScriptedDialogs dialogs;
+    form_->CloseBox();
+    EXPECT_TRUE(form_->Finished());
+    EXPECT_TRUE(dialogs.Shown().empty());
+  }
 }
 
 TEST_F(MainForm, TheWayOutSavesTheSettingsAndDropsTheBackupSave) {
