@@ -64,13 +64,13 @@ double Loudness(const std::vector<int16_t>& samples, double from, double to) {
   return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }
 
-double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
+double ToneShare(const std::vector<int16_t>& samples, double from, double to, double lowHz, double highHz) {
   const size_t begin = std::min(samples.size() / 2, static_cast<size_t>(from * 44100));
   const size_t end = std::min(samples.size() / 2, static_cast<size_t>(to * 44100));
   const double loudness = Loudness(samples, from, to);
   if (end <= begin + 1 || loudness == 0) return 0;
   double best = 0;
-  for (double f = 195; f <= 235; f += 5) {
+  for (double f = lowHz; f <= highHz; f += 5) {
     double re = 0, im = 0, weights = 0;
     for (size_t i = begin; i < end; ++i) {
       const double k = double(i - begin);
@@ -83,6 +83,10 @@ double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
     best = std::max(best, 2 * std::hypot(re, im) / weights);
   }
   return best / (loudness * std::sqrt(2.0));
+}
+
+double VoiceShare(const std::vector<int16_t>& samples, double from, double to) {
+  return ToneShare(samples, from, to, 195, 235);
 }
 
 } // namespace vel::test

@@ -30,9 +30,11 @@ bool LoadFrame(const std::filesystem::path& path, TARGB8888& frame);
 // Loudness (RMS of both channels) of interleaved stereo 44100 Hz samples from
 // `from` to `to` seconds.
 double Loudness(const std::vector<int16_t>& samples, double from, double to);
-// The amplitude of the strongest tone between 195 and 235 Hz (the demo
-// voice's pitch, below every note of its tune) from `from` to `to` seconds, as
-// a share of the amplitude a pure tone of the same loudness would have.
+// The amplitude of the strongest tone between `lowHz` and `highHz` (in 5 Hz
+// steps) from `from` to `to` seconds, as a share of the amplitude a pure tone
+// of the same loudness would have.
+double ToneShare(const std::vector<int16_t>& samples, double from, double to, double lowHz, double highHz);
+// The share of the demo voice's pitch, 195 to 235 Hz, below every note of its tune.
 double VoiceShare(const std::vector<int16_t>& samples, double from, double to);
 
 } // namespace test

@@ -113,12 +113,14 @@ TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
   for (const auto& [x, y] : {std::pair{320, 100}, std::pair{60, 400}, std::pair{600, 460}})
     EXPECT_EQ(Pixel(last, x, y), 0xFF000000u) << "the ending faded out to black at " << x << "," << y;
 
-  // What is heard: the music, the voiced line after the skipped movie, and
-  // the same voice again from the backlog at frame 451.
+  // What is heard: the movie's tone until its skip, the music, the voiced
+  // line after the skipped movie, and the same voice again from the backlog
+  // at frame 451.
   const std::vector<int16_t> samples = test::ReadWavSamples(dir_.Path() / "1.wav");
   ASSERT_GT(samples.size(), static_cast<size_t>(kFrames * kFrameSeconds * 44100) * 2 - 2000);
   const double scene = 31 * kFrameSeconds;
   const double replay = 451 * kFrameSeconds;
+  EXPECT_GT(test::ToneShare(samples, 0.1, 0.45, 515, 530), 0.8) << "the movie's tone before the click";
   EXPECT_GT(Loudness(samples, scene + 3.0, scene + 3.5), 2000) << "the music";
   EXPECT_GT(MostVoice(samples, scene + 0.5, scene + 3.0), 0.5) << "the voiced line";
   EXPECT_LT(MostVoice(samples, replay - 1.0, replay), 0.1) << "no voice before the click in the backlog";
