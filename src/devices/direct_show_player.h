@@ -12,9 +12,11 @@
 namespace vel {
 
 class TMovieDecoder;
+class TLockableSurface;
 class TPresentTarget;
 class TSoundDevice;
 class TStream;
+struct TSurfaceDesc;
 
 // Player states.
 constexpr int32_t kMovieStateStopped = 0;
@@ -88,6 +90,8 @@ private:
   void StopSound();
   // Takes the pictures due by the clock and notices the end; true when a picture was taken.
   bool Advance();
+  // Draws the current picture into the locked surface; false when there is nothing to draw.
+  bool DrawLocked(const TSurfaceDesc& desc, TLockableSurface& surface);
 
   TPresentTarget* target_;
   TSoundDevice* sound_;

@@ -297,31 +297,43 @@ void TMovieDecoder::TakePicture() {
 }
 
 const std::vector<uint32_t>& TMovieDecoder::Scaled(int32_t w, int32_t h) {
-  if (!current_ || w <= 0 || h <= 0 || int64_t{w} * h > kMaxScaledPixels) {
-    scaled_.clear();
-    scaledSerial_ = 0;
+  if (scaledSerial_ == currentSerial_ && scaledW_ == w && scaledH_ == h && !scaled_.empty() && current_)
     return scaled_;
-  }
-  if (scaledSerial_ == currentSerial_ && scaledW_ == w && scaledH_ == h && !scaled_.empty()) return scaled_;
-  sws_ = sws_getCachedContext(sws_, current_->width, current_->height, static_cast<AVPixelFormat>(current_->format), w,
-                              h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!sws_) {
+  scaledSerial_ = 0;
+  if (!current_ || w <= 0 || h <= 0 || int64_t{w} * h > kMaxScaledPixels) {
     scaled_.clear();
     return scaled_;
   }
   scaled_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(scaled_.data()), nullptr, nullptr, nullptr};
+  if (!Convert(scaled_.data(), w, h)) {
+    scaled_.clear();
+    return scaled_;
+  }
+  scaledSerial_ = currentSerial_;
+  scaledW_ = w;
+  scaledH_ = h;
+  return scaled_;
+}
+
+bool TMovieDecoder::ScaleInto(uint32_t* pixels, int32_t w, int32_t h) {
+  if (!current_ || !pixels || w <= 0 || h <= 0 || int64_t{w} * h > kMaxScaledPixels) return false;
+  return Convert(pixels, w, h);
+}
+
+bool TMovieDecoder::Convert(uint32_t* pixels, int32_t w, int32_t h) {
+  sws_ = sws_getCachedContext(sws_, current_->width, current_->height, static_cast<AVPixelFormat>(current_->format), w,
+                              h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws_) return false;
+  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
   int strides[4] = {w * 4, 0, 0, 0};
   sws_scale(sws_, current_->data, current_->linesize, 0, current_->height, planes, strides);
   // YUV pictures come out opaque; RGB ones may carry alpha or padding in that
   // byte, and a movie is always shown opaque.
   const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(current_->format));
   if (!source || (source->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA)))
-    for (uint32_t& pixel : scaled_) pixel |= 0xFF000000u;
-  scaledSerial_ = currentSerial_;
-  scaledW_ = w;
-  scaledH_ = h;
-  return scaled_;
+    std::for_each(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h),
+                  [](uint32_t& pixel) { pixel |= 0xFF000000u; });
+  return true;
 }
 
 bool TMovieDecoder::Seek(int64_t us) {
