@@ -36,11 +36,19 @@ bool SizeAccepted(int w, int h) {
 // Movies may name further files (references, playlists): none is opened.
 int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
-AVCodecContext* OpenCodec(const AVStream* stream) {
+// Pictures are decoded on FFmpeg's own threads, as many as the machine has
+// cores, several pictures at once where the codec allows it, else slices of
+// one. Either way the pictures and their order are those of a single thread;
+// frame threading only asks a few packets more before the first picture.
+AVCodecContext* OpenCodec(const AVStream* stream, bool threaded) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
   AVCodecContext* context = avcodec_alloc_context3(codec);
   if (!context) return nullptr;
+  if (threaded) {
+    context->thread_count = 0;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  }
   if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
     avcodec_free_context(&context);
     return nullptr;
@@ -112,14 +120,14 @@ bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   if (videoIndex_ < 0) return false;
   const AVStream* videoStream = format_->streams[videoIndex_];
   if (!SizeAccepted(videoStream->codecpar->width, videoStream->codecpar->height)) return false;
-  video_ = OpenCodec(videoStream);
+  video_ = OpenCodec(videoStream, true);
   if (!video_) return false;
   width_ = videoStream->codecpar->width;
   height_ = videoStream->codecpar->height;
 
   audioIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
   if (audioIndex_ >= 0) {
-    audio_ = OpenCodec(format_->streams[audioIndex_]);
+    audio_ = OpenCodec(format_->streams[audioIndex_], false);
     if (!audio_) audioIndex_ = -1;
   }
   audioDrained_ = audio_ == nullptr;
