@@ -250,6 +250,28 @@ TEST_F(MoviePlayerTest, EndsWithStateZero) {
   }
 }
 
+// Pictures decoded several at once come out only after a few packets: a movie
+// shorter than that still shows its first picture on opening and every picture
+// after it, in order.
+TEST_F(MoviePlayerTest, AShortMovieShowsEachPictureInTurn) {
+  for (const int pictures : {1, 3}) {
+    SCOPED_TRACE(pictures);
+    TMovieSpec spec = Clip();
+    spec.frames = pictures;
+    spec.sound = false;
+    TDirectShowPlayer player(&target_, nullptr);
+    ASSERT_TRUE(player.Open(Write("short.mkv", spec)));
+    player.SetSize(32, 24);
+    player.Play();
+    for (int frame = 0; frame < pictures; ++frame) {
+      player.Update(frame == 0 ? 0 : 40);
+      EXPECT_EQ(target_.Pixel(0, 0), 0xFF000000u | ClipLeft(frame)) << frame;
+    }
+    player.Update(40);
+    EXPECT_TRUE(player.IsAtEnd());
+  }
+}
+
 TEST_F(MoviePlayerTest, VolumeInHundredthsOfADecibel) {
   TDirectShowPlayer player(&target_, nullptr);
   struct {
