@@ -27,8 +27,9 @@ constexpr int32_t kMovieStateRunning = 2;
 // scaled to the rectangle and drawn into the back buffer (clipped) by Update,
 // its sound plays on a buffer of the sound device, resampled to the mixer's
 // format. The sound is the clock; a movie without sound, or a player without
-// a sound device, follows the time Update is given. Decoding runs on the
-// caller's thread, frame by frame, so the same times give the same pictures.
+// a sound device, follows the time Update is given. Decoding is driven from
+// the caller's thread, frame by frame (FFmpeg's threads decode pictures ahead,
+// in order), so the same times give the same pictures.
 // Positions are in 100-ns units as the interface has them. Main thread only.
 class TDirectShowPlayer {
 public:

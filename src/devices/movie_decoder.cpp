@@ -36,10 +36,11 @@ bool SizeAccepted(int w, int h) {
 // Movies may name further files (references, playlists): none is opened.
 int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
-// Pictures are decoded on FFmpeg's own threads, as many as the machine has
-// cores, several pictures at once where the codec allows it, else slices of
-// one. Either way the pictures and their order are those of a single thread;
-// frame threading only asks a few packets more before the first picture.
+// Pictures are decoded on FFmpeg's own threads (as many as it picks for the
+// machine's cores), several pictures at once where the codec allows it, else
+// slices of one. Either way the pictures and their order are those of a single
+// thread; decoding several at once only takes a few packets more before the
+// first picture comes out.
 AVCodecContext* OpenCodec(const AVStream* stream, bool threaded) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
@@ -305,13 +306,12 @@ void TMovieDecoder::TakePicture() {
 }
 
 const std::vector<uint32_t>& TMovieDecoder::Scaled(int32_t w, int32_t h) {
-  if (scaledSerial_ == currentSerial_ && scaledW_ == w && scaledH_ == h && !scaled_.empty() && current_)
-    return scaled_;
-  scaledSerial_ = 0;
   if (!current_ || w <= 0 || h <= 0 || int64_t{w} * h > kMaxScaledPixels) {
     scaled_.clear();
+    scaledSerial_ = 0;
     return scaled_;
   }
+  if (scaledSerial_ == currentSerial_ && scaledW_ == w && scaledH_ == h && !scaled_.empty()) return scaled_;
   scaled_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   if (!Convert(scaled_.data(), w, h)) {
     scaled_.clear();
