@@ -1,6 +1,7 @@
 // Movie playback: the player's work per picture (demux, decode, scale into the
 // rectangle in BGRA and draw into the back buffer) on a 1280 x 720 MPEG-4
-// clip, beside FFmpeg's own demux and decode of the same clip; and the sample
+// clip, beside FFmpeg's own demux and decode of the same clip (single-threaded
+// and threaded as the player decodes); and the sample
 // game's opening movie drawn full screen at 640 x 480.
 #include "devices/direct_show_player.h"
 #include "platform/back_buffer.h"
@@ -79,8 +80,10 @@ void PlayPictures(benchmark::State& state, const std::filesystem::path& file, in
 void BM_PlayerDecodeScaleDraw720p(benchmark::State& state) { PlayPictures(state, Clip720(), 1280, 720, 40); }
 BENCHMARK(BM_PlayerDecodeScaleDraw720p)->Unit(benchmark::kMillisecond);
 
-// FFmpeg alone: read packets and decode pictures, nothing more.
-void BM_FFmpegDecode720p(benchmark::State& state) {
+// FFmpeg alone: read packets and decode pictures, nothing more; by default on
+// one thread, or threaded as the player decodes (threads for every core,
+// frames else slices in parallel).
+void FFmpegDecode(benchmark::State& state, bool threaded) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, Clip720().c_str(), nullptr, nullptr) < 0 ||
       avformat_find_stream_info(format, nullptr) < 0) {
@@ -90,17 +93,28 @@ void BM_FFmpegDecode720p(benchmark::State& state) {
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
   AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (threaded) {
+    context->thread_count = 0;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  }
   avcodec_parameters_to_context(context, format->streams[index]->codecpar);
   avcodec_open2(context, codec, nullptr);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
+  bool draining = false;
   for (auto _ : state) {
     bool got = false;
     while (!got) {
       if (av_read_frame(format, packet) < 0) {
+        // At the end the pictures still in the decoder come out, as the player takes them.
+        if (!draining) avcodec_send_packet(context, nullptr);
+        draining = true;
+        got = avcodec_receive_frame(context, frame) >= 0;
+        if (got) break;
         state.PauseTiming();
         av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(context);
+        draining = false;
         state.ResumeTiming();
         continue;
       }
@@ -116,7 +130,12 @@ void BM_FFmpegDecode720p(benchmark::State& state) {
   avcodec_free_context(&context);
   avformat_close_input(&format);
 }
+
+void BM_FFmpegDecode720p(benchmark::State& state) { FFmpegDecode(state, false); }
 BENCHMARK(BM_FFmpegDecode720p)->Unit(benchmark::kMillisecond);
+
+void BM_FFmpegDecode720pThreaded(benchmark::State& state) { FFmpegDecode(state, true); }
+BENCHMARK(BM_FFmpegDecode720pThreaded)->Unit(benchmark::kMillisecond);
 
 void BM_DemoOpeningFullScreen(benchmark::State& state) {
   const auto file = std::filesystem::path(VEL_BINARY_DIR) / "demo" / "GameData" / "movie" / "opening.mkv";

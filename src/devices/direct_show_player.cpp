@@ -207,30 +207,43 @@ void TDirectShowPlayer::Update(int32_t elapsedMs) {
 }
 
 bool TDirectShowPlayer::DrawFrame() {
-  if (!decoder_ || !target_) return false;
-  const std::vector<uint32_t>& pixels = decoder_->Scaled(w_, h_);
+  if (!decoder_ || !target_ || !decoder_->HasPicture()) return false;
   TLockableSurface* surface = target_->BackBuffer();
-  if (pixels.empty() || !surface) return false;
+  if (!surface) return false;
   TSurfaceDesc desc;
   if (!surface->Lock(desc)) return false;
-  if (desc.rgbBitCount != 32 || !desc.bits) {
+  if (desc.rgbBitCount != 32 || !desc.bits || !DrawLocked(desc, *surface)) {
     surface->Unlock();
     return false;
   }
+  surface->Unlock();
+  target_->Flip(false);
+  return true;
+}
+
+bool TDirectShowPlayer::DrawLocked(const TSurfaceDesc& desc, TLockableSurface& surface) {
   // The rectangle clipped to the surface, in 64 bits so no position overflows.
   const int64_t left = std::max<int64_t>(x_, 0);
   const int64_t top = std::max<int64_t>(y_, 0);
   const int64_t right = std::min<int64_t>(int64_t{x_} + w_, desc.width);
   const int64_t bottom = std::min<int64_t>(int64_t{y_} + h_, desc.height);
+  // A rectangle of whole rows inside the surface is converted in place,
+  // sparing a copy of every pixel. Anything narrower goes through the scaled
+  // copy, as the converter writes past the rectangle's right edge.
+  if (x_ == 0 && right == w_ && int64_t{w_} * 4 == desc.pitch && top == y_ && bottom - top == h_) {
+    if (!decoder_->ScaleInto(reinterpret_cast<uint32_t*>(desc.bits + top * desc.pitch), w_, h_)) return false;
+    surface.MarkRowsWritten(static_cast<int32_t>(top), static_cast<int32_t>(bottom));
+    return true;
+  }
+  const std::vector<uint32_t>& pixels = decoder_->Scaled(w_, h_);
+  if (pixels.empty()) return false;
   if (left < right && top < bottom) {
     for (int64_t row = top; row < bottom; ++row) {
       const uint32_t* source = pixels.data() + (row - y_) * w_ + (left - x_);
       std::memcpy(desc.bits + row * desc.pitch + left * 4, source, static_cast<size_t>(right - left) * 4);
     }
-    surface->MarkRowsWritten(static_cast<int32_t>(top), static_cast<int32_t>(bottom));
+    surface.MarkRowsWritten(static_cast<int32_t>(top), static_cast<int32_t>(bottom));
   }
-  surface->Unlock();
-  target_->Flip(false);
   return true;
 }
 

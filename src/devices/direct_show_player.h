@@ -12,9 +12,11 @@
 namespace vel {
 
 class TMovieDecoder;
+class TLockableSurface;
 class TPresentTarget;
 class TSoundDevice;
 class TStream;
+struct TSurfaceDesc;
 
 // Player states.
 constexpr int32_t kMovieStateStopped = 0;
@@ -25,8 +27,9 @@ constexpr int32_t kMovieStateRunning = 2;
 // scaled to the rectangle and drawn into the back buffer (clipped) by Update,
 // its sound plays on a buffer of the sound device, resampled to the mixer's
 // format. The sound is the clock; a movie without sound, or a player without
-// a sound device, follows the time Update is given. Decoding runs on the
-// caller's thread, frame by frame, so the same times give the same pictures.
+// a sound device, follows the time Update is given. Decoding is driven from
+// the caller's thread, frame by frame (FFmpeg's threads decode pictures ahead,
+// in order), so the same times give the same pictures.
 // Positions are in 100-ns units as the interface has them. Main thread only.
 class TDirectShowPlayer {
 public:
@@ -88,6 +91,8 @@ private:
   void StopSound();
   // Takes the pictures due by the clock and notices the end; true when a picture was taken.
   bool Advance();
+  // Draws the current picture into the locked surface; false when there is nothing to draw.
+  bool DrawLocked(const TSurfaceDesc& desc, TLockableSurface& surface);
 
   TPresentTarget* target_;
   TSoundDevice* sound_;

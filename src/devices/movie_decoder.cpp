@@ -36,11 +36,20 @@ bool SizeAccepted(int w, int h) {
 // Movies may name further files (references, playlists): none is opened.
 int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
-AVCodecContext* OpenCodec(const AVStream* stream) {
+// Pictures are decoded on FFmpeg's own threads (as many as it picks for the
+// machine's cores), several pictures at once where the codec allows it, else
+// slices of one. Either way the pictures and their order are those of a single
+// thread; decoding several at once only takes a few packets more before the
+// first picture comes out.
+AVCodecContext* OpenCodec(const AVStream* stream, bool threaded) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
   AVCodecContext* context = avcodec_alloc_context3(codec);
   if (!context) return nullptr;
+  if (threaded) {
+    context->thread_count = 0;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  }
   if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
     avcodec_free_context(&context);
     return nullptr;
@@ -112,14 +121,14 @@ bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   if (videoIndex_ < 0) return false;
   const AVStream* videoStream = format_->streams[videoIndex_];
   if (!SizeAccepted(videoStream->codecpar->width, videoStream->codecpar->height)) return false;
-  video_ = OpenCodec(videoStream);
+  video_ = OpenCodec(videoStream, true);
   if (!video_) return false;
   width_ = videoStream->codecpar->width;
   height_ = videoStream->codecpar->height;
 
   audioIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
   if (audioIndex_ >= 0) {
-    audio_ = OpenCodec(format_->streams[audioIndex_]);
+    audio_ = OpenCodec(format_->streams[audioIndex_], false);
     if (!audio_) audioIndex_ = -1;
   }
   audioDrained_ = audio_ == nullptr;
@@ -303,25 +312,36 @@ const std::vector<uint32_t>& TMovieDecoder::Scaled(int32_t w, int32_t h) {
     return scaled_;
   }
   if (scaledSerial_ == currentSerial_ && scaledW_ == w && scaledH_ == h && !scaled_.empty()) return scaled_;
-  sws_ = sws_getCachedContext(sws_, current_->width, current_->height, static_cast<AVPixelFormat>(current_->format), w,
-                              h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!sws_) {
+  scaled_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  if (!Convert(scaled_.data(), w, h)) {
     scaled_.clear();
     return scaled_;
   }
-  scaled_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(scaled_.data()), nullptr, nullptr, nullptr};
+  scaledSerial_ = currentSerial_;
+  scaledW_ = w;
+  scaledH_ = h;
+  return scaled_;
+}
+
+bool TMovieDecoder::ScaleInto(uint32_t* pixels, int32_t w, int32_t h) {
+  if (!current_ || !pixels || w <= 0 || h <= 0 || int64_t{w} * h > kMaxScaledPixels) return false;
+  return Convert(pixels, w, h);
+}
+
+bool TMovieDecoder::Convert(uint32_t* pixels, int32_t w, int32_t h) {
+  sws_ = sws_getCachedContext(sws_, current_->width, current_->height, static_cast<AVPixelFormat>(current_->format), w,
+                              h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws_) return false;
+  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
   int strides[4] = {w * 4, 0, 0, 0};
   sws_scale(sws_, current_->data, current_->linesize, 0, current_->height, planes, strides);
   // YUV pictures come out opaque; RGB ones may carry alpha or padding in that
   // byte, and a movie is always shown opaque.
   const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(current_->format));
   if (!source || (source->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA)))
-    for (uint32_t& pixel : scaled_) pixel |= 0xFF000000u;
-  scaledSerial_ = currentSerial_;
-  scaledW_ = w;
-  scaledH_ = h;
-  return scaled_;
+    std::for_each(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h),
+                  [](uint32_t& pixel) { pixel |= 0xFF000000u; });
+  return true;
 }
 
 bool TMovieDecoder::Seek(int64_t us) {

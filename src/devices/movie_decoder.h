@@ -61,6 +61,11 @@ public:
   // The current picture scaled to w x h as 0xAARRGGBB pixels (alpha 255),
   // rows of w pixels; empty without a picture or for a size above the limits.
   const std::vector<uint32_t>& Scaled(int32_t w, int32_t h);
+  // The same written into the caller's w * h pixels (a band of whole rows of
+  // a locked surface); false without a picture or for a size above the
+  // limits. Rows must be exactly w pixels apart: the converter writes whole
+  // blocks of pixels, past w wherever a row has room.
+  bool ScaleInto(uint32_t* pixels, int32_t w, int32_t h);
 
   // Moves to a time: the picture shown there becomes the current one and the
   // sound starts there. False when the container cannot seek.
@@ -79,6 +84,7 @@ private:
   void TakeSoundFrame(AVFrame* frame);
   int64_t FrameUs(const AVFrame* frame, int streamIndex) const;
   void ClearQueues();
+  bool Convert(uint32_t* pixels, int32_t w, int32_t h);
 
   static int ReadCallback(void* opaque, uint8_t* buffer, int size);
   static int64_t SeekCallback(void* opaque, int64_t offset, int whence);

@@ -153,6 +153,46 @@ TEST_F(MoviePlayerTest, DrawsPicturesAtTheRectangleClippedAndScaled) {
   EXPECT_EQ(player.GetState(), kMovieStateRunning) << "moving and resizing keep it playing";
 }
 
+// A rectangle inside the back buffer gets exactly its own pixels, at any width,
+// from a YUV movie as from an RGB one: nothing beside, above or below it is
+// touched, whether it covers part of each row or whole rows.
+TEST_F(MoviePlayerTest, DrawsNothingOutsideARectangleInside) {
+  struct TCase {
+    const char* codec;
+    int32_t x;
+    int32_t w;
+    int32_t h;
+  } cases[] = {{"mpeg4", 10, 20, 24}, {"mpeg4", 10, 36, 24}, {"mpeg4", 10, 52, 30}, {"mpeg4", 0, 160, 24},
+               {"ffv1", 10, 20, 24},  {"ffv1", 10, 36, 12},  {"ffv1", 10, 52, 30},  {"ffv1", 0, 160, 30}};
+  constexpr int32_t kY = 20;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.w) + " x " + std::to_string(c.h));
+    TFakeTarget target;
+    TMovieSpec spec = Clip();
+    spec.width = 20;
+    spec.videoCodec = c.codec;
+    spec.sound = false;
+    spec.pixel = [](int, int, int) { return 0x808080u; };
+    TDirectShowPlayer player(&target, nullptr);
+    ASSERT_TRUE(player.Open(Write(std::string("narrow_") + c.codec + ".mkv", spec)));
+    player.SetPosition(c.x, kY);
+    player.SetSize(c.w, c.h);
+    player.Play();
+    player.Update(0);
+    ASSERT_EQ(target.flips, 1);
+    int outside = 0;
+    int inside = 0;
+    for (int32_t y = 0; y < 120; ++y) {
+      for (int32_t x = 0; x < 160; ++x) {
+        const bool in = x >= c.x && x < c.x + c.w && y >= kY && y < kY + c.h;
+        if (target.Pixel(x, y) != kBackground) ++(in ? inside : outside);
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(inside, c.w * c.h);
+  }
+}
+
 TEST_F(MoviePlayerTest, FollowsTheEngineClockWithoutSound) {
   TMovieSpec spec = Clip();
   spec.sound = false;
@@ -207,6 +247,28 @@ TEST_F(MoviePlayerTest, EndsWithStateZero) {
     EXPECT_GE(frames, 24) << "every picture was shown";
     EXPECT_LE(frames, 27);
     EXPECT_EQ(target_.Pixel(0, 0), 0xFF000000u | ClipLeft(24)) << "the last picture was shown";
+  }
+}
+
+// Pictures decoded several at once come out only after a few packets: a movie
+// shorter than that still shows its first picture on opening and every picture
+// after it, in order.
+TEST_F(MoviePlayerTest, AShortMovieShowsEachPictureInTurn) {
+  for (const int pictures : {1, 3}) {
+    SCOPED_TRACE(pictures);
+    TMovieSpec spec = Clip();
+    spec.frames = pictures;
+    spec.sound = false;
+    TDirectShowPlayer player(&target_, nullptr);
+    ASSERT_TRUE(player.Open(Write("short.mkv", spec)));
+    player.SetSize(32, 24);
+    player.Play();
+    for (int frame = 0; frame < pictures; ++frame) {
+      player.Update(frame == 0 ? 0 : 40);
+      EXPECT_EQ(target_.Pixel(0, 0), 0xFF000000u | ClipLeft(frame)) << frame;
+    }
+    player.Update(40);
+    EXPECT_TRUE(player.IsAtEnd());
   }
 }
 
