@@ -47,16 +47,28 @@ std::unique_ptr<TJoystickDevice> THeadlessPads::Open(int32_t index) {
   return std::make_unique<THeadlessPad>(shared_);
 }
 
-void THeadlessPads::Hold(uint32_t buttons) {
+bool THeadlessPads::Change(const std::function<void(TJoystickReading&)>& change) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    change(shared_->reading);
+  }
+  return Settle();
+}
+
+bool THeadlessPads::Settle() {
   std::unique_lock lock(shared_->mutex);
-  for (size_t i = 0; i < shared_->reading.buttons.size(); ++i)
-    shared_->reading.buttons[i] = i < 32 && (buttons >> i & 1) ? 128 : 0;
-  if (!shared_->opened) return;
-  // The read after the change may have begun before it; the one after that
-  // begins only once the cycle that saw the change has queued its events.
+  if (!shared_->opened) return true;
+  // The read under way may have begun before this call; the one after it
+  // begins only once the cycle that saw the reading has queued its events.
   const uint64_t target = shared_->reads + 2;
   // A pad thread that stopped (the game ending) leaves the wait after a while.
-  shared_->read.wait_for(lock, std::chrono::seconds(2), [&] { return shared_->reads >= target; });
+  return shared_->read.wait_for(lock, std::chrono::seconds(2), [&] { return shared_->reads >= target; });
+}
+
+void THeadlessPads::Hold(uint32_t buttons) {
+  Change([buttons](TJoystickReading& reading) {
+    for (size_t i = 0; i < reading.buttons.size(); ++i) reading.buttons[i] = i < 32 && (buttons >> i & 1) ? 128 : 0;
+  });
 }
 
 } // namespace vel

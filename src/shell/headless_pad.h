@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/joysticks.h"
@@ -18,9 +19,14 @@ public:
   int32_t Count() override { return 1; }
   std::unique_ptr<TJoystickDevice> Open(int32_t index) override;
 
+  // Changes the reading; returns once the pad has been read twice since (the
+  // cycle that saw the change has queued its events), at once when no pad
+  // thread has opened it. False when the thread stopped reading (2 s).
+  bool Change(const std::function<void(TJoystickReading&)>& change);
+  // Returns once the pad has been read twice since, as Change does.
+  bool Settle();
   // Holds the buttons whose bits are set (bit 0 the first button), lets the
-  // others go; returns once the pad has been read twice since, or at once
-  // when no pad thread has opened it.
+  // others go.
   void Hold(uint32_t buttons);
 
   struct TShared;

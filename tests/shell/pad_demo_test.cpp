@@ -15,6 +15,7 @@
 #include "platform/virtual_keys.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/fake_tray.h"
+#include "shell/headless_pad.h"
 #include "shell/main_form.h"
 #include "shell/vel_system.h"
 #include "support/folder_guards.h"
@@ -22,12 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <vector>
 
 namespace vel {
@@ -35,74 +32,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One pad whose reading the test changes while the gamepad thread reads it.
-// Each read is counted, so the test can wait until the thread has run a whole
-// cycle over what it set.
-class TSteppedPad final : public TJoysticks {
-public:
-  bool Start(std::string&) override { return true; }
-  int32_t Count() override { return 1; }
-  std::unique_ptr<TJoystickDevice> Open(int32_t index) override {
-    return index == 0 ? std::make_unique<TDevice>(shared_) : nullptr;
-  }
-
-  // Changes the reading, once the thread has finished the cycle under way.
-  void Set(const std::function<void(TJoystickReading&)>& change) const {
-    Settle();
-    std::lock_guard lock(shared_->mutex);
-    change(shared_->reading);
-  }
-  // Waits until a cycle that began after this call has ended: two more reads.
-  void Settle() const {
-    std::unique_lock lock(shared_->mutex);
-    const uint64_t target = shared_->reads + 2;
-    const bool read = shared_->changed.wait_for(lock, std::chrono::seconds(10),
-                                                [&] { return shared_->reads >= target; });
-    ASSERT_TRUE(read) << "the gamepad thread reads the pad";
-  }
-
-private:
-  struct TShared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    TJoystickReading reading; // guarded by mutex
-    uint64_t reads = 0;       // guarded by mutex
-  };
-
-  class TDevice final : public TJoystickDevice {
-  public:
-    explicit TDevice(std::shared_ptr<TShared> shared) : shared_(std::move(shared)) {}
-    const std::string& ProductName() const override { return name_; }
-    int32_t Instance() const override { return 1; }
-    bool CanRumble() const override { return false; }
-    bool Read(TJoystickReading& out) override {
-      std::lock_guard lock(shared_->mutex);
-      out = shared_->reading;
-      ++shared_->reads;
-      shared_->changed.notify_all();
-      return true;
-    }
-
-  private:
-    std::shared_ptr<TShared> shared_;
-    std::string name_ = "stepped pad";
-  };
-
-  std::shared_ptr<TShared> shared_ = std::make_shared<TShared>();
-};
-
 class TPadPlatform final : public TFormPlatform {
 public:
   TDisplayDevice& Display() override { return display; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
   std::unique_ptr<TTrayBackend> MakeTray() override { return std::make_unique<test::TFakeTray>(); }
   std::unique_ptr<TAppWindow> MakeAppWindow() override { return std::make_unique<test::TFakeAppWindow>(); }
-  std::unique_ptr<TJoysticks> MakeJoysticks() override { return std::move(pad); }
+  std::unique_ptr<TJoysticks> MakeJoysticks() override { return std::make_unique<THeadlessPads>(pad); }
   bool WindowActive() const override { return true; }
   void SetIcon(const std::string&) override {}
 
   THeadlessDisplay display;
-  std::unique_ptr<TSteppedPad> pad = std::make_unique<TSteppedPad>();
+  THeadlessPads pad;
 };
 
 // How the player reaches the choice: a pointer at (x, y) moved there over
@@ -227,7 +168,7 @@ private:
 // pointer at 400 pixels a second, button 1 clicks, button 4 presses Return.
 class TPadPlayer final : public TPlayer {
 public:
-  TPadPlayer(TSteppedPad& pad, TTestClock& clock) : pad_(pad), clock_(clock) {}
+  TPadPlayer(THeadlessPads pad, TTestClock& clock) : pad_(std::move(pad)), clock_(clock) {}
 
   void MoveTo(int32_t x, int32_t y, uint64_t ms) override {
     // Up and left into the corner first, then right and down at full speed.
@@ -245,21 +186,20 @@ public:
 private:
   // Holds the stick while `ms` pass on the clock, then lets it go.
   void Hold(int32_t x, int32_t y, uint64_t ms) {
-    pad_.Set([&](TJoystickReading& r) {
+    ASSERT_TRUE(pad_.Change([&](TJoystickReading& r) {
       r.axes[0] = x;
       r.axes[1] = y;
-    });
-    pad_.Settle();
+    })) << "the gamepad thread reads the pad";
     clock_.Advance(ms);
-    pad_.Set([](TJoystickReading& r) { r.axes[0] = r.axes[1] = 0; });
-    pad_.Settle();
+    // The thread moves the pointer for the time that passed before the stick goes back.
+    ASSERT_TRUE(pad_.Settle());
+    ASSERT_TRUE(pad_.Change([](TJoystickReading& r) { r.axes[0] = r.axes[1] = 0; }));
   }
   void Button(int n, bool down) {
-    pad_.Set([&](TJoystickReading& r) { r.buttons[n] = down ? 128 : 0; });
-    pad_.Settle();
+    ASSERT_TRUE(pad_.Change([&](TJoystickReading& r) { r.buttons[n] = down ? 128 : 0; }));
   }
 
-  TSteppedPad& pad_;
+  THeadlessPads pad_;
   TTestClock& clock_;
 };
 
@@ -283,12 +223,10 @@ private:
 };
 
 TEST_F(PadDemo, APadAloneReadsTheTextAndPicksTheChoiceAsAMouseWould) {
-  TSteppedPad& pad = *platform_.pad;
-  TPadPlayer padPlayer(pad, clock_);
+  TPadPlayer padPlayer(platform_.pad, clock_);
   const std::vector<uint32_t> byPad = PlayToTheHill(padPlayer);
   ASSERT_FALSE(HasFatalFailure());
 
-  platform_.pad = std::make_unique<TSteppedPad>();
   TMousePlayer mousePlayer(clock_);
   const std::vector<uint32_t> byMouse = PlayToTheHill(mousePlayer);
   EXPECT_TRUE(byPad == byMouse) << "the pad's run ends on the mouse's frame";
