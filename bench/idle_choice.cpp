@@ -1,11 +1,16 @@
 // The share of one core the sample game takes while it waits for a click on
 // its first line (the character breathes and blinks, the music plays), in a
 // window and full screen. The program (build/vel, beside this one) runs on a
-// copy of build/demo with SDL's silent audio driver; once it has settled, each
+// copy of build/demo with SDL's silent audio driver, patched by a second pack
+// so that no form waits for a player: the start-up menu is switched off and
+// the heroine keeps her name without the name dialog. Once it has settled, each
 // iteration watches it for one second of wall time. The counters give the
 // share of a core, in percent, of its main thread, the draw-list workers, the
 // audio thread, the GL driver's threads (llvmpipe under Xvfb), the rest, and
 // all of them. Needs an X display: run it under xvfb-run -s '-screen 0 1920x1080x24'.
+
+#include "platform/sjis.h"
+#include "support/pack_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +59,27 @@ struct TDemoCopy {
                     "\n";
     }
     std::ofstream(config, std::ios::trunc) << settings;
+    PatchForms();
+  }
+  // The game's settings with the start-up menu off, and a name script that
+  // keeps the default name, in data1.pack over the game's own.
+  void PatchForms() const {
+    std::ifstream in(fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "data" / "System" / "etc" / "Game.dat");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string game = text.str();
+    const std::string off = "ConfigStartupSkip=False";
+    const size_t at = game.find(off);
+    if (at == std::string::npos) std::abort();
+    game.replace(at, off.size(), "ConfigStartupSkip=True");
+    const auto sjis = [](const std::string& utf8) {
+      const auto converted = vel::Utf8ToSjis(utf8);
+      if (!converted) std::abort();
+      return *converted;
+    };
+    vel::test::BuildPack(dir / "GameData", 1,
+                         {{"System\\etc\\Game.dat", sjis(game)},
+                          {"name.s", sjis("@@name\n\\gvar,str,heroine\n\\cal,heroine=\"ミナ\"\n\\ret\n")}});
   }
   ~TDemoCopy() { fs::remove_all(dir); }
 };
