@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace vel::test {
 namespace {
@@ -131,6 +132,24 @@ Bytes WriteABMP7(const TABMP7Spec& spec) {
     out.WriteBuffer(sound.bytes.data(), sound.bytes.size());
   }
   return out.TakeBytes();
+}
+
+bool WriteABMPFile(const std::filesystem::path& path, const TABMPSpec& spec) {
+  const Bytes file = WriteABMP(spec);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  out.close();
+  return bool(out);
+}
+
+ABMPKeyRecord PictureKey(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority) {
+  ABMPKeyRecord k;
+  k.time = time;
+  k.drawType = 2;
+  k.image = image;
+  k.rect = {x, y, 0, 0};
+  k.priority = priority;
+  return k;
 }
 
 } // namespace vel::test

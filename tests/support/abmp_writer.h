@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct TABMPSpec {
 
 // Writes the file with the magic "abmp<version>" (10 or 11).
 Bytes WriteABMP(const TABMPSpec& spec, int32_t version = 11);
+// The same into a file; false when it cannot be written.
+bool WriteABMPFile(const std::filesystem::path& path, const TABMPSpec& spec);
+
+// A key that draws picture `image` at (x, y) from `time` on.
+ABMPKeyRecord PictureKey(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority);
 
 // Contents of an "ABMP7" file: packed keys as stored.
 struct TABMP7KeySpec {

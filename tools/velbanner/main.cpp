@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -22,6 +21,7 @@ using vel::paint::Mix;
 using vel::paint::Rgb;
 using vel::paint::TCanvas;
 using vel::test::Bytes;
+using vel::test::PictureKey;
 
 constexpr int32_t kSize = 240;
 
@@ -63,19 +63,11 @@ Bytes MoonPicture() {
 
 Bytes StarPicture() {
   TCanvas canvas(14, 14);
-  canvas.Fill(0, 0, 14, 14, [](double x, double y) { return std::abs(x - 7) * std::abs(y - 7) < 2.2 && std::hypot(x - 7, y - 7) < 7; },
-              Rgb(0xFFFFFF));
+  canvas.Fill(
+      0, 0, 14, 14,
+      [](double x, double y) { return std::abs(x - 7) * std::abs(y - 7) < 2.2 && std::hypot(x - 7, y - 7) < 7; },
+      Rgb(0xFFFFFF));
   return Bmp(canvas);
-}
-
-ABMPKeyRecord Key(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority) {
-  ABMPKeyRecord k;
-  k.time = time;
-  k.drawType = 2;
-  k.image = image;
-  k.rect = {x, y, 0, 0};
-  k.priority = priority;
-  return k;
 }
 
 vel::test::TABMPSpec Banner() {
@@ -88,15 +80,17 @@ vel::test::TABMPSpec Banner() {
                    {"moon", 0, MoonPicture()},
                    {"star", 0, StarPicture()}};
 
-  vel::test::TABMPLayerSpec sky{"sky", 12, 0, {Key(0, 0, 0, 0, 0)}};
+  vel::test::TABMPLayerSpec sky{"sky", 12, 0, {PictureKey(0, 0, 0, 0, 0)}};
   // The moon rises from behind the hills for four seconds and sinks again.
-  ABMPKeyRecord low = Key(0, 2, 150, 190, 1), high = Key(4000, 2, 150, 40, 1), back = Key(8000, 2, 150, 190, 1);
+  ABMPKeyRecord low = PictureKey(0, 2, 150, 190, 1), high = PictureKey(4000, 2, 150, 40, 1),
+                back = PictureKey(8000, 2, 150, 190, 1);
   low.positionMode = high.positionMode = 1;
   back.action = 1; // again from key 0
   vel::test::TABMPLayerSpec moon{"moon", 12, 0, {low, high, back}};
-  vel::test::TABMPLayerSpec hills{"hills", 12, 0, {Key(0, 1, 0, kSize - 80, 2)}};
+  vel::test::TABMPLayerSpec hills{"hills", 12, 0, {PictureKey(0, 1, 0, kSize - 80, 2)}};
   // The star fades and brightens once a second.
-  ABMPKeyRecord bright = Key(0, 3, 48, 36, 3), dim = Key(500, 3, 48, 36, 3), again = Key(1000, 3, 48, 36, 3);
+  ABMPKeyRecord bright = PictureKey(0, 3, 48, 36, 3), dim = PictureKey(500, 3, 48, 36, 3),
+                again = PictureKey(1000, 3, 48, 36, 3);
   bright.colourMode = dim.colourMode = 1;
   dim.opacity = 60;
   again.action = 1;
@@ -113,11 +107,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velbanner <output.b>\n");
     return 2;
   }
-  const Bytes file = vel::test::WriteABMP(Banner());
-  std::ofstream out(argv[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  out.close();
-  if (!out) {
+  if (!vel::test::WriteABMPFile(argv[1], Banner())) {
     std::fprintf(stderr, "velbanner: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -25,6 +24,7 @@ using vel::paint::SmoothStep;
 using vel::paint::TCanvas;
 using vel::paint::TColour;
 using vel::test::Bytes;
+using vel::test::PictureKey;
 
 // The picture runs a few rows past the bottom of the screen where the script
 // places it, so that breathing never lifts its lower edge into view.
@@ -141,16 +141,6 @@ Bytes EyesPicture(bool open) {
   return Bmp(canvas);
 }
 
-ABMPKeyRecord Key(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority) {
-  ABMPKeyRecord k;
-  k.time = time;
-  k.drawType = 2;
-  k.image = image;
-  k.rect = {x, y, 0, 0};
-  k.priority = priority;
-  return k;
-}
-
 vel::test::TABMPSpec Character() {
   vel::test::TABMPSpec spec;
   spec.dataName = "chara";
@@ -162,15 +152,16 @@ vel::test::TABMPSpec Character() {
                    {"blink", 0, EyesPicture(false)}};
 
   // Body: rises 2 pixels and back over two seconds, then loops.
-  ABMPKeyRecord rest = Key(0, 0, 0, 0, 0), up = Key(1000, 0, 0, -2, 0), back = Key(2000, 0, 0, 0, 0);
+  ABMPKeyRecord rest = PictureKey(0, 0, 0, 0, 0), up = PictureKey(1000, 0, 0, -2, 0),
+                back = PictureKey(2000, 0, 0, 0, 0);
   rest.positionMode = up.positionMode = 1;
   back.action = 1; // jump to key 0
   vel::test::TABMPLayerSpec body{"body", 12, 0, {rest, up, back}};
-  vel::test::TABMPLayerSpec head{"head", 12, 0, {Key(0, 1, 0, 0, 1)}};
+  vel::test::TABMPLayerSpec head{"head", 12, 0, {PictureKey(0, 1, 0, 0, 1)}};
 
   // Eyes: open for a random 0-4 s, shut for 120 ms, then again.
-  ABMPKeyRecord open = Key(0, 2, kEyesX, kEyesY, 2), shut = Key(50, 3, kEyesX, kEyesY, 2),
-                reopen = Key(170, 2, kEyesX, kEyesY, 2), again = Key(220, 2, kEyesX, kEyesY, 2);
+  ABMPKeyRecord open = PictureKey(0, 2, kEyesX, kEyesY, 2), shut = PictureKey(50, 3, kEyesX, kEyesY, 2),
+                reopen = PictureKey(170, 2, kEyesX, kEyesY, 2), again = PictureKey(220, 2, kEyesX, kEyesY, 2);
   open.action = 3; // random wait of up to a1 seconds
   open.args[0] = 4;
   again.action = 1;
@@ -187,11 +178,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velchara <output.b>\n");
     return 2;
   }
-  const Bytes file = vel::test::WriteABMP(Character());
-  std::ofstream out(argv[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  out.close();
-  if (!out) {
+  if (!vel::test::WriteABMPFile(argv[1], Character())) {
     std::fprintf(stderr, "velchara: cannot write %s\n", argv[1]);
     return 1;
   }

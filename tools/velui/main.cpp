@@ -20,13 +20,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
 
 using vel::ABMPKeyRecord;
 using vel::test::Bytes;
+using vel::test::PictureKey;
 using vel::test::TABMPLayerSpec;
 using vel::test::TABMPSpec;
 
@@ -68,22 +68,12 @@ Bytes Marker() {
   return Bmp(image);
 }
 
-ABMPKeyRecord Key(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority) {
-  ABMPKeyRecord k;
-  k.time = time;
-  k.drawType = 2;
-  k.image = image;
-  k.rect = {x, y, 0, 0};
-  k.priority = priority;
-  return k;
-}
-
 TABMPLayerSpec Still(const std::string& name, uint8_t image, int16_t x, int16_t y, int16_t priority) {
-  return {name, 12, 0, {Key(0, image, x, y, priority)}};
+  return {name, 12, 0, {PictureKey(0, image, x, y, priority)}};
 }
 
 TABMPLayerSpec TextLayer(int16_t x, int16_t y, int16_t width, int16_t height) {
-  ABMPKeyRecord key = Key(0, kNoPicture, x, y, 1);
+  ABMPKeyRecord key = PictureKey(0, kNoPicture, x, y, 1);
   key.source = {0, 0, width, height};
   return {"*messurface", 12, 0, {key}};
 }
@@ -97,7 +87,8 @@ TABMPSpec Window() {
   const TABMPLayerSpec frame = Still("frame", 0, 0, 0, 0);
   const TABMPLayerSpec text = TextLayer(20, 14, 560, 106);
   // Shown for 400 ms, hidden for 400 ms, then again.
-  ABMPKeyRecord shown = Key(0, 1, 572, 114, 2), hidden = Key(400, 1, 572, 114, 2), again = Key(800, 1, 572, 114, 2);
+  ABMPKeyRecord shown = PictureKey(0, 1, 572, 114, 2), hidden = PictureKey(400, 1, 572, 114, 2),
+                again = PictureKey(800, 1, 572, 114, 2);
   hidden.drawType = 0;
   again.action = 1; // back to the first key
   const TABMPLayerSpec marker{"marker", 12, 0, {shown, hidden, again}};
@@ -114,7 +105,7 @@ TABMPSpec Button() {
                    {"on", 0, RoundedBox(240, 44, 10, 0xE0405C90, 0xFFFFE080)},
                    {"click", 0, RoundedBox(240, 44, 10, 0xF06080C0, 0xFFFFFFFF)}};
   const TABMPLayerSpec text = TextLayer(16, 6, 208, 32);
-  ABMPKeyRecord area = Key(0, 0, 0, 0, 0);
+  ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
   area.drawType = 6;
   area.rect = {0, 0, 240, 44};
   const TABMPLayerSpec hit{"hit", 12, 0, {area}};
@@ -125,12 +116,9 @@ TABMPSpec Button() {
 }
 
 bool Write(const std::string& path, const TABMPSpec& spec) {
-  const Bytes file = vel::test::WriteABMP(spec);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  out.close();
-  if (!out) std::fprintf(stderr, "velui: cannot write %s\n", path.c_str());
-  return bool(out);
+  const bool written = vel::test::WriteABMPFile(path, spec);
+  if (!written) std::fprintf(stderr, "velui: cannot write %s\n", path.c_str());
+  return written;
 }
 
 } // namespace

@@ -27,6 +27,7 @@ namespace {
 
 using vel::ABMPKeyRecord;
 using vel::test::Bytes;
+using vel::test::PictureKey;
 using vel::test::TABMPLayerSpec;
 using vel::test::TABMPSpec;
 
@@ -65,16 +66,6 @@ Bytes Label(const std::string& text) {
                [&](int32_t x, int32_t y) -> uint32_t { return vel::pixel_font::Lit(text, x, y) ? 0xFFFFFFFFu : 0u; });
 }
 
-ABMPKeyRecord Key(uint8_t image, int16_t x, int16_t y, int16_t priority) {
-  ABMPKeyRecord k;
-  k.time = 0;
-  k.drawType = 2;
-  k.image = image;
-  k.rect = {x, y, 0, 0};
-  k.priority = priority;
-  return k;
-}
-
 TABMPSpec Button(const std::string& name, const std::string& label) {
   TABMPSpec spec;
   spec.dataName = name;
@@ -86,16 +77,16 @@ TABMPSpec Button(const std::string& name, const std::string& label) {
                    {"lock", 0, Box(0x80202020, 0xFF505050)},
                    {"check", 0, Box(0xF0405C90, 0xFF80FF80)},
                    {"label", 0, Label(label)}};
-  ABMPKeyRecord area = Key(0, 0, 0, 0);
+  ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
   area.drawType = 6;
   area.rect = {0, 0, kButtonWidth, kButtonHeight};
   const TABMPLayerSpec hit{"hit", 12, 0, {area}};
   const int16_t labelX = static_cast<int16_t>((kButtonWidth - Width(label)) / 2);
-  const TABMPLayerSpec sign{"label", 12, 0, {Key(5, labelX, (kButtonHeight - kHeight) / 2, 1)}};
+  const TABMPLayerSpec sign{"label", 12, 0, {PictureKey(0, 5, labelX, (kButtonHeight - kHeight) / 2, 1)}};
   const auto look = [&](uint8_t box) {
-    return std::vector<TABMPLayerSpec>{{"box", 12, 0, {Key(box, 0, 0, 0)}}, sign, hit};
+    return std::vector<TABMPLayerSpec>{{"box", 12, 0, {PictureKey(0, box, 0, 0, 0)}}, sign, hit};
   };
-  ABMPKeyRecord none = Key(0, 0, 0, 0);
+  ABMPKeyRecord none = PictureKey(0, 0, 0, 0, 0);
   none.drawType = 0;
   spec.motions = {{"*enable", look(0)},   {"*OffMouse", look(0)},
                   {"*OnMouse", look(1)},  {"*OnClick", look(2)},
