@@ -21,6 +21,7 @@
 #include "support/folder_guards.h"
 #include "support/movie_writer.h"
 #include "support/pack_builder.h"
+#include "support/settings_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,6 @@ std::map<std::string, std::string> GameFiles() {
 class MainForm : public ::testing::Test {
 public:
   MainForm() : inFolder_(folder_.Path()) {
-    savedConfig_ = SystemConfig;
-    savedDefaults_ = DefaultConfig;
-    savedMessages_ = MessageTable.Text();
     SetClockSource(&clock_);
     SetErrorLogFolder(folder_.Path());
     ResetErrorLog();
@@ -106,9 +104,6 @@ public:
     SetErrorLogFolder({});
     SetClockSource(nullptr);
     SetApplicationTitle({});
-    MessageTable.SetText(savedMessages_);
-    SystemConfig = savedConfig_;
-    DefaultConfig = savedDefaults_;
   }
 
   void WriteGame(const std::map<std::string, std::string>& files) { test::BuildPack(folder_.Path() / "GameData", 0, files); }
@@ -126,16 +121,13 @@ public:
     }
   }
 
+  // Made first, so the settings come back after everything else is gone.
+  test::TSettingsGuard settings_;
   test::TTempDir folder_;
   test::TInFolder inFolder_;
   TTestClock clock_{1000};
   TTestPlatform platform_;
   std::unique_ptr<TMainForm> form_;
-
-private:
-  TSystemData savedConfig_;
-  TSystemData savedDefaults_;
-  std::string savedMessages_;
 };
 
 TEST_F(MainForm, StartsTheGameWithItsTitleAndWindowSizeAndRunsFrames) {

@@ -19,6 +19,7 @@
 #include "shell/main_form.h"
 #include "shell/vel_system.h"
 #include "support/folder_guards.h"
+#include "support/settings_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +62,6 @@ public:
 class PadDemo : public ::testing::Test {
 protected:
   PadDemo() : inFolder_(folder_.Path()) {
-    savedConfig_ = SystemConfig;
-    savedDefaults_ = DefaultConfig;
-    savedMessages_ = MessageTable.Text();
     SetClockSource(&clock_);
     SetErrorLogFolder(folder_.Path());
     ResetErrorLog();
@@ -85,9 +83,6 @@ protected:
     SetErrorLogFolder({});
     SetClockSource(nullptr);
     SetApplicationTitle({});
-    MessageTable.SetText(savedMessages_);
-    SystemConfig = savedConfig_;
-    DefaultConfig = savedDefaults_;
   }
 
   void Boot() {
@@ -150,6 +145,8 @@ protected:
     return {pixels, pixels + platform_.display.Frame().size()};
   }
 
+  // Made first, so the settings come back after everything else is gone.
+  test::TSettingsGuard settings_;
   test::TTempDir folder_;
   test::TInFolder inFolder_;
   TTestClock clock_{1000};
@@ -157,11 +154,6 @@ protected:
   // A start-up failure's message is recorded, never left waiting on a screen.
   TScriptedDialogs dialogs_;
   std::unique_ptr<TMainForm> form_;
-
-private:
-  TSystemData savedConfig_;
-  TSystemData savedDefaults_;
-  std::string savedMessages_;
 };
 
 // The pad as the sample game's gamepad file sets it up: the stick moves the

@@ -9,6 +9,7 @@
 #include "platform/sjis.h"
 #include "support/folder_guards.h"
 #include "support/pack_builder.h"
+#include "support/settings_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +25,10 @@ using TBox = TStartupMenu::TBox;
 class StartupMenu : public ::testing::Test {
 protected:
   StartupMenu() : in_(dir_.Path()) {
-    savedConfig_ = SystemConfig;
-    savedDefaults_ = DefaultConfig;
-    savedMessages_ = MessageTable.Text();
     SystemConfig = TSystemData{};
     DefaultConfig = TSystemData{};
   }
-  ~StartupMenu() override {
-    ClosePacks();
-    SystemConfig = savedConfig_;
-    DefaultConfig = savedDefaults_;
-    MessageTable.SetText(savedMessages_);
-  }
+  ~StartupMenu() override { ClosePacks(); }
 
   TStartupMenu& Make(std::map<std::string, std::string> files = {}) {
     files["System\\etc\\Game.dat"] = "ScreenWidth=640\n";
@@ -46,14 +39,11 @@ protected:
     return *menu_;
   }
 
+  // Made first, so the settings come back after everything else is gone.
+  test::TSettingsGuard settings_;
   test::TTempDir dir_;
   test::TInFolder in_;
   std::unique_ptr<TStartupMenu> menu_;
-
-private:
-  TSystemData savedConfig_;
-  TSystemData savedDefaults_;
-  std::string savedMessages_;
 };
 
 TEST_F(StartupMenu, BoxesShowTheSettingsAndStartWritesTheChoices) {

@@ -9,6 +9,7 @@
 #include "shell/config_apply.h"
 #include "support/folder_guards.h"
 #include "support/pack_builder.h"
+#include "support/settings_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +30,10 @@ constexpr int32_t kMB = 1024 * 1024;
 class VelConfig : public ::testing::Test {
 protected:
   VelConfig() : in_(dir_.Path()) {
-    savedConfig_ = SystemConfig;
-    savedDefaults_ = DefaultConfig;
-    savedMessages_ = MessageTable.Text();
     SystemConfig = TSystemData{};
     DefaultConfig = TSystemData{};
   }
-  ~VelConfig() override {
-    ClosePacks();
-    SystemConfig = savedConfig_;
-    DefaultConfig = savedDefaults_;
-    MessageTable.SetText(savedMessages_);
-  }
+  ~VelConfig() override { ClosePacks(); }
 
   // Opens the game with `files` and creates the dialog over it.
   TVelConfig& Make(const std::map<std::string, std::string>& files = {}) {
@@ -53,15 +46,12 @@ protected:
     return *config_;
   }
 
+  // Made first, so the settings come back after everything else is gone.
+  test::TSettingsGuard settings_;
   test::TTempDir dir_;
   test::TInFolder in_;
   TConfigApply apply_;
   std::unique_ptr<TVelConfig> config_;
-
-private:
-  TSystemData savedConfig_;
-  TSystemData savedDefaults_;
-  std::string savedMessages_;
 };
 
 TEST_F(VelConfig, SlidersWriteTheirSettingsAndShowReadOuts) {
