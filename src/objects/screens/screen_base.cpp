@@ -4,6 +4,7 @@
 #include "base/number_text.h"
 #include "imaging/draw/blend_kernels.h"
 #include "imaging/draw/draw_list.h"
+#include "objects/image_lib.h"
 
 #include <string_view>
 
@@ -24,6 +25,21 @@ bool TScreenBase::ReadLayout(std::string_view scriptName, std::string_view defau
   layoutName_ = name;
   layoutRead_ = true;
   return true;
+}
+
+void TScreenBase::PlacePart(TImageLib& image, std::string_view folder, const std::string& prefix) const {
+  const std::string files = LayoutValue(prefix + ".Filename");
+  const size_t comma = files.find(',');
+  const std::string main = files.substr(0, comma);
+  const std::string second = comma == std::string::npos ? std::string() : files.substr(comma + 1);
+  if (!main.empty())
+    image.LoadFile(std::string(folder) + main, second.empty() ? std::string() : std::string(folder) + second);
+  int32_t position[3];
+  LayoutInts(prefix + ".Position", position, 3);
+  image.MoveTo(position[0], position[1], position[2], 0);
+  int32_t hit[4];
+  LayoutInts(prefix + ".HitSize", hit, 4);
+  image.SetHitRect(hit[0], hit[1], hit[2], hit[3]);
 }
 
 int32_t TScreenBase::LayoutInt(std::string_view name, int32_t defaultValue) const {

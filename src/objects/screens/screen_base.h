@@ -10,6 +10,7 @@
 namespace vel {
 
 class TARGB8888CellDraw;
+class TImageLib;
 
 // The player's input to an in-game screen for one update.
 struct TScreenInput {
@@ -44,6 +45,10 @@ protected:
   int32_t LayoutInt(std::string_view name, int32_t defaultValue) const;
   // Up to count comma-separated integers; missing ones are 0.
   void LayoutInts(std::string_view name, int32_t* values, int count) const;
+  // A part of the layout: its pictures ("<prefix>.Filename", "main,second",
+  // each name in `folder`), its place ("<prefix>.Position", x, y, z) and its
+  // hit area ("<prefix>.HitSize").
+  void PlacePart(TImageLib& image, std::string_view folder, const std::string& prefix) const;
   // A copy of the display, made opaque and, when the colour is not 0, blended
   // with it.
   void TakeSnapshot(const TARGB8888& display, uint32_t blendColor);

@@ -23,15 +23,6 @@ constexpr int32_t kNewMarkerRaise = 100;
 constexpr std::string_view kEnable = "*Enable";
 constexpr std::string_view kContinue = "*Continue";
 
-// "main,second" with the screen's folder before each name given.
-void LoadParts(TImageLib& image, const std::string& files) {
-  const size_t comma = files.find(',');
-  const std::string main = files.substr(0, comma);
-  const std::string second = comma == std::string::npos ? std::string() : files.substr(comma + 1);
-  if (main.empty()) return;
-  image.LoadFile(std::string(kFolder) + main, second.empty() ? std::string() : std::string(kFolder) + second);
-}
-
 // The number after a word: 0 to 15 exactly, else none.
 std::optional<int32_t> IndexAfter(std::string_view text, std::string_view word) {
   if (!text.starts_with(word) || text.size() == word.size()) return std::nullopt;
@@ -83,21 +74,12 @@ void TVelFileselect::Build() {
     if (auto stream = OpenDataStreamLogged(name)) noData_.LoadFromStream(stream.get(), name);
   }
 
-  const auto place = [this](TImageLib& image, const std::string& prefix) {
-    LoadParts(image, LayoutValue(prefix + ".Filename"));
-    int32_t position[3];
-    LayoutInts(prefix + ".Position", position, 3);
-    image.MoveTo(position[0], position[1], position[2], 0);
-    int32_t hit[4];
-    LayoutInts(prefix + ".HitSize", hit, 4);
-    image.SetHitRect(hit[0], hit[1], hit[2], hit[3]);
-  };
   const int32_t buttonCount = std::clamp(LayoutInt("ButtonCount", 0), 0, kMaxParts);
   const int32_t imageCount = std::clamp(LayoutInt("ImageCount", 0), 0, kMaxParts);
   for (int32_t i = 0; i < buttonCount; ++i) {
     const std::string prefix = "btn[" + std::to_string(i) + "]";
     TButtonPart part{std::make_unique<TButtonLib>(owner_), ParseAction(LayoutValue(prefix + ".Action")), {}};
-    place(*part.Button, prefix);
+    PlacePart(*part.Button, kFolder, prefix);
     // The text area: x, y, width and height within the button.
     int32_t text[4];
     LayoutInts(prefix + ".TextSize", text, 4);
@@ -109,7 +91,7 @@ void TVelFileselect::Build() {
     TImagePart part;
     part.Image = std::make_unique<TImageLib>(owner_);
     part.Action = ParseAction(LayoutValue(prefix + ".Action"));
-    place(*part.Image, prefix);
+    PlacePart(*part.Image, kFolder, prefix);
     images_.push_back(std::move(part));
   }
   newMarker_ = std::make_unique<TImageLib>(owner_);

@@ -11,15 +11,6 @@ constexpr std::string_view kMenuLayout = "System\\Menu\\Layout.dat";
 constexpr std::string_view kMenuFolder = "System\\Menu\\";
 constexpr size_t kMaxActionLength = 63;
 
-// "main,second" with the menu's folder before each name that is given.
-void LoadParts(TImageLib& image, const std::string& files) {
-  const size_t comma = files.find(',');
-  const std::string main = files.substr(0, comma);
-  const std::string second = comma == std::string::npos ? std::string() : files.substr(comma + 1);
-  if (main.empty()) return;
-  image.LoadFile(std::string(kMenuFolder) + main, second.empty() ? std::string() : std::string(kMenuFolder) + second);
-}
-
 } // namespace
 
 TVelMenu::TVelMenu(TMenuHost& host, TImageOwner owner) : host_(host), owner_(owner) {}
@@ -37,13 +28,7 @@ void TVelMenu::Build() {
     // Motion sounds play on the last effect channel at full volume.
     if (owner_.sound) image.SetSoundChannel(owner_.effectChannels - 1);
     image.SetSoundVolume(255);
-    LoadParts(image, LayoutValue(prefix + ".Filename"));
-    int32_t position[3];
-    LayoutInts(prefix + ".Position", position, 3);
-    image.MoveTo(position[0], position[1], position[2], 0);
-    int32_t hit[4];
-    LayoutInts(prefix + ".HitSize", hit, 4);
-    image.SetHitRect(hit[0], hit[1], hit[2], hit[3]);
+    PlacePart(image, kMenuFolder, prefix);
   };
   for (int32_t i = 0; i < buttonCount; ++i) {
     const std::string prefix = "btn[" + std::to_string(i) + "]";
