@@ -1,5 +1,7 @@
+#include "devices/ksax7.h"
 #include "docs/doc_tables.h"
 #include "objects/object_kinds.h"
+#include "platform/clipboard.h"
 #include "platform/sjis.h"
 #include "script/commands/command_words.h"
 #include "script/commands/install_commands.h"
@@ -59,9 +61,23 @@ TEST(CommandReference, NoObjectWordIsHiddenByACommandThatNeedsNoObject) {
   }
 }
 
-// The engine's own handlers take every word of the lists.
+// The engine's own handlers take every word of the lists: an engine with its
+// sound channels, whose dialogs answer headless and whose clipboard is its own.
 class CommandWordsTaken : public test::EngineTest {
 protected:
+  CommandWordsTaken() {
+    ksax_.ChannelCount = 16;
+    EXPECT_TRUE(ksax_.Initialize());
+    pack_.SetSound(&ksax_);
+    SetScriptClipboard(&clipboard_);
+  }
+  ~CommandWordsTaken() override {
+    engine_.reset();
+    SetScriptClipboard(nullptr);
+  }
+
+  TKSAX7 ksax_{TSoundBackend::Headless};
+  TMemoryClipboard clipboard_;
   // The error lines since the last call.
   std::vector<std::string> Errors() {
     std::vector<std::string> errors;
@@ -74,7 +90,7 @@ protected:
 };
 
 TEST_F(CommandWordsTaken, ByTheGeneralHandlers) {
-  Boot({{"StartUp.s", "@@top\n\\clk\n"}});
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
   TScriptCommandSet commands;
   InstallStandardCommands(commands);
   TVelScript& script = engine_->GameScript();
@@ -96,14 +112,14 @@ TEST_F(CommandWordsTaken, ByEveryObjectKind) {
   const std::map<std::string, std::string> declared = {{"img", "a_img"},   {"msg", "a_msg"},   {"btn", "a_btn"},
                                                        {"bar", "a_bar"},   {"simg", "a_simg"}, {"sbtn", "a_sbtn"},
                                                        {"file", "a_file"}, {"list", "a_list"}};
-  std::string startUp = "@@top\n";
+  std::string startUp = "@@reset\n@@top\n";
   for (const auto& [keyword, name] : declared) startUp += "\\gvar," + keyword + "," + name + "\n";
   startUp += "\\clk\n";
   for (const auto& [keyword, kind] : DeclarableKinds()) {
     // A fresh engine for each kind: the commands run with empty arguments.
     Boot({{"StartUp.s", startUp}});
-    Frames(1);
-    Errors();
+    Frames(3);
+    ASSERT_EQ(Errors(), std::vector<std::string>{}) << keyword;
     const auto named = declared.find(keyword);
     const std::string object = named != declared.end()                   ? named->second
                                : keyword == "snd" || keyword == "dsnd"    ? keyword + "[0]"

@@ -52,6 +52,7 @@ TEST_F(DocExamples, EveryScriptBlockRunsToItsEndWithoutAnError) {
       BuildPack(folder_.Path() / "GameData", 15,
                 {{"StartUp.s", Sjis("@@reset\n@@top\n" + block + "\\gvar,int,DocExampleEnd\n\\cal,DocExampleEnd=1\n\\clk\n")}});
       ResetErrorLog();
+      ErrorRaised = false;
       BootPacks();
       Frames(300);
       std::vector<std::string> errors;

@@ -25,7 +25,7 @@ std::string FileText(const std::filesystem::path& file) {
 // the prefixes the log itself adds and the bare "\" a command word is put after.
 Texts LoggedTexts() {
   static const std::regex call(R"((^|[^A-Za-z_.])(LogError|LogScriptError|Report|ReportLoad|EPackError|WriteErrorLog)\(|const char\* message =)");
-  static const std::regex literal(R"("((?:[^"\\]|\\.)*)")");
+  static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
   Texts texts;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VEL_SOURCE_DIR) + "/src")) {
     if (entry.path().extension() != ".cpp") continue;
