@@ -30,3 +30,15 @@ for shot in "${shots[@]}"; do
   "$build/vel" --headless --frames "$frames" --input "examples/demo/$input" --png "$out/$picture" "$work/game"
   echo "$out/$picture: frame $frames of $input"
 done
+
+# The start-up menu is a desktop window: its picture is the one the form test
+# draws over the sample game under a virtual display.
+if command -v xvfb-run >/dev/null && [ -x "$build/test_shell" ]; then
+  rm -f "$build/screenshots/startup_menu_demo.png"
+  SDL_AUDIODRIVER=dummy xvfb-run -a "$build/test_shell" \
+    --gtest_filter='FormViews.TheDemosStartUpMenuPlaysItsBanner' >/dev/null
+  cp "$build/screenshots/startup_menu_demo.png" "$out/startup.png"
+  echo "$out/startup.png: the start-up menu's form test"
+else
+  echo "make-doc-images: $out/startup.png needs xvfb-run and $build/test_shell" >&2
+fi
