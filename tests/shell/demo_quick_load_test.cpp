@@ -49,11 +49,12 @@ protected:
   }
   // The marked-up text on the page of a message object: the window "win" or
   // the save notice "notice"; "" without it.
-  std::string WindowPage(std::string_view name = "win") {
+  std::string WindowPage(const std::string& name = "win") {
+    // The object of a script variable is named "<depth>_<name>,<index>".
     TVelObjectManager& objects = engine_->GameScript().Objects();
     for (int i = 0; i < objects.Count(); ++i) {
       TVelObjectDataCustom* object = objects.Item(i);
-      if (object->Kind() != ObjectKind::Message || object->Name() != name) continue;
+      if (object->Kind() != ObjectKind::Message || !object->Name().ends_with("_" + name + ",0")) continue;
       const auto& window = dynamic_cast<TMessageLib&>(static_cast<TVelObjectDataDrawable*>(object)->Presentation());
       return SjisToUtf8(window.Layout().Values().pending).value_or("(not Shift-JIS)");
     }

@@ -101,9 +101,10 @@ protected:
   }
   // The message object of that name: the window "win", the name plate
   // "plate" or the save notice "notice"; null without it.
-  TMessageLib* Window(std::string_view name = "win") {
+  TMessageLib* Window(const std::string& name = "win") {
+    // The object of a script variable is named "<depth>_<name>,<index>".
     for (TVelObjectDataCustom* object : ObjectsOf(ObjectKind::Message))
-      if (object->Name() == name)
+      if (object->Name().ends_with("_" + name + ",0"))
         return &dynamic_cast<TMessageLib&>(static_cast<TVelObjectDataDrawable*>(object)->Presentation());
     return nullptr;
   }
@@ -250,7 +251,12 @@ TEST_F(DemoScene, AFinishedLineShowsTheWaitMarkerUntilItsClick) {
     return WaitState() == ScriptWaitState::ClickWait && window && window->GetMotionName() == "*Wait";
   };
   int i = 0;
-  for (; i < 1800 && !waiting(); ++i) Frames(1);
+  for (; i < 1800 && !waiting(); ++i) {
+    // Where the line runs onto a third row the page waits first, with the
+    // page-wait marker.
+    if (WaitState() == ScriptWaitState::MessagePageWait && i % 60 == 59) Click(320, 240);
+    else Frames(1);
+  }
   ASSERT_LT(i, 1800) << "the first line waits with its marker";
   const auto marker = [&] { return device_.Frame()[456 * 640 + 599] == 0xFFFFE080u; };
   int shown = 0;

@@ -204,6 +204,7 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   EXPECT_EQ(Count(ending, 28, 212, 304, 340, Yellow), 0);
   EXPECT_GT(Count(ending, 40, 420, 360, 400, White), 300);
   EXPECT_NE(Pixel(ending, 405, 30) & 0xFFFFFFu, kNoticeColour);
+  EXPECT_EQ(Pixel(ending, 600, 456), 0xFFFFE080u) << "the wait marker of the finished line";
 
   // The load screen: its title in sky blue, slot 0 empty, slot 1 with the
   // thumbnail of the hill's scene, its number and date beside its
