@@ -386,7 +386,9 @@ TEST_F(DemoScene, TheCameraSlidesInAndShakesAtTheChoiceAndTheLabelsComeFromTheDa
   const TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
   // Pixels of the scene's edge rows and columns in the backdrop colour ("\bg").
   const auto backdropAtTheEdges = [&] {
-    const auto backdrop = [&](int32_t x, int32_t y) { return graphic.CurrentScreen().Store()->Row(y)[x] == 0xFF336699u; };
+    const auto backdrop = [&](int32_t x, int32_t y) {
+      return graphic.CurrentScreen().Store()->Row(y)[x] == 0xFF336699u;
+    };
     int n = 0;
     for (int32_t y = 0; y < 480; ++y) n += (backdrop(0, y) ? 1 : 0) + (backdrop(639, y) ? 1 : 0);
     for (int32_t x = 0; x < 640; ++x) n += (backdrop(x, 0) ? 1 : 0) + (backdrop(x, 479) ? 1 : 0);

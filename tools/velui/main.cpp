@@ -99,7 +99,8 @@ TABMPSpec Window() {
   hidden.drawType = 0;
   again.action = 1; // back to the first key
   const TABMPLayerSpec marker{"marker", 12, 0, {shown, hidden, again}};
-  spec.motions = {{"*OffScroll", {frame, text}}, {"*OnScroll", {frame, text, marker}}, {"*Wait", {frame, text, marker}}};
+  spec.motions = {
+      {"*OffScroll", {frame, text}}, {"*OnScroll", {frame, text, marker}}, {"*Wait", {frame, text, marker}}};
   return spec;
 }
 
@@ -132,8 +133,8 @@ TABMPSpec Notice() {
   spec.height = 36;
   spec.pictures = {{"box", 0, RoundedBox(220, 36, 10, 0xE0182038, 0xFF80FF80)}};
   const TABMPLayerSpec text = TextLayer(12, 6, 196, 24);
-  spec.motions = {{"*Enable",
-                   {{"box", 12, 0, FadingKeys(PictureKey(0, 0, 0, 0, 0))}, {text.name, 12, 0, FadingKeys(text.keys[0])}}}};
+  const TABMPLayerSpec box{"box", 12, 0, FadingKeys(PictureKey(0, 0, 0, 0, 0))};
+  spec.motions = {{"*Enable", {box, {text.name, 12, 0, FadingKeys(text.keys[0])}}}};
   return spec;
 }
 
