@@ -10,6 +10,7 @@
 
 #include "../paint.h"
 #include "../pixel_font.h"
+#include "../tool_arguments.h"
 #include "platform/png_writer.h"
 
 #include <cstdio>
@@ -73,11 +74,13 @@ bool Write(const std::string& folder, const char* name, const TCanvas& canvas) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velfile <folder>\n");
-    return 2;
-  }
-  const std::string folder = argv[1];
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velfile <folder>\n"
+      "Writes the sample game's save and load screen pictures into the folder: page1.png to page3.png,\n"
+      "cancel.png, nodata.png and new.png.\n",
+      {1});
+  const std::string& folder = arguments.names[0];
   const bool written = Write(folder, "page1.png", Button(50, 30, 0x405080, "1")) &&
                        Write(folder, "page2.png", Button(50, 30, 0x405080, "2")) &&
                        Write(folder, "page3.png", Button(50, 30, 0x405080, "3")) &&

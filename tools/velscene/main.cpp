@@ -9,6 +9,7 @@
 //   velscene <dawn.png> [<morning.png> <rule.png>]
 
 #include "../paint.h"
+#include "../tool_arguments.h"
 #include "platform/png_writer.h"
 
 #include <cstdio>
@@ -165,22 +166,25 @@ std::vector<uint32_t> Rule() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: velscene <dawn.png> [<morning.png> <rule.png>]\n");
-    return 2;
-  }
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velscene <dawn.png> [<morning.png> <rule.png>]\n"
+      "Writes the sample game's background, the town at dawn (640 x 480 PNG); with two more names also the\n"
+      "town in the morning and the rule picture of the wipe between them.\n",
+      {1, 3});
+  const std::vector<std::string>& names = arguments.names;
   TCanvas canvas(kWidth, kHeight);
   PaintSky(canvas);
   PaintFarShore(canvas);
   PaintSea(canvas);
   PaintHill(canvas);
   const std::vector<uint32_t> pixels = canvas.Pixels();
-  const auto write = [](const char* name, const std::vector<uint32_t>& picture) {
+  const auto write = [](const std::string& name, const std::vector<uint32_t>& picture) {
     if (vel::WritePng(name, picture.data(), kWidth, kHeight)) return true;
-    std::fprintf(stderr, "velscene: cannot write %s\n", name);
+    std::fprintf(stderr, "velscene: cannot write %s\n", name.c_str());
     return false;
   };
-  if (!write(argv[1], pixels)) return EXIT_FAILURE;
-  if (argc == 4 && (!write(argv[2], Morning(pixels)) || !write(argv[3], Rule()))) return EXIT_FAILURE;
+  if (!write(names[0], pixels)) return EXIT_FAILURE;
+  if (names.size() == 3 && (!write(names[1], Morning(pixels)) || !write(names[2], Rule()))) return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }
