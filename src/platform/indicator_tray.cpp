@@ -6,12 +6,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace vel {
 
 struct TIndicatorTray::TState {
   TIndicatorTray* owner = nullptr;
+  GDBusConnection* bus = nullptr; // the session bus the indicator speaks on, held while it lives
   AppIndicator* indicator = nullptr;
   std::vector<TTrayMenuItem> items;
   bool wasConnected = false;
@@ -20,6 +22,20 @@ struct TIndicatorTray::TState {
 namespace {
 
 std::string Utf8(std::string_view sjis) { return SjisToUtf8(sjis).value_or(std::string()); }
+
+// The session bus; without one no desktop can show the icon, and the first
+// time that is said on standard error, in one line.
+GDBusConnection* SessionBus() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    static bool said = false;
+    if (!said) std::fprintf(stderr, "vel: no tray icon: no D-Bus session (%s)\n", error->message);
+    said = true;
+    g_error_free(error);
+  }
+  return bus;
+}
 
 void OnItem(GtkMenuItem*, gpointer data) {
   const auto* item = static_cast<const TTrayMenuItem*>(data);
@@ -32,7 +48,10 @@ std::unique_ptr<TIndicatorTray> TIndicatorTray::Create(const std::filesystem::pa
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
   static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
   if (!ready) return nullptr;
+  GDBusConnection* bus = SessionBus();
+  if (!bus) return nullptr;
   auto state = std::make_unique<TState>();
+  state->bus = bus;
   const std::string id = "vel-" + std::to_string(::getpid());
   state->indicator = app_indicator_new(id.c_str(), iconFile.empty() ? "applications-games" : iconFile.c_str(),
                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
@@ -59,6 +78,7 @@ TIndicatorTray::~TIndicatorTray() {
   app_indicator_set_status(state_->indicator, APP_INDICATOR_STATUS_PASSIVE);
   g_signal_handlers_disconnect_by_data(state_->indicator, state_.get());
   g_object_unref(state_->indicator);
+  g_object_unref(state_->bus);
 }
 
 void TIndicatorTray::ShowIcon(std::string_view tip) {

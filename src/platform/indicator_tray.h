@@ -12,8 +12,9 @@ namespace vel {
 // a middle click runs the menu's first item. GTK events must be pumped.
 class TIndicatorTray final : public TTrayBackend {
 public:
-  // Nothing without a display. `iconFile`: a picture file for the icon, or
-  // empty for the desktop's generic game icon.
+  // Nothing without a display, or without a D-Bus session (the first time
+  // said in one line on standard error). `iconFile`: a picture file for the
+  // icon, or empty for the desktop's generic game icon.
   static std::unique_ptr<TIndicatorTray> Create(const std::filesystem::path& iconFile);
   ~TIndicatorTray() override;
   TIndicatorTray(const TIndicatorTray&) = delete;

@@ -12,6 +12,12 @@ const char* const kUsage =
 
 std::optional<TRunOptions> ParseCommandLine(int argc, const char* const* argv, std::string& error) {
   TRunOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      options.help = true;
+      return options;
+    }
+  }
   bool folderGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

@@ -15,9 +15,11 @@ struct TRunOptions {
   std::filesystem::path input;            // input events replayed at given frames
   std::filesystem::path wav;              // the mixed sound (headless)
   bool allowPlugIns = false;              // the game's plug-in libraries may be loaded
+  bool help = false;                      // print the usage and run nothing
 };
 
-// The options, or nothing with `error` saying what was wrong.
+// The options, or nothing with `error` saying what was wrong. `--help` anywhere
+// asks for the usage alone, whatever else is given.
 std::optional<TRunOptions> ParseCommandLine(int argc, const char* const* argv, std::string& error);
 
 extern const char* const kUsage;

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "base/error_log.h"
 #include "base/table_math.h"
 #include "devices/ksax7.h"
 #include "platform/clipboard.h"
@@ -21,6 +22,8 @@
 #include "shell/headless_forms.h"
 #include "shell/input_script.h"
 #include "shell/main_form.h"
+#include "shell/program_error_report.h"
+#include "shell/vel_system.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +111,12 @@ uint64_t FrameHash(const uint32_t* pixels, size_t count) {
 
 bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
+// The scripts stand still on a logged error: raised in the last frame, or
+// shown in the overlay since.
+bool StoppedOnError(TMainForm& form) {
+  return ErrorRaised || (form.Engine() && form.Engine()->Overlay() == TOverlayState::ScriptError);
+}
+
 } // namespace
 
 int RunProgram(const TRunOptions& options) {
@@ -172,6 +181,8 @@ int RunProgram(const TRunOptions& options) {
   TFormPlatform& platform = headless ? static_cast<TFormPlatform&>(*headlessPlatform) : *desktopPlatform;
 
   int exitCode = 0;
+  // A headless run reports the error its scripts stopped on; a window shows it in its overlay.
+  std::string errorReport;
   {
     TMainForm form(platform, options.allowPlugIns);
     int64_t frame = 0;
@@ -197,7 +208,9 @@ int RunProgram(const TRunOptions& options) {
         pushedFrame = frame;
       }
       const uint64_t turnStart = virtualClock.NowMs();
-      if (!form.Idle()) {
+      const bool ran = form.Idle();
+      if (headless && errorReport.empty() && StoppedOnError(form)) errorReport = ScriptErrorReport(ErrorLogLines());
+      if (!ran) {
         // A turn that waited for its frame has moved the clock to it already.
         if (headless && virtualClock.NowMs() == turnStart) virtualClock.Advance(1);
         continue;
@@ -223,6 +236,10 @@ int RunProgram(const TRunOptions& options) {
       if (!written) std::fprintf(stderr, "vel: cannot write %s\n", png.c_str());
     }
     exitCode = form.ExitCode();
+  }
+  if (exitCode == 0 && !errorReport.empty()) {
+    std::fputs(errorReport.c_str(), stderr);
+    exitCode = 3;
   }
   std::filesystem::current_path(startFolder, ec);
   if (headless) SetClockSource(nullptr);

@@ -10,5 +10,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vel: %s\n%s", error.c_str(), vel::kUsage);
     return 2;
   }
+  if (options->help) {
+    std::fputs(vel::kUsage, stdout);
+    return 0;
+  }
   return vel::RunProgram(*options);
 }

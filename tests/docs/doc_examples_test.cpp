@@ -39,7 +39,7 @@ protected:
   DocExamples() {
     SystemConfig.ScreenWidth = 640;
     SystemConfig.ScreenHeight = 480;
-    fs::copy(fs::path(VEL_BINARY_DIR) / "demo" / "GameData", folder_.Path() / "GameData", fs::copy_options::recursive);
+    fs::copy(fs::path(VEL_BINARY_DIR) / "as-built" / "demo" / "GameData", folder_.Path() / "GameData", fs::copy_options::recursive);
   }
 };
 

@@ -38,6 +38,20 @@ TEST(CommandLine, EveryOptionAndTheGameFolder) {
   EXPECT_FALSE(plain->headless);
   EXPECT_FALSE(plain->allowPlugIns);
   EXPECT_EQ(plain->frames, 0);
+  EXPECT_FALSE(plain->help);
+}
+
+// `--help` is answered with the usage alone, even beside options that would be refused.
+TEST(CommandLine, HelpWinsOverEverythingElse) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--help"}, {"--headless", "--help", "game"}, {"--fast", "--help"}, {"--help", "--frames"}, {"a", "b", "--help"},
+  };
+  for (const auto& args : cases) {
+    std::string error;
+    const auto options = Parse(args, error);
+    ASSERT_TRUE(options) << args[0] << ": " << error;
+    EXPECT_TRUE(options->help) << args[0];
+  }
 }
 
 TEST(CommandLine, RejectsWhatItCannotUse) {

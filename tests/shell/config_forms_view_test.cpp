@@ -7,6 +7,7 @@
 #include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "shell/config_apply.h"
+#include "shell/demo_run.h"
 #include "shell/startup_menu_form.h"
 #include "shell/vel_config_form.h"
 #include "support/folder_guards.h"
@@ -263,7 +264,7 @@ TEST_F(FormViews, TheStartUpMenuShowsAndStartOrQuitReachTheSettings) {
 // Over the sample game the dialog has its font tab, whose preview shows the
 // sample in the game's font, and its voice tab's row.
 TEST_F(FormViews, TheDemosConfigurationDialogPreviewsItsFont) {
-  test::TInFolder inDemo(std::filesystem::path(VEL_BINARY_DIR) / "demo");
+  test::TInFolder inDemo(test::DemoAsBuilt());
   ASSERT_TRUE(OpenPacks("GameData\\", ""));
   ReadGameDat(SystemConfig, OpenDataStream("System\\etc\\Game.dat").get());
   ReadFontData(SystemConfig, OpenDataStream("system\\font\\fontdata.dat").get());
@@ -295,7 +296,7 @@ TEST_F(FormViews, TheDemosConfigurationDialogPreviewsItsFont) {
 
 // The sample game shows every tab and plays its banner.
 TEST_F(FormViews, TheDemosStartUpMenuPlaysItsBanner) {
-  test::TInFolder inDemo(std::filesystem::path(VEL_BINARY_DIR) / "demo");
+  test::TInFolder inDemo(test::DemoAsBuilt());
   ASSERT_TRUE(OpenPacks("GameData\\", ""));
   ReadGameDat(SystemConfig, OpenDataStream("System\\etc\\Game.dat").get());
   EXPECT_FALSE(SystemConfig.ConfigStartupSkip);

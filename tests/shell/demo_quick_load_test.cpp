@@ -4,6 +4,7 @@
 #include "objects/messages/message_lib.h"
 #include "platform/native_forms.h"
 #include "script/saves/save_folder.h"
+#include "shell/demo_run.h"
 #include "shell/engine_fixture.h"
 #include "shell/quick_load_form.h"
 
@@ -28,7 +29,7 @@ protected:
     ksax_.ChannelCount = 16;
     EXPECT_TRUE(ksax_.Initialize());
     pack_.SetSound(&ksax_);
-    fs::copy(fs::path(VEL_BINARY_DIR) / "demo" / "GameData", folder_.Path() / "GameData", fs::copy_options::recursive);
+    test::CopyDemo(folder_.Path());
     SystemInputQueue().TakeAll();
   }
   ~DemoQuickLoad() override { engine_.reset(); }

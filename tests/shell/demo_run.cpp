@@ -2,12 +2,14 @@
 
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
+#include "support/temp_dir.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -15,24 +17,73 @@
 
 namespace vel::test {
 
-pid_t StartVel(std::vector<std::string> args, const std::filesystem::path& errorFile) {
-  args.insert(args.begin(), (std::filesystem::path(VEL_BINARY_DIR) / "vel").string());
+std::filesystem::path DemoAsBuilt() { return std::filesystem::path(VEL_BINARY_DIR) / "as-built" / "demo"; }
+
+void CopyDemo(const std::filesystem::path& folder) {
+  std::filesystem::copy(DemoAsBuilt(), folder, std::filesystem::copy_options::recursive);
+}
+
+void SetConfigKey(const std::filesystem::path& game, std::string_view key, std::string_view value) {
+  const std::filesystem::path config = game / "GameData" / "System" / "config.txt";
+  std::istringstream in(ReadBytes(config));
+  const auto holdsKey = [&](const std::string& line) {
+    const size_t equals = line.find('=');
+    if (equals != key.size()) return false;
+    return std::equal(key.begin(), key.end(), line.begin(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  std::string text;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!holdsKey(line)) text += line + "\r\n";
+  }
+  text += std::string(key) + "=" + std::string(value) + "\r\n";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+}
+
+pid_t StartBuilt(std::string_view program, std::vector<std::string> args, const TSpawn& how) {
+  args.insert(args.begin(), (std::filesystem::path(VEL_BINARY_DIR) / program).string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+  for (const std::string& entry : how.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(entry);
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!errorFile.empty())
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!how.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, how.folder.c_str());
+  if (!how.outputFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, how.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!how.errorFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, how.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
   posix_spawn_file_actions_destroy(&actions);
   return started ? pid : -1;
+}
+
+TProgramRun RunBuilt(std::string_view program, std::vector<std::string> args, TSpawn how) {
+  const TTempDir outputs;
+  how.outputFile = outputs.Path() / "stdout.txt";
+  how.errorFile = outputs.Path() / "stderr.txt";
+  TProgramRun run;
+  run.status = WaitVel(StartBuilt(program, std::move(args), how));
+  run.out = ReadBytes(how.outputFile);
+  run.err = ReadBytes(how.errorFile);
+  return run;
+}
+
+pid_t StartVel(std::vector<std::string> args, const std::filesystem::path& errorFile) {
+  return StartBuilt("vel", std::move(args), {.errorFile = errorFile});
 }
 
 int WaitVel(pid_t pid) {

@@ -27,7 +27,7 @@ using test::RunVel;
 TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
   test::TTempDir dir;
   const fs::path game = dir.Path() / "game";
-  fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
+  test::CopyDemo(game);
   const fs::path input = fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "save_load_input.txt";
   const std::string png = (dir.Path() / "end.png").string();
   const std::string hashes = (dir.Path() / "hashes.txt").string();

@@ -16,6 +16,7 @@
 #include "script/interpreter/script_services.h"
 #include "script/commands/log_backlog.h"
 #include "script/interpreter/camera.h"
+#include "shell/demo_run.h"
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
 #include "support/pack_builder.h"
@@ -43,7 +44,7 @@ protected:
     ksax_.ChannelCount = 16;
     EXPECT_TRUE(ksax_.Initialize());
     pack_.SetSound(&ksax_);
-    fs::copy(fs::path(VEL_BINARY_DIR) / "demo" / "GameData", folder_.Path() / "GameData", fs::copy_options::recursive);
+    test::CopyDemo(folder_.Path());
     SystemInputQueue().TakeAll();
   }
   ~DemoScene() override { engine_.reset(); }
@@ -433,14 +434,8 @@ protected:
     TOggSpec silent;
     silent.sample = [](uint32_t, int) { return 0.0f; };
     BuildPack(folder_.Path() / "GameData", 15, {{"voice\\mina01.ogg", MakeOgg(silent)}});
-    const fs::path config = folder_.Path() / "GameData" / "System" / "config.txt";
     // The shipped settings with the music volume in place of any they hold.
-    std::ifstream in(config, std::ios::binary);
-    std::string text;
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("BGMVolume=", 0) != 0) text += line + "\n";
-    in.close();
-    std::ofstream(config, std::ios::binary) << text << "BGMVolume=" << bgmVolume << "\r\n";
+    test::SetConfigKey(folder_.Path(), "BGMVolume", std::to_string(bgmVolume));
     LoadConfigFile(SystemConfig, "GameData\\System\\config.txt");
     pack_.SetSound(&device);
     BootPacks();
@@ -497,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, DemoChoice,
 // it; with them the message font draws soft edges: a character's pixels take
 // many opacities, not only none and full.
 TEST(DemoSettings, TheFirstStartDrawsTextAntiAliased) {
-  TInFolder inDemo(fs::path(VEL_BINARY_DIR) / "demo");
+  TInFolder inDemo(test::DemoAsBuilt());
   TSystemData config;
   LoadConfigFile(config, "GameData\\System\\config.txt");
   TFontSlots slots;

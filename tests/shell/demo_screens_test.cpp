@@ -22,7 +22,7 @@ using test::Loudness;
 // speaker's line (451) and leaves the backlog (491).
 class DemoScreens : public ::testing::Test {
 protected:
-  void SetUp() override { fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game_, fs::copy_options::recursive); }
+  void SetUp() override { test::CopyDemo(game_); }
 
   // Runs the replay, or `input` when given, for a number of frames.
   int Run(int frames, const std::string& output, const fs::path& input = {}) {

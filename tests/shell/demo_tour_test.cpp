@@ -40,8 +40,8 @@ protected:
   // the exit status, -1 when it did not run.
   int Run(int frames, const std::vector<std::string>& outputs, const std::string& input = {}) {
     const fs::path game = dir_.Path() / ("game" + std::to_string(++runs_));
-    fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
-    std::ofstream(game / "GameData" / "System" / "config.txt", std::ios::app) << "UseGamePad=1\r\n";
+    test::CopyDemo(game);
+    test::SetConfigKey(game, "UseGamePad", "1");
     if (!input.empty()) std::ofstream(game / "tour_input.txt", std::ios::trunc) << input;
     std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames)};
     args.insert(args.end(), outputs.begin(), outputs.end());

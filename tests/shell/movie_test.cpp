@@ -1,6 +1,7 @@
 #include "base/error_log.h"
 #include "devices/direct_show_player.h"
 #include "devices/ksax7.h"
+#include "shell/demo_run.h"
 #include "shell/engine_fixture.h"
 #include "support/movie_writer.h"
 #include "support/ogg_fixture.h"
@@ -117,7 +118,7 @@ protected:
     SystemConfig.ScreenHeight = 480;
     SystemConfig.FPSLimit = 60;
     std::filesystem::create_directories(folder_.Path() / "GameData" / "movie");
-    std::filesystem::copy_file(std::filesystem::path(VEL_BINARY_DIR) / "demo" / "GameData" / "movie" / "opening.mkv",
+    std::filesystem::copy_file(test::DemoAsBuilt() / "GameData" / "movie" / "opening.mkv",
                                folder_.Path() / "GameData" / "movie" / "opening.mkv");
   }
   // Plays the movie for `frames` frames from a fresh engine and sound device;

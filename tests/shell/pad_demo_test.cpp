@@ -14,6 +14,7 @@
 #include "platform/sjis.h"
 #include "platform/virtual_keys.h"
 #include "script/interpreter/vel_script.h"
+#include "shell/demo_run.h"
 #include "shell/fake_tray.h"
 #include "shell/headless_pad.h"
 #include "shell/main_form.h"
@@ -66,9 +67,8 @@ protected:
     SetErrorLogFolder(folder_.Path());
     ResetErrorLog();
     ErrorRaised = false;
-    fs::copy(fs::path(VEL_BINARY_DIR) / "demo" / "GameData", folder_.Path() / "GameData",
-             fs::copy_options::recursive);
-    std::ofstream(folder_.Path() / "GameData" / "System" / "config.txt", std::ios::app) << "UseGamePad=1\r\n";
+    test::CopyDemo(folder_.Path());
+    test::SetConfigKey(folder_.Path(), "UseGamePad", "1");
     SystemInputQueue().TakeAll();
     // No form waits for a player: the start-up menu is passed over.
     SetFormsHeadless(true);

@@ -1,6 +1,10 @@
+#include "base/settings_files.h"
 #include "base/stream.h"
+#include "base/system_data.h"
 #include "imaging/image/argb_image.h"
+#include "platform/sjis.h"
 #include "platform/instance_lock.h"
+#include "support/folder_guards.h"
 #include "support/ogg_fixture.h"
 #include "support/pack_builder.h"
 #include "shell/demo_run.h"
@@ -14,9 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,8 +42,8 @@ using test::VoiceShare;
 class Program : public ::testing::Test {
 protected:
   void SetUp() override {
-    fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game_, fs::copy_options::recursive);
-    fs::copy(fs::path(VEL_BINARY_DIR) / "demo", other_, fs::copy_options::recursive);
+    test::CopyDemo(game_);
+    test::CopyDemo(other_);
   }
 
   test::TTempDir dir_;
@@ -176,7 +183,7 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   // The sample game shows its start-up menu in a window and waits there.
   const fs::path game = dir_.Path() / "demo";
-  fs::copy(fs::path(VEL_BINARY_DIR) / "demo", game, fs::copy_options::recursive);
+  test::CopyDemo(game);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string vel = (fs::path(VEL_BINARY_DIR) / "vel").string(), folder = game.string();
   char* argv[] = {vel.data(), folder.data(), nullptr};
@@ -195,6 +202,24 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A run writes every key into the player's settings; a test that then sets a
+// key gets its value read, not the one the run wrote first.
+TEST_F(Program, AKeySetAfterARunIsTheOneTheNextRunReads) {
+  ASSERT_EQ(test::RunVel({"--headless", "--frames", "5", game_.string()}), 0);
+  const fs::path config = game_ / "GameData" / "System" / "config.txt";
+  ASSERT_NE(test::ReadBytes(config).find("UseGamePad=0\r\n"), std::string::npos);
+  test::SetConfigKey(game_, "UseGamePad", "1");
+  TSystemData settings;
+  {
+    test::TInFolder inGame(game_);
+    LoadConfigFile(settings, "GameData\\System\\config.txt");
+  }
+  EXPECT_EQ(settings.UseGamePad, 1);
+  const std::string text = test::ReadBytes(config);
+  EXPECT_EQ(text.find("UseGamePad="), text.rfind("UseGamePad="));
+  EXPECT_NE(text.find("FPSLimit=60\r\n"), std::string::npos) << "the other keys stay";
+}
+
 TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
   EXPECT_EQ(test::RunVel({"--frames", "x", game_.string()}), 2);
   EXPECT_EQ(test::RunVel({"--headless", (dir_.Path() / "missing").string()}), 2);
@@ -205,6 +230,51 @@ TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
 TEST_F(Program, AFolderWithoutAGameEndsWithItsMessage) {
   fs::create_directories(dir_.Path() / "empty");
   EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", (dir_.Path() / "empty").string()}), 1);
+}
+
+// The exit code of a headless run of `frames` frames of `game`; the lines of
+// the program's own it wrote to standard error (not a sanitizer's report) in
+// `errors`.
+int RunHeadless(const fs::path& game, std::vector<std::string> options, int frames, std::string& errors) {
+  options.insert(options.end(), {"--headless", "--frames", std::to_string(frames)});
+  options.push_back(game.string());
+  const test::TProgramRun run = test::RunBuilt("vel", std::move(options));
+  std::istringstream lines(run.err);
+  errors.clear();
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("vel: ")) errors += line + "\n";
+  return run.status;
+}
+
+// A windowed start without a D-Bus session has no tray icon, and says so in
+// one line of its own; the libraries behind the icon say nothing.
+TEST(WindowedProgram, WithoutADBusSessionTheTrayIconIsMissedInOneLine) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display) GTEST_SKIP() << "no display";
+  test::TTempDir dir;
+  const fs::path game = dir.Path() / "game";
+  test::BuildPack(game / "GameData", 0,
+                  {{"StartUp.s", "@@reset\n@@top\n\\wait,100\n\\scp,sys\n\\e\n"},
+                   {"SysStartUp.s", "@@top\n"},
+                   {"System\\etc\\Game.dat", "ScreenWidth=64\nScreenHeight=48\nGameTitle=Tray\n"
+                                             "ConfigStartupSkip=True\nConfigForceWindowMode=True\n"}});
+  test::TSpawn how;
+  how.environment = {std::string("DISPLAY=") + display, "SDL_AUDIODRIVER=dummy",
+                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir.Path() / "no-bus").string(),
+                     "XDG_RUNTIME_DIR=" + dir.Path().string()};
+  if (const char* authority = std::getenv("XAUTHORITY"))
+    how.environment.push_back(std::string("XAUTHORITY=") + authority);
+  const test::TProgramRun run = test::RunBuilt("vel", {game.string()}, how);
+  EXPECT_EQ(run.status, 0);
+  std::istringstream lines(run.err);
+  std::vector<std::string> said;
+  for (std::string line; std::getline(lines, line);) {
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.find("bus") != std::string::npos || lower.find("warning") != std::string::npos) said.push_back(line);
+  }
+  ASSERT_EQ(said.size(), 1u) << run.err;
+  EXPECT_TRUE(said[0].starts_with("vel: no tray icon: ")) << said[0];
 }
 
 // build/vel on a small game whose settings name the test plug-in and whose
@@ -223,19 +293,7 @@ protected:
     fs::copy_file(fs::path(VEL_BINARY_DIR) / "lib" / "vel_test_plugin.so", game_ / "DLL" / "calc.so");
   }
 
-  // The exit code of a headless run of 10 frames; the lines of the program's
-  // own it wrote to standard error (not a sanitizer's report) in `errors`.
-  int Run(std::vector<std::string> options, std::string& errors) {
-    for (std::string arg : {"--headless", "--frames", "10"}) options.push_back(arg);
-    options.push_back(game_.string());
-    const fs::path stderrFile = dir_.Path() / "stderr.txt";
-    const int status = test::WaitVel(test::StartVel(std::move(options), stderrFile));
-    std::ifstream in(stderrFile);
-    errors.clear();
-    for (std::string line; std::getline(in, line);)
-      if (line.starts_with("vel: ")) errors += line + "\n";
-    return status;
-  }
+  int Run(std::vector<std::string> options, std::string& errors) { return RunHeadless(game_, options, 10, errors); }
   std::string Events() const {
     std::ifstream in(game_ / "plugin_events.txt");
     std::stringstream text;
@@ -256,14 +314,70 @@ TEST_F(PlugInProgram, WithTheSwitchTheScriptDrivesItsPlugInObject) {
   EXPECT_FALSE(fs::exists(game_ / "ERRORLOG.txt"));
 }
 
+// The script's object is not made, and its scripts stop on that error.
 TEST_F(PlugInProgram, WithoutTheSwitchTheGameRunsAndSaysWhichPlugInItSkipped) {
   std::string errors;
-  EXPECT_EQ(Run({}, errors), 0);
+  EXPECT_EQ(Run({}, errors), 3);
   EXPECT_EQ(errors,
             "vel: plug-in DLLObject[0] DLL\\calc.so (class Calc) skipped: plug-ins are allowed only with "
-            "--allow-plugins\n");
+            "--allow-plugins\n"
+            "vel: [ERROR]:Objectの生成に失敗しました：0_c,0\n"
+            "vel: [位置]:startup.s @@top(3行,11桁)\n");
   EXPECT_EQ(Events(), "");
   EXPECT_TRUE(fs::exists(game_ / "ERRORLOG.txt")) << "the script's object was not created";
+}
+
+// A headless run whose scripts stop on an error fails, and says which error
+// and where on standard error in UTF-8; the error log keeps its Shift-JIS
+// lines. A run that logs nothing succeeds and says nothing.
+TEST(ScriptErrorProgram, AHeadlessRunThatStopsOnAnErrorFailsAndPrintsItsLineAndPosition) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> scripts;
+    int status;
+    std::string errors;
+  };
+  const std::string loop = "@@loop\n\\wait,10\n\\go,\"@@loop\"\n";
+  const Case cases[] = {
+      {"a clean run", {{"StartUp.s", "@@reset\n@@top\n\\wait,10\n" + loop}}, 0, ""},
+      {"a command without an object in scope",
+       {{"StartUp.s", "@@reset\n@@top\n\\wait,10\n\\nosuch,1\n" + loop}},
+       3,
+       "vel: [ERROR]:\\scpでオブジェクトを指定してください：\\nosuch,1\nvel: [位置]:startup.s @@top(4行,9桁)\n"},
+      {"an error in a label of another file",
+       {{"StartUp.s", "@@reset\n@@top\n\\go,\"@@scene\",\"scene.s\"\n"},
+        {"scene.s", "@@scene\n\\wait,10\n  \\else\n" + loop}},
+       3,
+       "vel: [ERROR]:\\else：対となる\\if,\\caseがみつかりません\nvel: [位置]:scene.s @@scene(3行,7桁)\n"},
+      {"an error just before the game quits",
+       {{"StartUp.s", "@@reset\n@@top\n\\nosuch\n\\scp,sys\n\\e\n"}},
+       3,
+       "vel: [ERROR]:\\scpでオブジェクトを指定してください：\\nosuch\nvel: [位置]:startup.s @@top(3行,7桁)\n"},
+  };
+  for (const Case& c : cases) {
+    test::TTempDir dir;
+    const fs::path game = dir.Path() / "game";
+    std::map<std::string, std::string> files = {
+        {"SysStartUp.s", "@@top\n"},
+        {"System\\etc\\Game.dat", "ScreenWidth=64\nScreenHeight=48\nGameTitle=Errors\nConfigForceWindowMode=True\n"},
+        {"System\\etc\\Config.txt", "FPSLimit=50\n"}};
+    for (const auto& [name, text] : c.scripts) files[name] = Sjis(text);
+    test::BuildPack(game / "GameData", 0, files);
+    std::string errors;
+    EXPECT_EQ(RunHeadless(game, {}, 30, errors), c.status) << c.what;
+    EXPECT_EQ(errors, c.errors) << c.what;
+    // The log's first line and the position line, as Shift-JIS lines of the log.
+    const std::string log = test::ReadBytes(game / "ERRORLOG.txt");
+    EXPECT_EQ(log.empty(), c.errors.empty()) << c.what;
+    std::istringstream lines(c.errors);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string logged = Sjis(line.substr(5)) + "\r\n";
+      if (line.starts_with("vel: [ERROR]"))
+        EXPECT_TRUE(log.starts_with(logged)) << c.what;
+      else
+        EXPECT_NE(log.find("\r\n" + logged), std::string::npos) << c.what;
+    }
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   velbanner <output.b>
 
 #include "../paint.h"
+#include "../tool_arguments.h"
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
@@ -103,12 +104,14 @@ vel::test::TABMPSpec Banner() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velbanner <output.b>\n");
-    return 2;
-  }
-  if (!vel::test::WriteABMPFile(argv[1], Banner())) {
-    std::fprintf(stderr, "velbanner: cannot write %s\n", argv[1]);
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velbanner <output.b>\n"
+      "Writes the sample game's start-up banner, a 240 x 240 animation: a moon over two hills at dusk.\n",
+      {1});
+  const std::string& output = arguments.names[0];
+  if (!vel::test::WriteABMPFile(output, Banner())) {
+    std::fprintf(stderr, "velbanner: cannot write %s\n", output.c_str());
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 //   velchara <output.b>
 
 #include "../paint.h"
+#include "../tool_arguments.h"
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
@@ -175,12 +176,14 @@ vel::test::TABMPSpec Character() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velchara <output.b>\n");
-    return 2;
-  }
-  if (!vel::test::WriteABMPFile(argv[1], Character())) {
-    std::fprintf(stderr, "velchara: cannot write %s\n", argv[1]);
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velchara <output.b>\n"
+      "Writes the sample game's character, an animation of Mina that breathes and blinks.\n",
+      {1});
+  const std::string& output = arguments.names[0];
+  if (!vel::test::WriteABMPFile(output, Character())) {
+    std::fprintf(stderr, "velchara: cannot write %s\n", output.c_str());
     return 1;
   }
   return 0;

@@ -21,6 +21,7 @@
 
 #include "../paint.h"
 #include "../pixel_font.h"
+#include "../tool_arguments.h"
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
 #include "platform/png_writer.h"
@@ -228,11 +229,13 @@ bool WriteScreen(const std::string& folder, const TScreenLook& look) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velfile <folder>\n");
-    return 2;
-  }
-  const std::string folder = argv[1];
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velfile <folder>\n"
+      "Writes the sample game's save and load screen pictures into the folder: each screen's title, slot\n"
+      "and back buttons, the empty-slot picture and the new-save badge.\n",
+      {1});
+  const std::string& folder = arguments.names[0];
   const bool written = WriteScreen(folder, kSave) && WriteScreen(folder, kLoad) &&
                        WriteAnimation(folder, "back.b", Back()) && WritePicture(folder, "nodata.png", NoData()) &&
                        WriteClearPicture(folder, "new.bmp", NewMarker());

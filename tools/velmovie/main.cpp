@@ -8,6 +8,7 @@
 // MPEG-4 pictures and 16-bit stereo sound in a Matroska file.
 
 #include "support/movie_writer.h"
+#include "../tool_arguments.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,10 +34,12 @@ uint32_t Pixel(int frame, int x, int y) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velmovie <opening.mkv>\n");
-    return 2;
-  }
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velmovie <opening.mkv>\n"
+      "Writes the sample game's opening movie: three seconds of 320 x 240 pictures and a tone, in Matroska.\n",
+      {1});
+  const std::string& output = arguments.names[0];
   vel::test::TMovieSpec spec;
   spec.width = kWidth;
   spec.height = kHeight;
@@ -46,8 +49,8 @@ int main(int argc, char** argv) {
   spec.toneHz = 523.25;
   spec.toneAmplitude = 6000;
   spec.pixel = Pixel;
-  if (!vel::test::WriteMovie(argv[1], spec)) {
-    std::fprintf(stderr, "velmovie: cannot write %s\n", argv[1]);
+  if (!vel::test::WriteMovie(output, spec)) {
+    std::fprintf(stderr, "velmovie: cannot write %s\n", output.c_str());
     return 1;
   }
   return 0;

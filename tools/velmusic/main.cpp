@@ -10,6 +10,7 @@
 // The voice is a speaker's line of five hummed syllables, 1.2 seconds, once.
 
 #include "support/ogg_fixture.h"
+#include "../tool_arguments.h"
 
 #include <algorithm>
 #include <array>
@@ -68,17 +69,20 @@ bool WriteOgg(const char* path, double seconds, float (*sample)(uint32_t, int), 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: velmusic <music.ogg> <voice.ogg>\n");
-    return 2;
-  }
-  if (!WriteOgg(argv[1], kNotes.size() * kNoteSeconds, Sample,
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velmusic <music.ogg> <voice.ogg>\n"
+      "Writes the sample game's looping theme and its voiced line as Ogg Vorbis.\n",
+      {2});
+  const std::string& music = arguments.names[0];
+  const std::string& voice = arguments.names[1];
+  if (!WriteOgg(music.c_str(), kNotes.size() * kNoteSeconds, Sample,
                 {"TITLE=Vel demo theme", "COMMENT=*looptime,0,1.0,4.0"})) {
-    std::fprintf(stderr, "velmusic: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "velmusic: cannot write %s\n", music.c_str());
     return 1;
   }
-  if (!WriteOgg(argv[2], kVoiceSeconds, VoiceSample, {"TITLE=Vel demo voice"})) {
-    std::fprintf(stderr, "velmusic: cannot write %s\n", argv[2]);
+  if (!WriteOgg(voice.c_str(), kVoiceSeconds, VoiceSample, {"TITLE=Vel demo voice"})) {
+    std::fprintf(stderr, "velmusic: cannot write %s\n", voice.c_str());
     return 1;
   }
   return 0;

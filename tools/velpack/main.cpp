@@ -10,10 +10,10 @@
 
 #include "base/pack_writer.h"
 #include "platform/sjis.h"
+#include "../tool_arguments.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,23 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: velpack <folder> <output-dir> <number 0-15> [--no-compress] [--no-scramble]\n");
-  return 2;
-}
+constexpr std::string_view kUsage =
+    "usage: velpack <folder> <output-dir> <number 0-15> [--no-compress] [--no-scramble]\n"
+    "Packs every file under the folder into data<number>.pack and its index data<number>.hash.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> positional;
+  const auto arguments = vel::tool::ReadToolArguments(argc, argv, kUsage, {3}, {"--no-compress", "--no-scramble"});
   vel::TPackWriteOptions options;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-compress") == 0) options.Compress = false;
-    else if (std::strcmp(argv[i], "--no-scramble") == 0) options.Scramble = false;
-    else if (argv[i][0] == '-') return Usage();
-    else positional.emplace_back(argv[i]);
-  }
-  if (positional.size() != 3) return Usage();
+  options.Compress = !arguments.Has("--no-compress");
+  options.Scramble = !arguments.Has("--no-scramble");
+  const std::vector<std::string>& positional = arguments.names;
   const fs::path source = positional[0];
   const fs::path output = positional[1];
   int number = -1;
@@ -48,7 +43,10 @@ int main(int argc, char** argv) {
     if (used != positional[2].size()) number = -1;
   } catch (const std::exception&) {
   }
-  if (number < 0 || number > 15) return Usage();
+  if (number < 0 || number > 15) {
+    std::fprintf(stderr, "%s", kUsage.data());
+    return 2;
+  }
 
   std::error_code ec;
   if (!fs::is_directory(source, ec)) {

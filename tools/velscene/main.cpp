@@ -12,6 +12,7 @@
 //   velscene <dawn.png> [<morning.png> <rule.png>]
 
 #include "../paint.h"
+#include "../tool_arguments.h"
 #include "platform/png_writer.h"
 
 #include <cstdio>
@@ -173,24 +174,28 @@ std::vector<uint32_t> Rule() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: velscene <dawn.png> [<morning.png> <rule.png>]\n");
-    return 2;
-  }
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velscene <dawn.png> [<morning.png> <rule.png>]\n"
+      "Writes the sample game's background, the town at dawn (PNG, with a margin around the 640 x 480\n"
+      "screen); with two more names also the town in the morning and the rule picture of the wipe between them.\n",
+      {1, 3});
+  const std::vector<std::string>& names = arguments.names;
   TCanvas canvas(kLeft, kTop, kRight - kLeft, kBottom - kTop);
   PaintSky(canvas);
   PaintFarShore(canvas);
   PaintSea(canvas);
   PaintHill(canvas);
   const std::vector<uint32_t> pixels = canvas.Pixels();
-  const auto write = [](const char* name, const std::vector<uint32_t>& picture, int32_t width, int32_t height) {
+  const auto write = [](const std::string& name, const std::vector<uint32_t>& picture, int32_t width,
+                        int32_t height) {
     if (vel::WritePng(name, picture.data(), width, height)) return true;
-    std::fprintf(stderr, "velscene: cannot write %s\n", name);
+    std::fprintf(stderr, "velscene: cannot write %s\n", name.c_str());
     return false;
   };
   const int32_t width = canvas.Width(), height = canvas.Height();
-  if (!write(argv[1], pixels, width, height)) return EXIT_FAILURE;
-  if (argc == 4 && (!write(argv[2], Morning(pixels), width, height) || !write(argv[3], Rule(), kWidth, kHeight)))
+  if (!write(names[0], pixels, width, height)) return EXIT_FAILURE;
+  if (names.size() == 3 && (!write(names[1], Morning(pixels), width, height) || !write(names[2], Rule(), kWidth, kHeight)))
     return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }

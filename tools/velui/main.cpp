@@ -20,6 +20,7 @@
 // (screens.cpp).
 
 #include "screens.h"
+#include "../tool_arguments.h"
 
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
@@ -166,13 +167,16 @@ bool Write(const std::string& path, const TABMPSpec& spec) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: velui <folder> [<system folder>]\n");
-    return 2;
-  }
-  const std::string folder = argv[1];
+  const auto arguments = vel::tool::ReadToolArguments(
+      argc, argv,
+      "usage: velui <folder> [<system folder>]\n"
+      "Writes the sample game's message window, button, name plate and notice animations (window.b,\n"
+      "button.b, nameplate.b, notice.b) into the folder;\n"
+      "with a system folder also the pictures of the system menu and the backlog.\n",
+      {1, 2});
+  const std::string& folder = arguments.names[0];
   const bool written = Write(folder + "/window.b", Window()) && Write(folder + "/button.b", Button()) &&
                        Write(folder + "/nameplate.b", NamePlate()) && Write(folder + "/notice.b", Notice()) &&
-                       (argc < 3 || WriteScreens(argv[2]));
+                       (arguments.names.size() < 2 || WriteScreens(arguments.names[1]));
   return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }
