@@ -30,10 +30,10 @@ void SetConfigKey(const std::filesystem::path& game, std::string_view key, std::
 // `environment` added, in `folder` when one is named, its standard output and
 // error into files when they are named.
 struct TSpawn {
-  std::vector<std::string> environment; // "NAME=value", in place of a clean one of that name
-  std::filesystem::path folder;
-  std::filesystem::path outputFile;
-  std::filesystem::path errorFile;
+  std::vector<std::string> environment{}; // "NAME=value", in place of a clean one of that name
+  std::filesystem::path folder{};
+  std::filesystem::path outputFile{};
+  std::filesystem::path errorFile{};
 };
 // Starts build/<program>; the process, or -1 when it did not start.
 pid_t StartBuilt(std::string_view program, std::vector<std::string> args, const TSpawn& how = {});
