@@ -101,10 +101,10 @@ struct TLater {
 std::string Difference(const TLater& a, const TLater& b) {
   std::string text;
   const size_t frames = std::min(a.frames.size(), b.frames.size());
+  size_t first = 0, count = 0;
   for (size_t i = 0; i < frames; ++i)
-    if (a.frames[i] != b.frames[i]) {
-      text += "frame " + std::to_string(i + 1) + " differs; ";
-    }
+    if (a.frames[i] != b.frames[i] && count++ == 0) first = i + 1;
+  if (count > 0) text += std::to_string(count) + " frames differ, the first is frame " + std::to_string(first) + "; ";
   if (a.save.state != b.save.state) text += "the saved state differs; ";
   if (a.save.thumbnail != b.save.thumbnail) text += "the thumbnail differs; ";
   return text;
@@ -266,11 +266,32 @@ TEST_F(EngineLoad, ALoadGoesOnAsTheRunThatSaved) {
       BootScene({{"StartUp.s", scene.script}});
       PlayFrames(40);
       Save("saved.svd");
-      if (loaded) ASSERT_TRUE(engine_->GameScript().LoadGame("saved.svd"));
+      if (loaded) {
+        ASSERT_TRUE(engine_->GameScript().LoadGame("saved.svd"));
+      }
       later[loaded ? 0 : 1] = PlayLater(150);
     }
     EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
   }
+}
+
+// A load from the save shortcuts draws the scene and skips the time of the
+// next frame: both show the scene as it was saved, under the camera where it
+// stood.
+TEST_F(EngineLoad, AShortcutLoadShowsTheSceneUnderTheCameraWhileItSkipsTime) {
+  TScriptedDialogs dialogs({1});
+  MessageTable.SetText("SelectLoad_Text=load?");
+  BootScene({{"StartUp.s", "@@reset\n@@top\n" + kMovingCamera + kWindow}});
+  PlayFrames(40);
+  const std::vector<uint32_t> shown = device_.Frame();
+  Save("SelectSaveData.svd");
+  const uint64_t picture = DisplayHash();
+  engine_->SelectionLoad();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(DisplayHash(), picture) << "the picture drawn at the load";
+  PlayFrames(1);
+  EXPECT_TRUE(device_.Frame() == shown) << "the frame after the load";
+  EXPECT_FALSE(ErrorRaised);
 }
 
 TEST_F(EngineLoad, SaveLoadSaveGivesTheSameState) {
