@@ -26,7 +26,8 @@ int32_t ClampVolume(int32_t volume) { return std::clamp(volume, 0, 255); }
 TSSound::TSSound(TKSAX7& device, uint32_t bufferBytes, int channelCount)
     // Each half holds whole 4-byte frames.
     : device_(device), bufferBytes_(std::clamp(bufferBytes, kMinStreamBytes, kMaxStreamBytes) & ~7u),
-      deferred_(static_cast<size_t>(std::max(channelCount, 0))), records_(deferred_.size()) {
+      deferred_(static_cast<size_t>(std::max(channelCount, 0))), records_(deferred_.size()),
+      restoredPositions_(deferred_.size()) {
   groupVolumes_.fill(255);
   device_.SetPrimaryFormat(44100, 16, true);
   if (device_.ChannelCount > 0 && device_.Initialized())
@@ -63,6 +64,7 @@ void TSSound::Clear(int ch) {
   empty.tag = record.tag;
   record = std::move(empty);
   deferred_[static_cast<size_t>(ch)] = TDeferredRequest{};
+  restoredPositions_[static_cast<size_t>(ch)] = TRestoredPosition{};
 }
 
 void TSSound::ClearAll() {
@@ -210,6 +212,7 @@ void TSSound::SwapChannels(int a, int b) {
   if (!ValidChannel(a) || !ValidChannel(b) || a == b) return;
   std::swap(records_[static_cast<size_t>(a)], records_[static_cast<size_t>(b)]);
   std::swap(streams_[static_cast<size_t>(a)], streams_[static_cast<size_t>(b)]);
+  std::swap(restoredPositions_[static_cast<size_t>(a)], restoredPositions_[static_cast<size_t>(b)]);
   player_->SwapSlots(a, b);
 }
 
@@ -255,7 +258,9 @@ bool TSSound::SaveToStream(TStream* stream) {
     record.volume = ClampVolume(
         static_cast<int32_t>(std::lround(streams_[static_cast<size_t>(ch)]->GetTargetVolume() * 255)));
     record.status = static_cast<uint8_t>(GetStatus(ch));
-    record.positionSeconds = static_cast<float>(GetElapsed(ch));
+    const double elapsed = GetElapsed(ch);
+    const TRestoredPosition& restored = restoredPositions_[static_cast<size_t>(ch)];
+    record.positionSeconds = elapsed == restored.reported ? restored.saved : static_cast<float>(elapsed);
     for (int band = 0; band < TSSoundChannelRecord::kBands; ++band)
       record.bandGains[static_cast<size_t>(band)] = player_->GetBandGain(ch, band);
     record.Write(*stream);
@@ -281,6 +286,7 @@ void TSSound::Restore(const std::vector<TSSoundChannelRecord>& saved) {
     // The play position saved with the game, not the last seek: the stream resumes where it was.
     OpenNow(ch, r.fileName, r.group, true, 0);
     player_->Seek(ch, r.positionSeconds);
+    restoredPositions_[static_cast<size_t>(ch)] = TRestoredPosition{r.positionSeconds, GetElapsed(ch)};
     player_->FadeTo(ch, 0, 0);
     player_->FadeTo(ch, kLoadFadeMs / 1000.0, r.volume / 255.0);
     SetAGCLevelNow(ch, r.agcLevel);

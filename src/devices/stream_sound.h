@@ -113,6 +113,14 @@ private:
   std::vector<std::unique_ptr<TOggData>> streams_; // stream ch sits in player slot ch
   std::unique_ptr<TOggPlayer> player_;
   std::vector<TSSoundChannelRecord> records_;
+  // The play position a channel was restored to, as saved and as the stream
+  // then reported it: a save goes on writing the saved value while the stream
+  // still reports the same, so loading and saving again keeps every bit.
+  struct TRestoredPosition {
+    float saved = 0.0f;
+    double reported = -1.0;
+  };
+  std::vector<TRestoredPosition> restoredPositions_;
   std::array<int32_t, kSoundGroupCount> groupVolumes_;
   bool active_ = false;
 };

@@ -198,6 +198,9 @@ bool TImageLib::LoadFromStream(TStream& stream) {
     animation_->SetLayerTime(i, clocks[size_t(i)]);
     animation_->SetLayerWait(i, waits[size_t(i)]);
   }
+  // The keys in force at the restored clocks have been entered already: the
+  // next tick must not run their actions again.
+  animation_->SyncKeys();
   return true;
 }
 

@@ -106,8 +106,12 @@ void TVelObjectManager::UpdateAll(int32_t code, int32_t elapsedMs, DrawGroupSet 
 }
 
 void TVelObjectManager::DrawAll(TARGB8888CellDraw* target, int32_t pass, DrawGroupSet groups, bool passFlag) {
-  for (size_t i = 0; i < objects_.size(); ++i)
-    if (InGroupSet(groups, objects_[i]->Group())) objects_[i]->Draw(target, pass, passFlag);
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    TVelObjectDataCustom& object = *objects_[i];
+    if (!InGroupSet(groups, object.Group())) continue;
+    object.SetCameraOffset(cameraX_, cameraY_);
+    object.Draw(target, pass, passFlag);
+  }
 }
 
 TVelObjectDataCustom* TVelObjectManager::HitTest(int32_t code, int32_t x, int32_t y, DrawGroupSet groups) {

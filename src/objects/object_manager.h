@@ -41,7 +41,7 @@ public:
     return index >= 0 && index < Count() ? objects_[index].get() : nullptr;
   }
 
-  // Pushed into each object before its update.
+  // Pushed into each object before its update and before its drawing.
   void SetCameraOffset(int32_t x, int32_t y) {
     cameraX_ = x;
     cameraY_ = y;

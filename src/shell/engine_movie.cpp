@@ -2,6 +2,8 @@
 
 #include "base/system_data.h"
 
+#include <utility>
+
 namespace vel {
 
 TEngineMoviePlayer::TEngineMoviePlayer() : player_(std::make_unique<TVelDirectShowPlayer>(nullptr, nullptr)) {}
@@ -11,8 +13,19 @@ TEngineMoviePlayer::~TEngineMoviePlayer() {
 }
 
 void TEngineMoviePlayer::Attach(TPresentTarget* target, TSoundDevice* sound) {
+  target_ = target;
+  sound_ = sound;
   player_ = std::make_unique<TVelDirectShowPlayer>(target, sound);
   UpdateCover();
+}
+
+TScriptMovie::TPutBack TEngineMoviePlayer::SetAside() {
+  auto aside = std::make_shared<std::unique_ptr<TVelDirectShowPlayer>>(
+      std::exchange(player_, std::make_unique<TVelDirectShowPlayer>(target_, sound_)));
+  return [this, aside] {
+    player_ = std::move(*aside);
+    UpdateCover();
+  };
 }
 
 bool TEngineMoviePlayer::LoadFromStream(TStream& stream) {

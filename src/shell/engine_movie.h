@@ -20,6 +20,7 @@ public:
   TVelDirectShowPlayer* Player() override { return player_.get(); }
   bool SaveToStream(TStream& stream) override { return player_->SaveToStream(stream); }
   bool LoadFromStream(TStream& stream) override;
+  TPutBack SetAside() override;
   void Reset() override;
   int32_t State() const override { return player_->GetState(); }
   void Attach(TPresentTarget* target, TSoundDevice* sound) override;
@@ -29,6 +30,8 @@ private:
   bool CoversScreen() const;
   void UpdateCover();
 
+  TPresentTarget* target_ = nullptr; // borrowed
+  TSoundDevice* sound_ = nullptr;     // borrowed
   std::unique_ptr<TVelDirectShowPlayer> player_;
   bool covering_ = false;
 };

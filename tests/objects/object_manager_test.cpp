@@ -92,7 +92,8 @@ TEST_F(ObjectManager, BroadcastsVisitTheSetInOrder) {
 
   EXPECT_EQ(image.calls, (std::vector<TCall>{{"Update", 9, 16}, {"Draw", 1, -4, -3}, {"MouseMove", 2, 13, 14},
                                              {"Restore"}}));
-  EXPECT_EQ(msg.calls, (std::vector<TCall>{{"Draw", 1, 0, 0}, {"Restore"}}));
+  // Drawing pushes the camera offset too, also into an object the update left out.
+  EXPECT_EQ(msg.calls, (std::vector<TCall>{{"Draw", 1, -4, -3}, {"Restore"}}));
   EXPECT_EQ(top.calls, (std::vector<TCall>{{"Update", 9, 16}, {"MouseMove", 2, 10, 10}, {"Restore"}}));
 }
 

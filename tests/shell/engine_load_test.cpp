@@ -1,9 +1,13 @@
+#include "base/table_math.h"
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
+#include "imaging/abmp_fixtures.h"
+#include "imaging/draw/interlace.h"
 #include "platform/dialogs.h"
 #include "objects/vel_graphic.h"
 #include "script/saves/save_data.h"
 #include "shell/engine_fixture.h"
+#include "support/movie_writer.h"
 #include "support/ogg_fixture.h"
 
 namespace vel::test {
@@ -22,12 +26,95 @@ const std::map<std::string, std::string> kScene = {
                   "\\scp,snd[1]\\t,1\\l,\"voice.ogg\"\\p,0\n" +
                       kWindow}};
 
+// A character of two dots that walk right and back, and start over. Each
+// stands still when its walk starts: the first for a second, the second for
+// a random time up to two seconds.
+std::string CharacterAnimation() {
+  TABMPLayerSpec walk = Layer({Key(0), Key(400), Key(800)});
+  for (auto [key, x] : {std::pair{0, 0}, {1, 120}, {2, 0}}) {
+    walk.keys[size_t(key)].rect = {int16_t(x), 0, 0, 0};
+    walk.keys[size_t(key)].positionMode = 1;
+  }
+  walk.keys[2].action = 1; // back to the first key
+  TABMPLayerSpec waiting = walk;
+  waiting.keys[0].action = 6;
+  waiting.keys[0].args = {1, 0, 0, 0};
+  TABMPLayerSpec random = walk;
+  random.keys[0].action = 3;
+  random.keys[0].args = {2, 0, 0, 0};
+  for (ABMPKeyRecord& key : random.keys) key.rect[1] = 40;
+  TABMPSpec spec = OneMotion({waiting, random});
+  spec.pictures.push_back({"dot", 0, BmpBytes(16, 16, 0xFFFF0000)});
+  const Bytes bytes = WriteABMP(spec);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+const std::string kCharacter = "\\var,img,chara\\scp,chara\\l,\"chara.b\"\\p,300,200,10,0\\e\n";
+// A green box under a camera that scrolls slowly all the while.
+const std::string kMovingCamera = "\\var,img,box\\scp,box\\l,\"rect,0,0,120,90,$ff00ff00\"\\p,200,150,0,0\\e\n"
+                                  "\\scp,cam\\mm,1\\p,-300,-200,20000\n";
+// A movie with its sound, playing in a corner of the screen.
+const std::string kMovie = "\\scp,show\\l,\"clip.mkv\"\\pp,100,50\\p\n";
+
+// A scene the load tests run: still moving when it is saved.
+struct TScene {
+  const char* name;
+  std::string script;
+  // Music or a movie plays: a load starts them again (the music fading in,
+  // the movie from its saved millisecond), so a run that loads sounds
+  // different from one that did not.
+  bool restartsOnLoad = false;
+};
+
+std::vector<TScene> Scenes() {
+  const std::string top = "@@reset\n@@top\n";
+  return {
+      {"music, a voice and a typing window", kScene.at("StartUp.s"), true},
+      {"animated character", top + kCharacter + kWindow},
+      {"moving camera", top + kMovingCamera + kWindow},
+      {"music fading in", top + "\\scp,snd[0]\\l,\"bgm.ogg\"\\v,0,0\\p,1\\v,255,5000\n" + kWindow, true},
+      {"music fading out", top + "\\scp,snd[0]\\l,\"bgm.ogg\"\\p,1\\v,0,5000\n" + kWindow, true},
+      {"movie", top + kMovie + kWindow, true},
+      // A cross-fade from a frozen picture into the moving scene keeps both
+      // pictures in the save.
+      {"cross-fade over a character under a moving camera",
+       top + "\\scp,eff\\bg,3355443\\c,1\n" + kCharacter + kMovingCamera + "\\scp,eff\\fdi,20000,0\n" + kWindow},
+  };
+}
+
 // What a save holds: the game state and the thumbnail's pixels.
 struct TSaved {
   std::vector<uint8_t> state;
   std::vector<uint32_t> thumbnail;
   bool operator==(const TSaved&) const = default;
 };
+
+// What a run shows and keeps after the moment under test: every frame
+// presented, and a save at the end.
+struct TLater {
+  std::vector<uint64_t> frames;
+  TSaved save;
+  bool operator==(const TLater&) const = default;
+};
+
+// Where two runs part: the first frame that differs and the parts of the save.
+std::string Difference(const TLater& a, const TLater& b) {
+  std::string text;
+  const size_t frames = std::min(a.frames.size(), b.frames.size());
+  size_t first = 0, count = 0;
+  for (size_t i = 0; i < frames; ++i)
+    if (a.frames[i] != b.frames[i] && count++ == 0) first = i + 1;
+  if (count > 0) text += std::to_string(count) + " frames differ, the first is frame " + std::to_string(first) + "; ";
+  if (a.save.state != b.save.state) text += "the saved state differs; ";
+  if (a.save.thumbnail != b.save.thumbnail) text += "the thumbnail differs; ";
+  return text;
+}
+
+uint64_t PixelHash(const uint32_t* pixels, size_t count) {
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ pixels[i]) * 1099511628211ull;
+  return hash;
+}
 
 // The engine over a fresh headless sound component and a clock that starts
 // at the same time for every run, so that two runs of the scene are alike.
@@ -41,7 +128,17 @@ protected:
     folder_.Write("bgm.ogg", MakeOgg(spec));
     spec.frames = 44100 * 6;
     folder_.Write("voice.ogg", MakeOgg(spec));
-    SystemConfig.MessageSpeed = 50;
+    folder_.Write("chara.b", CharacterAnimation());
+    TMovieSpec movie;
+    movie.width = 80;
+    movie.height = 60;
+    movie.frames = 150;
+    movie.pixel = [](int frame, int x, int) { return 0x400000u | uint32_t(frame) << 8 | uint32_t(x); };
+    std::filesystem::create_directories(folder_.Path() / "GameData" / "movie");
+    EXPECT_TRUE(WriteMovie(folder_.Path() / "GameData" / "movie" / "clip.mkv", movie));
+    // A character every frame: a window's time toward its next character is
+    // not part of its record, so none may be pending when a scene is saved.
+    SystemConfig.MessageSpeed = 1000 / SystemConfig.FPSLimit + 1;
     MessageTable.SetText("ReadSaveFileError=cannot read\r\nOK=OK");
     config_ = SystemConfig;
   }
@@ -50,11 +147,13 @@ protected:
     ksax_.reset();
   }
 
-  // Every run begins alike: the settings, the clock and the game folder as
-  // the first run found them.
+  // Every run begins alike: the settings, the clock, the random table, the
+  // interlace phase and the game folder as the first run found them.
   void BootScene(const std::map<std::string, std::string>& scripts = kScene) {
     engine_.reset();
     SystemConfig = config_;
+    FillRandomTable(1);
+    SetInterlacePhase(0);
     std::filesystem::remove_all(folder_.Path() / "SaveData");
     std::filesystem::remove(folder_.Path() / "GameData" / "System" / "config.txt");
     // The display's first set-up waits for it to settle; it must not shift one run's clock.
@@ -74,6 +173,21 @@ protected:
       Frames(1);
       ksax_->Device()->Pump();
     }
+  }
+  // The frames of the next `frames` frames, then a save.
+  TLater PlayLater(int frames) {
+    TLater later;
+    for (int i = 0; i < frames; ++i) {
+      PlayFrames(1);
+      later.frames.push_back(PixelHash(device_.Frame().data(), device_.Frame().size()));
+    }
+    later.save = Save("later.svd");
+    return later;
+  }
+  // The picture the game script's screen shows now.
+  uint64_t DisplayHash() {
+    const TARGB8888& display = engine_->GameScript().Graphic().Transitions()->GetDisplayBuffer();
+    return PixelHash(display.Store()->pixels.data(), display.Store()->pixels.size());
   }
   TSaved Save(const std::string& name) {
     EXPECT_TRUE(engine_->GameScript().SaveGame(name, false));
@@ -103,32 +217,81 @@ protected:
 
 TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
   TScriptedDialogs dialogs;
-  // Twice: once with a refused load in the middle, once without.
-  std::array<TSaved, 2> later;
-  for (const bool refused : {true, false}) {
-    SCOPED_TRACE(refused ? "refused load" : "no load");
-    BootScene();
-    PlayFrames(40);
-    TScriptSound& sound = engine_->GameScript().Sound();
-    ASSERT_EQ(sound.ChannelStatus(0), kChannelPlayingLooped);
-    ASSERT_EQ(sound.ChannelStatus(1), kChannelPlaying);
-    ASSERT_GT(sound.PlayedSeconds(0), 0.1);
-    const TSaved before = Save("before.svd");
-    if (refused) {
-      WriteCutSave(before, "cut.svd");
-      const double music = sound.PlayedSeconds(0);
-      const double voice = sound.PlayedSeconds(1);
-      EXPECT_FALSE(engine_->GameScript().LoadGame("cut.svd"));
-      EXPECT_EQ(dialogs.Shown().size(), 1u);
-      EXPECT_EQ(sound.PlayedSeconds(0), music);
-      EXPECT_EQ(sound.PlayedSeconds(1), voice);
+  const std::vector<TScene> scenes = Scenes();
+  for (const TScene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    // Twice: once with a refused load in the middle, once without.
+    std::array<TLater, 2> later;
+    for (const bool refused : {true, false}) {
+      SCOPED_TRACE(refused ? "refused load" : "no load");
+      BootScene({{"StartUp.s", scene.script}});
+      PlayFrames(40);
+      TScriptSound& sound = engine_->GameScript().Sound();
+      if (&scene == &scenes.front()) {
+        ASSERT_EQ(sound.ChannelStatus(0), kChannelPlayingLooped);
+        ASSERT_EQ(sound.ChannelStatus(1), kChannelPlaying);
+        ASSERT_GT(sound.PlayedSeconds(0), 0.1);
+      }
+      const TSaved before = Save("before.svd");
+      if (refused) {
+        const size_t shown = dialogs.Shown().size();
+        const uint64_t picture = DisplayHash();
+        const std::array<int32_t, 2> status{sound.ChannelStatus(0), sound.ChannelStatus(1)};
+        const std::array<double, 2> played{sound.PlayedSeconds(0), sound.PlayedSeconds(1)};
+        WriteCutSave(before, "cut.svd");
+        EXPECT_FALSE(engine_->GameScript().LoadGame("cut.svd"));
+        EXPECT_EQ(dialogs.Shown().size(), shown + 1);
+        EXPECT_EQ(DisplayHash(), picture) << "the picture drawn at the refused load";
+        for (int channel : {0, 1}) {
+          EXPECT_EQ(sound.ChannelStatus(channel), status[size_t(channel)]);
+          EXPECT_EQ(sound.PlayedSeconds(channel), played[size_t(channel)]);
+        }
+      }
+      EXPECT_TRUE(Save("after.svd") == before);
+      later[refused ? 0 : 1] = PlayLater(150);
+      EXPECT_FALSE(ErrorRaised);
     }
-    EXPECT_TRUE(Save("after.svd") == before);
-    PlayFrames(150);
-    later[refused ? 0 : 1] = Save("later.svd");
-    EXPECT_FALSE(ErrorRaised);
+    EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
   }
-  EXPECT_TRUE(later[0] == later[1]);
+}
+
+// A save and a load in the same frame go on as the run that only saved.
+TEST_F(EngineLoad, ALoadGoesOnAsTheRunThatSaved) {
+  for (const TScene& scene : Scenes()) {
+    if (scene.restartsOnLoad) continue;
+    SCOPED_TRACE(scene.name);
+    std::array<TLater, 2> later;
+    for (const bool loaded : {true, false}) {
+      SCOPED_TRACE(loaded ? "loaded" : "not loaded");
+      BootScene({{"StartUp.s", scene.script}});
+      PlayFrames(40);
+      Save("saved.svd");
+      if (loaded) {
+        ASSERT_TRUE(engine_->GameScript().LoadGame("saved.svd"));
+      }
+      later[loaded ? 0 : 1] = PlayLater(150);
+    }
+    EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
+  }
+}
+
+// A load from the save shortcuts draws the scene and skips the time of the
+// next frame: both show the scene as it was saved, under the camera where it
+// stood.
+TEST_F(EngineLoad, AShortcutLoadShowsTheSceneUnderTheCameraWhileItSkipsTime) {
+  TScriptedDialogs dialogs({1});
+  MessageTable.SetText("SelectLoad_Text=load?");
+  BootScene({{"StartUp.s", "@@reset\n@@top\n" + kMovingCamera + kWindow}});
+  PlayFrames(40);
+  const std::vector<uint32_t> shown = device_.Frame();
+  Save("SelectSaveData.svd");
+  const uint64_t picture = DisplayHash();
+  engine_->SelectionLoad();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(DisplayHash(), picture) << "the picture drawn at the load";
+  PlayFrames(1);
+  EXPECT_TRUE(device_.Frame() == shown) << "the frame after the load";
+  EXPECT_FALSE(ErrorRaised);
 }
 
 TEST_F(EngineLoad, SaveLoadSaveGivesTheSameState) {
@@ -141,6 +304,19 @@ TEST_F(EngineLoad, SaveLoadSaveGivesTheSameState) {
   const TSaved first = Save("first.svd");
   ASSERT_TRUE(engine_->GameScript().LoadGame("first.svd"));
   EXPECT_TRUE(Save("second.svd").state == first.state);
+}
+
+TEST_F(EngineLoad, SaveLoadSaveGivesTheSameBytesInEveryScene) {
+  for (const TScene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    BootScene({{"StartUp.s", scene.script}});
+    PlayFrames(40);
+    const TSaved first = Save("first.svd");
+    ASSERT_TRUE(engine_->GameScript().LoadGame("first.svd"));
+    const TSaved second = Save("second.svd");
+    EXPECT_TRUE(second.state == first.state);
+    EXPECT_TRUE(second.thumbnail == first.thumbnail);
+  }
 }
 
 TEST_F(EngineLoad, ALoadKeepsTheBackgroundAndTheFrozenPicture) {

@@ -90,6 +90,11 @@ class TScriptMovie : public TScriptStatePart {
 public:
   // The player the movie commands drive; null while there is none.
   virtual TVelDirectShowPlayer* Player() { return nullptr; }
+  // Puts back a movie that SetAside took out.
+  using TPutBack = std::function<void()>;
+  // Takes the movie out, leaving an empty player in its place, and answers
+  // what puts it back exactly as it was; dropping that answer drops the movie.
+  virtual TPutBack SetAside() { return [] {}; }
 };
 
 // Channel states a sound manager reports.

@@ -522,12 +522,14 @@ private:
   void PutFrameFields(const TFrameFields& fields);
   // Reset, with or without resetting the input state.
   void ResetScript(bool resetInput);
-  // The game state; without the sound manager's part unless `withSound`.
-  bool WriteGameState(TStream& stream, bool withSound);
-  // Reads a game state into the parts, except the sound manager's part, which
-  // is only read: `sound` receives what puts it in place. A null `sound`
-  // reads a state written without it.
-  bool ReadGameState(TStream& stream, TScriptSound::TRestore* sound);
+  // The game state; without `whole`, the sound manager's and the movie's
+  // parts are left out: a refused load never takes them out of play.
+  bool WriteGameState(TStream& stream, bool whole);
+  // Reads a game state into the parts. A whole one: the sound manager's part
+  // is only read, and `sound` receives what puts it in place. One written
+  // without `whole` (a null `sound`): at the movie's place in the order,
+  // `putBackMovie` puts back the movie that the load set aside.
+  bool ReadGameState(TStream& stream, TScriptSound::TRestore* sound, const TScriptMovie::TPutBack* putBackMovie);
   // Whether the reader position and the routines' return positions of a game
   // state exist in the scripts as they are now.
   static bool SavedPositionsExist(TStream& state);

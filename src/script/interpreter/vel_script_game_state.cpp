@@ -213,18 +213,18 @@ void TVelScript::PutFrameFields(const TFrameFields& fields) {
   graphic_->SetBackgroundColor(fields.backgroundColour);
 }
 
-bool TVelScript::WriteGameState(TStream& stream, bool withSound) {
+bool TVelScript::WriteGameState(TStream& stream, bool whole) {
   bool ok = thread_.SaveToStream(&stream);
   reader_.SaveToStream(stream);
   ok = path_.SaveToStream(&stream) && ok;
   ok = backlog_->SaveToStream(stream) && ok;
-  if (withSound) ok = sound_->SaveToStream(stream) && ok;
+  if (whole) ok = sound_->SaveToStream(stream) && ok;
   ok = cursorImage_->SaveToStream(stream) && ok;
   ok = sysCursorImage_->SaveToStream(stream) && ok;
   ok = graphic_->SaveToStream(stream) && ok;
   ok = systemKeys_->SaveToStream(stream) && ok;
   ok = camera_->SaveToStream(stream) && ok;
-  ok = movie_->SaveToStream(stream) && ok;
+  if (whole) ok = movie_->SaveToStream(stream) && ok;
   ok = textDialog_->SaveToStream(stream) && ok;
   ok = calculation_->GetGameSpace().SaveToStream(stream) && ok;
   ok = calculation_->GetLocalSpace().SaveToStream(stream) && ok;
@@ -235,7 +235,8 @@ bool TVelScript::WriteGameState(TStream& stream, bool withSound) {
   return ok;
 }
 
-bool TVelScript::ReadGameState(TStream& stream, TScriptSound::TRestore* sound) {
+bool TVelScript::ReadGameState(TStream& stream, TScriptSound::TRestore* sound,
+                               const TScriptMovie::TPutBack* putBackMovie) {
   if (!thread_.LoadFromStream(&stream) || thread_.Count() < 1) return false;
   for (int i = 0; i < thread_.Count(); ++i) {
     const TScriptBlock* entry = thread_.Routine(i)->Block(0);
@@ -246,9 +247,15 @@ bool TVelScript::ReadGameState(TStream& stream, TScriptSound::TRestore* sound) {
   }
   if (sound && !(*sound = sound_->ReadState(stream))) return false;
   if (!cursorImage_->LoadFromStream(stream) || !sysCursorImage_->LoadFromStream(stream) ||
-      !graphic_->LoadFromStream(stream) || !systemKeys_->LoadFromStream(stream) || !camera_->LoadFromStream(stream) ||
-      !movie_->LoadFromStream(stream) || !textDialog_->LoadFromStream(stream) ||
-      !calculation_->GetGameSpace().LoadFromStream(stream) ||
+      !graphic_->LoadFromStream(stream) || !systemKeys_->LoadFromStream(stream) || !camera_->LoadFromStream(stream)) {
+    return false;
+  }
+  if (putBackMovie) {
+    (*putBackMovie)();
+  } else if (!movie_->LoadFromStream(stream)) {
+    return false;
+  }
+  if (!textDialog_->LoadFromStream(stream) || !calculation_->GetGameSpace().LoadFromStream(stream) ||
       !calculation_->GetLocalSpace().LoadFromStream(stream)) {
     return false;
   }
@@ -315,21 +322,23 @@ bool TVelScript::LoadGame(std::string_view name) {
     return false;
   }
   // The running game, put back whole when the saved one does not read back.
-  // The sound manager stays out of it: the saved sound is read first and put
-  // in place only once everything else has read, so a refused load leaves
-  // every sound playing as it was.
+  // The sound manager and the movie stay out of it, so a refused load leaves
+  // them playing as they were: the saved sound is read first and put in place
+  // only once everything else has read, and the running movie is set aside
+  // while the saved one loads.
   TMemoryStream running;
   WriteGameState(running, false);
   const TFrameFields frameFields = TakeFrameFields();
   const bool errorRaised = ErrorRaised;
 
   ResetScript(false);
+  const TScriptMovie::TPutBack putBackMovie = movie_->SetAside();
   save.Data()->SetPosition(0);
   TScriptSound::TRestore restoreSound;
-  if (!ReadGameState(*save.Data(), &restoreSound)) {
+  if (!ReadGameState(*save.Data(), &restoreSound, nullptr)) {
     ResetScript(false);
     running.SetPosition(0);
-    ReadGameState(running, nullptr);
+    ReadGameState(running, nullptr, &putBackMovie);
     PutFrameFields(frameFields);
     // What the saved state met stays in the error log, but the failed load is
     // answered by the dialog, not by stopping the game as a script error.

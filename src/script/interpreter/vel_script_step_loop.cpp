@@ -349,6 +349,9 @@ void TVelScript::DrawScene(int32_t frameArgument, bool drawCursors, int32_t fram
       cursorImage_->Draw(target, state_.DrawPassMask);
       sysCursorImage_->Draw(target, state_.DrawPassMask);
     }
+    // The camera as it stands now, also right after a load and for objects
+    // made since the last update.
+    objects_.SetCameraOffset(camera_->OffsetX(), camera_->OffsetY());
     objects_.DrawAll(target, state_.DrawPassMask, kSceneGroups, show);
   }
   graphic_->DrawFrame(frameArgument, frameParameter);
