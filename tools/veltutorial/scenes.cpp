@@ -144,12 +144,13 @@ TCanvas LampRoom() {
   return canvas;
 }
 
-// Dark at the lamp, white at the corners: the new picture spreads from the lamp.
+// White at the lamp, dark at the corners: the old picture goes first where
+// the rule is lightest, so the new one spreads from the lamp outward.
 TCanvas Wipe() {
   TCanvas canvas(kWidth, kHeight);
-  const double far = std::hypot(320.0, 240.0);
+  const double far = std::hypot(320.0, 310.0);
   canvas.Wash([far](double x, double y) {
-    const double grey = std::min(1.0, std::hypot(x - 320, y - 170) / far);
+    const double grey = 1 - std::min(1.0, std::hypot(x - 320, y - 170) / far);
     return TColour{grey, grey, grey, 1};
   });
   return canvas;

@@ -1,6 +1,6 @@
 #include "base/data_access.h"
 #include "imaging/draw/draw_list.h"
-#include "imaging/image/caches.h"
+#include "imaging/abmp_fixtures.h"
 #include "objects/controls/button_lib.h"
 #include "objects/fake_text_slots.h"
 #include "platform/png_writer.h"
@@ -176,11 +176,13 @@ TEST_F(SkinTool, AWindowDrawsItsTextInItsTextArea) {
   ASSERT_TRUE(window.LoadFile("window.b"));
   window.SetTextRect(10, 5, 50, 25);
   window.Show();
-  window.SetText("ab");
+  window.SetText("[s,8,8]ab");
   window.Update(255, 1000);
   EXPECT_EQ(PixelAt(window, 1, 1), 0xFF808080u) << "the frame";
   EXPECT_EQ(PixelAt(window, 11, 6), 0xFFFFFFFFu) << "the text";
-  EXPECT_EQ(PixelAt(window, 11, 24), 0xFF808080u) << "below the text";
+  EXPECT_EQ(PixelAt(window, 17, 12), 0xFFFFFFFFu) << "its second letter";
+  EXPECT_EQ(PixelAt(window, 11, 20), 0xFF808080u) << "below the text";
+  EXPECT_EQ(PixelAt(window, 30, 6), 0xFF808080u) << "after the text";
   EXPECT_EQ(PixelAt(window, 70, 35), 0xFF000000u) << "outside the window";
 }
 
