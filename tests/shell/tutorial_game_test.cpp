@@ -18,13 +18,13 @@ namespace fs = std::filesystem;
 
 // The tutorial's game (examples/tutorial, docs/tutorial.md), played by the vel
 // program without a display from examples/tutorial/play_input.txt: Start on
-// the title (frame 100), two lines read (300, 380), the choice with the
-// pointer on its first button (440), the menu (460), the save screen (480)
-// and a save in the first slot (510, 520); the first choice (560) wipes into
-// the lamp room; the menu (720), the load screen (740) and the first slot
-// loaded (770, 780) bring the choice back, whose second button (820) fades
-// into the night; the ending read (1010, 1150) fades out and goes back to the
-// title, where Quit (1420) ends the game.
+// the title (frame 100), two lines read (330, 440), the choice with the
+// pointer on its first button (520), the menu (540), the save screen (570)
+// and a save in the first slot (600, 620); the first choice (660) wipes into
+// the lamp room; the menu (880), the load screen (900) and the first slot
+// loaded (930, 950) bring the choice back, whose second button (1000) fades
+// into the night; the ending read (1210, 1340) fades out and goes back to the
+// title, where Quit (1620) ends the game.
 class TutorialGame : public ::testing::Test {
 protected:
   // Runs the replay for `frames` frames in a fresh copy of the game as built
@@ -97,17 +97,17 @@ std::vector<std::string> HashLines(const fs::path& file) {
 
 TEST_F(TutorialGame, ThePlayEndsBackAtTheTitleWhereQuitEndsTheGame) {
   const fs::path hashes = dir_.Path() / "hashes.txt";
-  ASSERT_EQ(Run(1600, {"--frame-hashes", hashes.string()}), 0);
+  ASSERT_EQ(Run(1800, {"--frame-hashes", hashes.string()}), 0);
   const std::vector<std::string> frames = HashLines(hashes);
-  ASSERT_GT(frames.size(), 1420u);
-  EXPECT_LT(frames.size(), 1440u) << "Quit ends the game";
+  ASSERT_GT(frames.size(), 1620u);
+  EXPECT_LT(frames.size(), 1640u) << "Quit ends the game";
   EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "SaveData0.svd"));
   // The title as it stood before Start, and again after the ending: "@@reset"
   // deleted everything the play made.
   EXPECT_NE(frames[0], frames[95]) << "the title fades in from black";
   EXPECT_EQ(frames[95], frames[99]);
-  EXPECT_EQ(frames[1400], frames[95]) << "back at the title";
-  EXPECT_NE(frames[1140], frames[95]);
+  EXPECT_EQ(frames[1600], frames[95]) << "back at the title";
+  EXPECT_NE(frames[1320], frames[95]) << "the ending";
 }
 
 TEST_F(TutorialGame, TheTitleShowsTheNameAndTwoButtonsOverTheNightShore) {
@@ -127,7 +127,7 @@ TEST_F(TutorialGame, TheStoryShowsItsSpeakerAndLetsThePlayerChoose) {
   // The first line: the speaker's name in gold over the line in white, in the
   // window over the shore at dusk.
   TARGB8888 first;
-  ASSERT_NO_FATAL_FAILURE(Shot(290, first));
+  ASSERT_NO_FATAL_FAILURE(Shot(320, first));
   EXPECT_TRUE(Dusk(Pixel(first, 320, 200))) << "the sky at dusk";
   EXPECT_GT(Count(first, 40, 100, 352, 380, Gold), 30) << "the speaker";
   EXPECT_EQ(Count(first, 40, 600, 380, 440, Gold), 0);
@@ -136,7 +136,7 @@ TEST_F(TutorialGame, TheStoryShowsItsSpeakerAndLetsThePlayerChoose) {
   // The choice: two buttons labelled in white, the one under the pointer with
   // its gold border.
   TARGB8888 choice;
-  ASSERT_NO_FATAL_FAILURE(Shot(450, choice));
+  ASSERT_NO_FATAL_FAILURE(Shot(530, choice));
   EXPECT_GT(Count(choice, 200, 440, 110, 154, Gold), 300) << "the first button, under the pointer";
   EXPECT_EQ(Count(choice, 200, 440, 166, 210, Gold), 0) << "the second button";
   EXPECT_GT(Count(choice, 220, 420, 116, 148, White), 100) << "the first label";
@@ -148,16 +148,16 @@ TEST_F(TutorialGame, EachChoiceLeadsToItsSceneThroughATransition) {
   // The wipe from the lamp outward: the lamp room in the middle, the shore
   // at dusk still at the edges.
   TARGB8888 wipe, lamp, night;
-  ASSERT_NO_FATAL_FAILURE(Shot(600, wipe));
+  ASSERT_NO_FATAL_FAILURE(Shot(700, wipe));
   EXPECT_TRUE(White(Pixel(wipe, 320, 170))) << "the lamp";
   EXPECT_TRUE(Dusk(Pixel(wipe, 610, 250))) << "the dusk sky at the edge";
-  ASSERT_NO_FATAL_FAILURE(Shot(700, lamp));
+  ASSERT_NO_FATAL_FAILURE(Shot(860, lamp));
   EXPECT_TRUE(White(Pixel(lamp, 320, 170)));
   EXPECT_TRUE(Night(Pixel(lamp, 560, 250))) << "the night in the lamp room's window";
   EXPECT_GT(Count(lamp, 40, 100, 352, 380, Gold), 30) << "the speaker";
 
   // Loaded back at the choice, the other button fades into the night shore.
-  ASSERT_NO_FATAL_FAILURE(Shot(1000, night));
+  ASSERT_NO_FATAL_FAILURE(Shot(1190, night));
   EXPECT_TRUE(Night(Pixel(night, 320, 20)));
   EXPECT_FALSE(White(Pixel(night, 320, 170))) << "no lamp room";
   EXPECT_GT(Count(night, 40, 100, 352, 380, Gold), 30) << "the speaker";
@@ -166,15 +166,15 @@ TEST_F(TutorialGame, EachChoiceLeadsToItsSceneThroughATransition) {
 
 TEST_F(TutorialGame, TheMenuSavesAndLoadsTheGame) {
   TARGB8888 choice, menu, save, load, loaded;
-  ASSERT_NO_FATAL_FAILURE(Shot(450, choice));
+  ASSERT_NO_FATAL_FAILURE(Shot(530, choice));
   // The menu over the dimmed game: its three buttons on the right.
-  ASSERT_NO_FATAL_FAILURE(Shot(470, menu));
+  ASSERT_NO_FATAL_FAILURE(Shot(555, menu));
   EXPECT_LT(Red(Pixel(menu, 100, 200)), Red(Pixel(choice, 100, 200))) << "the game, dimmed";
   for (const int32_t top : {40, 104, 168})
     EXPECT_GT(Count(menu, 440, 600, top + 10, top + 38, White), 60) << "the label of the button at " << top;
 
   // The save screen: its gold title and three empty slots.
-  ASSERT_NO_FATAL_FAILURE(Shot(500, save));
+  ASSERT_NO_FATAL_FAILURE(Shot(590, save));
   EXPECT_GT(Count(save, 70, 170, 24, 60, Gold), 200) << "SAVE";
   EXPECT_EQ(Count(save, 70, 170, 24, 60, PaleBlue), 0);
   for (const int32_t top : {110, 220, 330})
@@ -182,7 +182,7 @@ TEST_F(TutorialGame, TheMenuSavesAndLoadsTheGame) {
 
   // The load screen: its pale blue title, the first slot with the thumbnail
   // of the saved choice and the mark of the newest save.
-  ASSERT_NO_FATAL_FAILURE(Shot(760, load));
+  ASSERT_NO_FATAL_FAILURE(Shot(920, load));
   EXPECT_GT(Count(load, 70, 170, 24, 60, PaleBlue), 200) << "LOAD";
   EXPECT_EQ(Count(load, 70, 170, 24, 60, Gold), 0);
   EXPECT_FALSE(SameArea(load, save, 70, 198, 84, 180)) << "the thumbnail of the save";
@@ -190,7 +190,7 @@ TEST_F(TutorialGame, TheMenuSavesAndLoadsTheGame) {
   EXPECT_GT(Count(load, 420, 460, 110, 154, Gold), 100) << "the mark of the newest save";
 
   // Loaded: the choice again, as it was saved.
-  ASSERT_NO_FATAL_FAILURE(Shot(800, loaded));
+  ASSERT_NO_FATAL_FAILURE(Shot(990, loaded));
   EXPECT_TRUE(SameArea(loaded, choice, 20, 620, 340, 470)) << "the window";
   EXPECT_TRUE(Dusk(Pixel(loaded, 320, 250)));
   EXPECT_GT(Count(loaded, 220, 420, 172, 204, White), 100) << "the second button";
@@ -198,11 +198,11 @@ TEST_F(TutorialGame, TheMenuSavesAndLoadsTheGame) {
 
 TEST_F(TutorialGame, TheEndingFadesOutToBlack) {
   TARGB8888 ending, faded;
-  ASSERT_NO_FATAL_FAILURE(Shot(1140, ending));
+  ASSERT_NO_FATAL_FAILURE(Shot(1320, ending));
   EXPECT_EQ(Count(ending, 40, 100, 352, 380, Gold), 0) << "the narration has no speaker";
   EXPECT_GT(Count(ending, 40, 600, 352, 400, White), 400) << "the last lines";
   EXPECT_GT(Count(ending, 270, 370, 425, 450, White), 60) << "THE END";
-  ASSERT_NO_FATAL_FAILURE(Shot(1300, faded));
+  ASSERT_NO_FATAL_FAILURE(Shot(1480, faded));
   EXPECT_EQ(Count(faded, 0, 640, 0, 480, [](uint32_t c) { return (c & 0xFFFFFF) != 0; }), 0) << "all black";
 }
 
