@@ -33,6 +33,12 @@ inline double SmoothStep(double edge0, double edge1, double x) {
 class TCanvas {
 public:
   TCanvas(int32_t width, int32_t height) : width_(width), height_(height), pixels_(size_t(width) * size_t(height)) {}
+  // A canvas whose top left pixel lies at (left, top) of the picture's own
+  // coordinates, which every shape and colour is given in.
+  TCanvas(int32_t left, int32_t top, int32_t width, int32_t height) : TCanvas(width, height) {
+    left_ = left;
+    top_ = top;
+  }
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -41,10 +47,10 @@ public:
   // `inside(x, y)` covers, within the rectangle [x0, x1) x [y0, y1).
   template <class Inside, class Colour>
   void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Inside inside, Colour colour) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, width_);
-    y1 = std::min(y1, height_);
+    x0 = std::max(x0, left_);
+    y0 = std::max(y0, top_);
+    x1 = std::min(x1, left_ + width_);
+    y1 = std::min(y1, top_ + height_);
     for (int32_t y = y0; y < y1; ++y)
       for (int32_t x = x0; x < x1; ++x) {
         int hits = 0;
@@ -58,8 +64,8 @@ public:
   }
   // Covers the whole canvas with `colour(x, y)`.
   template <class Colour> void Wash(Colour colour) {
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) Over(x, y, colour(x + 0.5, y + 0.5), 1);
+    for (int32_t y = top_; y < top_ + height_; ++y)
+      for (int32_t x = left_; x < left_ + width_; ++x) Over(x, y, colour(x + 0.5, y + 0.5), 1);
   }
 
   // 0xAARRGGBB, straight alpha, row by row.
@@ -80,7 +86,7 @@ private:
   };
 
   void Over(int32_t x, int32_t y, const TColour& c, double coverage) {
-    TPremultiplied& d = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    TPremultiplied& d = pixels_[size_t(y - top_) * size_t(width_) + size_t(x - left_)];
     const double a = c.a * coverage;
     d.r = c.r * a + d.r * (1 - a);
     d.g = c.g * a + d.g * (1 - a);
@@ -88,6 +94,8 @@ private:
     d.a = a + d.a * (1 - a);
   }
 
+  int32_t left_ = 0;
+  int32_t top_ = 0;
   int32_t width_;
   int32_t height_;
   std::vector<TPremultiplied> pixels_;

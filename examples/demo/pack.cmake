@@ -1,7 +1,8 @@
 # Makes the demo's game folder: every source converted from UTF-8 to Shift-JIS
 # (as the engine reads its texts), then packed into GameData by our pack tool.
 # The music, the voice, the backgrounds with the rule picture of their wipe, the
-# character, the message window and the buttons are made by our own tools at
+# character, the message window, its name plate, the save notice and the
+# buttons are made by our own tools at
 # the same time, and so are the pictures of the system menu, the backlog, the
 # save and load screens, the start-up menu's banner and the opening movie. The
 # player's settings start as the game's shipped defaults; the gamepad's buttons
@@ -47,8 +48,6 @@ execute_process(COMMAND ${VELFILE} ${stage}/System/FileSelect RESULT_VARIABLE fa
 if(failed)
   message(FATAL_ERROR "velfile failed")
 endif()
-# The slots are the message window buttons, whose text layer shows the slot's text.
-file(COPY_FILE ${stage}/ui/button.b ${stage}/System/FileSelect/slot.b)
 file(MAKE_DIRECTORY ${stage}/System/Startup)
 execute_process(COMMAND ${VELBANNER} ${stage}/System/Startup/Startup.b RESULT_VARIABLE failed)
 if(failed)

@@ -58,9 +58,9 @@ private:
 };
 
 // The instance of a plug-in object class.
-class TPlugInInstance {
+class TScriptObjectClass {
 public:
-  virtual ~TPlugInInstance() = default;
+  virtual ~TScriptObjectClass() = default;
   virtual void Reset() = 0;
   // The plug-in's answer to `command` with `argument`.
   virtual int32_t Op(std::string_view command, intptr_t argument) = 0;
@@ -70,16 +70,16 @@ public:
 // of save records.
 class TVelObjectDataDLLObject final : public TVelObjectDataCustom {
 public:
-  TVelObjectDataDLLObject(std::string name, std::unique_ptr<TPlugInInstance> instance)
+  TVelObjectDataDLLObject(std::string name, std::unique_ptr<TScriptObjectClass> instance)
       : TVelObjectDataCustom(std::move(name), ObjectKind::DLLObject), instance_(std::move(instance)) {}
 
-  TPlugInInstance& Instance() const { return *instance_; }
+  TScriptObjectClass& Instance() const { return *instance_; }
 
   void Reset() override;
   std::string GetStatusText() const override;
 
 private:
-  std::unique_ptr<TPlugInInstance> instance_;
+  std::unique_ptr<TScriptObjectClass> instance_;
 };
 
 } // namespace vel

@@ -28,6 +28,16 @@ gboolean OnModalDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE; // RunModal destroys the window
 }
 
+// Escape closes the window as its close box does, so each form answers it with
+// its own close handling (its cancel). It is taken before the focused widget
+// sees it: a text field or a closed drop-down would otherwise keep it.
+gboolean OnModalKey(GtkWidget* window, GdkEventKey* event, gpointer) {
+  const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (event->keyval != GDK_KEY_Escape || modifiers != 0) return FALSE;
+  gtk_window_close(GTK_WINDOW(window));
+  return TRUE;
+}
+
 // A termination signal closes the form as its close box would, so the
 // program can end while a form is open.
 gboolean OnModalTick(gpointer data) {
@@ -108,12 +118,14 @@ int RunModal(GtkWindow* window, int closeResult) {
   gtk_window_set_modal(window, TRUE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   const gulong deleteHandler = g_signal_connect(window, "delete-event", G_CALLBACK(OnModalDelete), &run);
+  const gulong keyHandler = g_signal_connect(window, "key-press-event", G_CALLBACK(OnModalKey), nullptr);
   PlaceOverOwner(window);
   gtk_widget_show(GTK_WIDGET(window));
   const guint tick = g_timeout_add(30, OnModalTick, &run);
   g_main_loop_run(run.loop);
   g_source_remove(tick);
   g_signal_handler_disconnect(window, deleteHandler);
+  g_signal_handler_disconnect(window, keyHandler);
   g_object_set_data(G_OBJECT(window), "vel-modal-run", nullptr);
   gtk_widget_destroy(GTK_WIDGET(window));
   while (gtk_events_pending()) gtk_main_iteration();

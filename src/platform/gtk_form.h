@@ -27,7 +27,7 @@ void SetStyle(GtkWidget* widget, std::string_view windowsFace, int pixels, std::
 void PlaceOverOwner(GtkWindow* window);
 
 // Shows the modal window (filled, its content shown), placed over the game window, and
-// runs until EndModal is called for it or its close box is pressed; answers
+// runs until EndModal is called for it or its close box (or Escape) is pressed; answers
 // the result given to EndModal, or closeResult. The window is destroyed on
 // return. While it runs the game window may repaint (FormIdle).
 int RunModal(GtkWindow* window, int closeResult);

@@ -6,7 +6,7 @@
 namespace vel {
 
 class TFontSlotTarget;
-class TPlugInHost;
+class TVelDLLCustomObject;
 
 // What the engine object needs from the main window it runs in. The main
 // window implements it; its colour (TScriptMainForm) is what the scripts'
@@ -24,7 +24,7 @@ public:
   // The text font slots the settings set up; null when there are none.
   virtual TFontSlotTarget* FontSlots() { return nullptr; }
   // The plug-in libraries loaded at start; null when there are none.
-  virtual TPlugInHost* PlugIns() { return nullptr; }
+  virtual TVelDLLCustomObject* PlugIns() { return nullptr; }
 };
 
 } // namespace vel

@@ -64,6 +64,10 @@ GtkGrid* NewFormGrid() {
 
 GtkWidget* SjisCombo(const std::vector<std::string>& items, int index) {
   GtkWidget* combo = gtk_combo_box_text_new();
+  // Room between the longest choice and the arrow, which the text would touch.
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
+  for (GList* cell = cells; cell; cell = cell->next) gtk_cell_renderer_set_padding(GTK_CELL_RENDERER(cell->data), 8, 0);
+  g_list_free(cells);
   for (const std::string& item : items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), ToUtf8(item).c_str());
   if (index >= 0 && static_cast<size_t>(index) < items.size()) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), index);
   return combo;

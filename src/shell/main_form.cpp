@@ -18,7 +18,7 @@
 #include "devices/ksix7.h"
 #include "devices/vorbis_file_dll.h"
 #include "imaging/text/font_slots.h"
-#include "objects/plugin_host.h"
+#include "objects/vel_dll_custom_object.h"
 #include "platform/clock.h"
 #include "platform/native_forms.h"
 #include "platform/paths.h"
@@ -287,7 +287,7 @@ bool TMainForm::StartUp() {
   fontSlots_ = std::make_unique<TFontSlots>();
   ApplyFontSettings(SystemConfig, *fontSlots_);
   // A plug-in that cannot be used leaves its class unknown to the scripts; the game goes on.
-  plugIns_ = std::make_unique<TPlugInHost>(
+  plugIns_ = std::make_unique<TVelDLLCustomObject>(
       SystemConfig, std::filesystem::current_path(), allowPlugIns_,
       [](const std::string& line) { std::fprintf(stderr, "vel: %s\n", line.c_str()); });
   engine_ = std::make_unique<TVelSystem>(*this);

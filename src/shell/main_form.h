@@ -17,7 +17,7 @@ class TFontSlots;
 class TKSAX7;
 class TKSGX7;
 class TKSIXEX7;
-class TPlugInHost;
+class TVelDLLCustomObject;
 class TJoyToMouse;
 class TPrintScreenLock;
 class TTaskTray;
@@ -85,7 +85,7 @@ public:
   void MinimizeWindow() override;
   void Terminate() override { Fail(); }
   TFontSlotTarget* FontSlots() override;
-  TPlugInHost* PlugIns() override { return plugIns_.get(); }
+  TVelDLLCustomObject* PlugIns() override { return plugIns_.get(); }
 
 private:
   bool StartUp();
@@ -107,7 +107,7 @@ private:
   std::unique_ptr<TDirectXPack> pack_;
   std::unique_ptr<TFontSlots> fontSlots_;
   // Outlives the engine, whose scripts hold its instances.
-  std::unique_ptr<TPlugInHost> plugIns_;
+  std::unique_ptr<TVelDLLCustomObject> plugIns_;
   std::unique_ptr<TVelSystem> engine_;
   std::unique_ptr<TAppWindow> appWindow_;
   std::unique_ptr<TTrayBackend> trayBackend_;

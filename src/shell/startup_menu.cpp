@@ -5,6 +5,7 @@
 #include "base/message_table.h"
 #include "base/system_data.h"
 #include "imaging/animation/animation_bmp.h"
+#include "imaging/draw/interlace.h"
 #include "platform/sjis.h"
 #include "shell/system_report.h"
 
@@ -166,6 +167,8 @@ void TStartupMenu::Tick(int64_t nowMs) {
     lastBannerMs_ = nowMs;
     banner_->Advance(step);
     banner_->DrawTo(bannerDraw_, 0, 0, 0, 255);
+    // Interlaced, each tick writes the other half of the rows.
+    ToggleInterlacePhase();
     bannerDraw_.Render(0xFF000000, SystemConfig.Interlace == 1, INT_MAX);
   }
   if (activeTab_ == TabInfo && report_.empty()) report_ = MakeSystemInfo(SystemConfig, CurrentReportProgram());

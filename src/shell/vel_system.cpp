@@ -24,7 +24,7 @@
 #include "objects/messages/message_lib.h"
 #include "objects/messages/message_voice.h"
 #include "objects/controls/object_widgets.h"
-#include "objects/plugin_host.h"
+#include "objects/vel_dll_custom_object.h"
 #include "platform/clock.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/install_commands.h"
@@ -145,7 +145,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   };
 
   factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> { return std::make_unique<TFileIOLib>(); };
-  if (TPlugInHost* plugIns = window_.PlugIns())
+  if (TVelDLLCustomObject* plugIns = window_.PlugIns())
     factories.PlugIn = [plugIns](TVelScript&, std::string_view className) { return plugIns->Create(className); };
 
   screens_.Movie->Attach(display_, pack.Sound() ? pack.Sound()->Device() : nullptr);

@@ -236,7 +236,7 @@ TEST(TextObjects, FileAndPlugInObjectsReachTheirPayloads) {
   ASSERT_TRUE(file.LoadFromStream(s));
   EXPECT_EQ(file.File().FileName(), "etc\\a.txt");
 
-  struct FakeInstance : TPlugInInstance {
+  struct FakeInstance : TScriptObjectClass {
     explicit FakeInstance(int& resets) : resets(resets) {}
     void Reset() override { ++resets; }
     int32_t Op(std::string_view, intptr_t) override { return 0; }

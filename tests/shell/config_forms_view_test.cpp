@@ -114,6 +114,32 @@ int DarkPixelsOver(GdkPixbuf* shot, GtkWidget* window, GtkWidget* widget, int in
   return light > dark ? dark : 0;
 }
 
+// The blank columns between a drop-down's text and its arrow: the arrow is the
+// last run of drawn columns inside the frame, the text the run before it.
+int GapBeforeArrow(GdkPixbuf* shot, GtkWidget* window, GtkWidget* combo) {
+  int x = 0, y = 0;
+  if (!combo || !gtk_widget_translate_coordinates(combo, window, 0, 0, &x, &y)) return 0;
+  const int w = gtk_widget_get_allocated_width(combo), h = gtk_widget_get_allocated_height(combo);
+  const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  const int inset = 6; // inside the frame
+  std::vector<bool> drawn;
+  for (int col = x + inset; col < x + w - inset; ++col) {
+    bool any = false;
+    for (int row = y + inset; row < y + h - inset && !any; ++row) {
+      const guchar* p = pixels + row * stride + col * channels;
+      any = p[0] + p[1] + p[2] < 600;
+    }
+    drawn.push_back(any);
+  }
+  int col = static_cast<int>(drawn.size()) - 1;
+  while (col >= 0 && !drawn[col]) --col; // right of the arrow
+  while (col >= 0 && drawn[col]) --col;  // the arrow
+  int gap = 0;
+  for (; col >= 0 && !drawn[col]; --col) ++gap;
+  return col >= 0 ? gap : 0;
+}
+
 GtkWidget* LabelWithText(GtkWidget* window, const std::string& utf8) {
   for (GtkWidget* label : TFormPlayer::All<GtkLabel>(window, GTK_TYPE_LABEL))
     if (utf8 == gtk_label_get_text(GTK_LABEL(label)) && gtk_widget_get_mapped(label)) return label;
@@ -190,6 +216,15 @@ TEST_F(FormViews, TheConfigurationDialogShowsAndItsButtonsReachTheSettings) {
     EXPECT_TRUE(player.Played());
   }
   EXPECT_EQ(SystemConfig.BGMVolume, 127);
+  {
+    TFormPlayer player(title, [](GtkWidget* window, GdkPixbuf* shot) {
+      ASSERT_NE(shot, nullptr);
+      SaveShot(shot, "config_dialog_system.png");
+      EXPECT_GE(GapBeforeArrow(shot, window, ControlOfRow(window, "画面モード")), 8);
+    }, "vel-config-cancel");
+    form.ShowModal(TVelConfig::TabSystem);
+    EXPECT_TRUE(player.Played());
+  }
 }
 
 TEST_F(FormViews, TheStartUpMenuShowsAndStartOrQuitReachTheSettings) {
@@ -205,6 +240,8 @@ TEST_F(FormViews, TheStartUpMenuShowsAndStartOrQuitReachTheSettings) {
       // The sound tab is not the game's.
       EXPECT_EQ(LabelWithText(window, ToUtf8(Sjis("サウンド"))), nullptr);
       EXPECT_NE(LabelWithText(window, ToUtf8(Sjis("情報"))), nullptr);
+      // The longest choice keeps clear of its drop-down's arrow.
+      EXPECT_GE(GapBeforeArrow(shot, window, ControlOfRow(window, "画面モード")), 8);
       GtkWidget* box = ControlOfRow(window, "FPSリミッタ");
       ASSERT_TRUE(GTK_IS_COMBO_BOX(box));
       gtk_combo_box_set_active(GTK_COMBO_BOX(box), 3);

@@ -47,15 +47,18 @@ protected:
     SystemInputQueue().Push(TInputEvent::KeyUp(key));
     Frames(1);
   }
-  // The marked-up text on the message window's page, "" without exactly one window.
-  std::string WindowPage() {
-    std::vector<TVelObjectDataCustom*> windows;
+  // The marked-up text on the page of a message object: the window "win" or
+  // the save notice "notice"; "" without it.
+  std::string WindowPage(const std::string& name = "win") {
+    // The object of a script variable is named "<depth>_<name>,<index>".
     TVelObjectManager& objects = engine_->GameScript().Objects();
-    for (int i = 0; i < objects.Count(); ++i)
-      if (objects.Item(i)->Kind() == ObjectKind::Message) windows.push_back(objects.Item(i));
-    if (windows.size() != 1) return "";
-    const auto& window = dynamic_cast<TMessageLib&>(static_cast<TVelObjectDataDrawable*>(windows[0])->Presentation());
-    return SjisToUtf8(window.Layout().Values().pending).value_or("(not Shift-JIS)");
+    for (int i = 0; i < objects.Count(); ++i) {
+      TVelObjectDataCustom* object = objects.Item(i);
+      if (object->Kind() != ObjectKind::Message || !object->Name().ends_with("_" + name + ",0")) continue;
+      const auto& window = dynamic_cast<TMessageLib&>(static_cast<TVelObjectDataDrawable*>(object)->Presentation());
+      return SjisToUtf8(window.Layout().Values().pending).value_or("(not Shift-JIS)");
+    }
+    return "";
   }
 
   TKSAX7 ksax_{TSoundBackend::Headless, folder_.Path() / "heard.wav"};
@@ -73,6 +76,12 @@ TEST_F(DemoQuickLoad, TheQuickLoadListBringsBackTheQuickSavedLine) {
   Press(vk::F1 + 4);
   Frames(5);
   ASSERT_TRUE(SaveFileExists("QuickSaveData0.svd"));
+  // The quick save's notice at the top right, gone two seconds later.
+  EXPECT_NE(WindowPage("notice").find("クイックセーブしました"), std::string::npos);
+  const auto notice = [&] { return device_.Frame()[30 * 640 + 405] == 0xFF80FF80u; };
+  EXPECT_TRUE(notice());
+  Frames(120);
+  EXPECT_FALSE(notice());
   // A click a second reads on to the next line.
   for (int i = 0; i < 10 && WindowPage() == firstLine; ++i) {
     Frames(60);

@@ -19,10 +19,11 @@ using test::ReadBytes;
 using test::RunVel;
 
 // The replay skips the opening movie at frame 30, saves the first line's
-// scene in slot 1 on the save screen (two clicks on the slot, the second
-// ending at frame 273), quick saves at frame 281, reads on to the next line at
-// 301, loads slot 1 from the load screen (back in the game at frame 394) and
-// ends on the save screen at frame 431.
+// scene in slot 1 on the save screen (two clicks on the slot, back in the game
+// at frame 274, where the save's notice shows for a second and a half), quick
+// saves at frame 381, reads on to the next line at 401, loads slot 1 from the
+// load screen (back in the game at frame 494) and ends on the save screen at
+// frame 631.
 TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
   test::TTempDir dir;
   const fs::path game = dir.Path() / "game";
@@ -30,7 +31,7 @@ TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
   const fs::path input = fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "save_load_input.txt";
   const std::string png = (dir.Path() / "end.png").string();
   const std::string hashes = (dir.Path() / "hashes.txt").string();
-  ASSERT_EQ(RunVel({"--headless", "--frames", "431", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
+  ASSERT_EQ(RunVel({"--headless", "--frames", "631", "--png", png, "--frame-hashes", hashes, "--input", input.string(),
                     game.string()}),
             0);
   EXPECT_FALSE(fs::exists(game / "ERRORLOG.txt"));
@@ -43,11 +44,12 @@ TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
     int frame = 0;
     if (lines >> frame >> hash) frames[frame] = hash;
   }
-  ASSERT_EQ(frames.size(), 431u);
-  // The scene after the load is the scene just after the save, and the line
-  // read in between had changed it.
-  EXPECT_EQ(frames[394], frames[274]);
-  EXPECT_NE(frames[351], frames[274]);
+  ASSERT_EQ(frames.size(), 631u);
+  // The scene after the load is the scene after the save, once the save's
+  // notice has gone, and the line read in between had changed it.
+  EXPECT_EQ(frames[590], frames[370]);
+  EXPECT_NE(frames[451], frames[370]);
+  EXPECT_NE(frames[274], frames[370]) << "the notice after the save";
 
   TARGB8888 frame;
   ASSERT_TRUE(test::LoadFrame(png, frame));
@@ -62,12 +64,13 @@ TEST(DemoSaveLoad, SavesOnTheScreenQuickSavesAndLoadsTheSceneBack) {
       }
     return count;
   };
-  EXPECT_EQ(pixel(124, 40), 0x303848u) << "slot 0 is empty: the no-data picture";
-  EXPECT_NE(pixel(124, 160), 0x303848u) << "slot 1 shows its thumbnail";
-  EXPECT_EQ(pixel(210, 184), 0xC53E28u) << "the newest-save marker on slot 1";
-  EXPECT_GT(text(216, 260, 62, 94), 0) << "slot 0's number";
-  EXPECT_EQ(text(300, 424, 62, 94), 0) << "no date in the empty slot 0";
-  EXPECT_GT(text(300, 424, 182, 214), 50) << "the save date in slot 1";
+  EXPECT_EQ(pixel(124, 92), 0x303848u) << "slot 0 is empty: the no-data picture";
+  EXPECT_NE(pixel(320, 92), 0x303848u) << "slot 1 shows its thumbnail";
+  EXPECT_EQ(pixel(360, 197), 0xC03020u) << "the newest-save badge on slot 1";
+  EXPECT_GT(text(40, 100, 186, 206), 20) << "slot 0's number";
+  EXPECT_GT(text(236, 290, 186, 206), 20) << "slot 1's number, beside its badge";
+  EXPECT_EQ(text(90, 200, 206, 228), 0) << "no date in the empty slot 0";
+  EXPECT_GT(text(236, 380, 206, 228), 50) << "the save date in slot 1";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "script/interpreter/script_services.h"
+#include "script/commands/log_backlog.h"
 #include "script/interpreter/camera.h"
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
@@ -76,6 +77,11 @@ protected:
   std::string Backlog(int index) {
     return SjisToUtf8(engine_->GameScript().Backlog().EntryPlainText(index)).value_or("(not Shift-JIS)");
   }
+  // The speaker of a backlog entry, whose name heads its line on the backlog screen.
+  std::string Speaker(int index) {
+    const auto& store = dynamic_cast<const TLogDataBacklog&>(engine_->GameScript().Backlog()).Data();
+    return SjisToUtf8(store.GetName(index)).value_or("(not Shift-JIS)");
+  }
   // Runs frames until the first line stands whole in the window, waiting for
   // the click that ends its page; false after `limit` frames.
   bool ReadUntilTheFirstLineWaits(int limit) {
@@ -93,12 +99,19 @@ protected:
       if (objects.Item(i)->Kind() == kind) found.push_back(objects.Item(i));
     return found;
   }
-  // The marked-up text on the message window's page, "" without exactly one window.
+  // The message object of that name: the window "win", the name plate
+  // "plate" or the save notice "notice"; null without it.
+  TMessageLib* Window(const std::string& name = "win") {
+    // The object of a script variable is named "<depth>_<name>,<index>".
+    for (TVelObjectDataCustom* object : ObjectsOf(ObjectKind::Message))
+      if (object->Name().ends_with("_" + name + ",0"))
+        return &dynamic_cast<TMessageLib&>(static_cast<TVelObjectDataDrawable*>(object)->Presentation());
+    return nullptr;
+  }
+  // The marked-up text on the message window's page, "" without the window.
   std::string WindowPage() {
-    const auto windows = ObjectsOf(ObjectKind::Message);
-    if (windows.size() != 1) return "";
-    const auto& window = dynamic_cast<TMessageLib&>(static_cast<TVelObjectDataDrawable*>(windows[0])->Presentation());
-    return SjisToUtf8(window.Layout().Values().pending).value_or("(not Shift-JIS)");
+    const TMessageLib* window = Window();
+    return window ? SjisToUtf8(window->Layout().Values().pending).value_or("(not Shift-JIS)") : "";
   }
   // The back buffer's pixels of the rows and columns where the window's text stands.
   std::vector<uint32_t> TextRows() {
@@ -114,7 +127,9 @@ protected:
 };
 
 // Before the scene the player names the heroine in the text input dialog;
-// the speaker's line shows the name typed.
+// the name plate shows the name typed, and the backlog entry of her line has
+// it as its speaker, whose name heads the line on the backlog screen: the
+// line itself does not repeat it.
 class DemoName : public DemoScene, public testing::WithParamInterface<const char*> {};
 
 TEST_P(DemoName, TheNameTypedInTheDialogIsTheSpeakersName) {
@@ -128,7 +143,11 @@ TEST_P(DemoName, TheNameTypedInTheDialogIsTheSpeakersName) {
   BootPacks();
   SkipTheOpeningMovie();
   ASSERT_TRUE(ReadUntilTheChoice(1800));
-  EXPECT_EQ(Backlog(1), name + "「ようこそ、夜明けの町へ。」ゆっくりしていってね。");
+  EXPECT_EQ(Backlog(1), "「ようこそ、夜明けの町へ。」ゆっくりしていってね。");
+  EXPECT_EQ(Speaker(1), name);
+  const TMessageLib* plate = Window("plate");
+  ASSERT_NE(plate, nullptr);
+  EXPECT_NE(SjisToUtf8(plate->Layout().Values().pending).value_or("").find(name), std::string::npos);
   EXPECT_EQ(namePlayer_.Opened(), 1);
   EXPECT_TRUE(ErrorLogLines().empty());
 }
@@ -183,7 +202,9 @@ TEST_F(DemoScene, TheSpeakersLineIsVoicedAndBothLinesReachTheBacklogBeforeTheCho
 
   ASSERT_TRUE(ReadUntilTheChoice(1800));
   EXPECT_EQ(Backlog(0), "どこへ行ってみる？");
-  EXPECT_EQ(Backlog(1), "ミナ「ようこそ、夜明けの町へ。」ゆっくりしていってね。");
+  EXPECT_EQ(Speaker(0), "") << "nobody speaks the question";
+  EXPECT_EQ(Backlog(1), "「ようこそ、夜明けの町へ。」ゆっくりしていってね。");
+  EXPECT_EQ(Speaker(1), "ミナ");
   Frames(30);
   Click(320, 300);
   Frames(30);
@@ -206,7 +227,7 @@ TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
   Frames(30);
   Click(320, 128);
   Frames(120);
-  ASSERT_EQ(Backlog(0), "ミナ「丘の上から町が見えるよ。」");
+  ASSERT_EQ(Backlog(0), "「丘の上から町が見えるよ。」");
 
   engine_->Reset();
   Frames(1);
@@ -214,9 +235,44 @@ TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
   ASSERT_TRUE(ReadUntilTheFirstLineWaits(1800));
   EXPECT_EQ(WindowPage(), firstPage);
   EXPECT_TRUE(TextRows() == firstText) << "the window shows the opening line as it did at the start";
-  EXPECT_EQ(ObjectsOf(ObjectKind::Message).size(), 1u);
+  EXPECT_EQ(ObjectsOf(ObjectKind::Message).size(), 3u) << "the window, its name plate and the notice";
   EXPECT_TRUE(ObjectsOf(ObjectKind::Button).empty()) << "the buttons of the choice are gone";
   EXPECT_EQ(static_cast<size_t>(engine_->GameScript().Objects().Count()), objectsAtFirst);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+// A line that has finished typing waits for its click with the window's
+// blinking marker at its bottom right, which the click takes away.
+TEST_F(DemoScene, AFinishedLineShowsTheWaitMarkerUntilItsClick) {
+  BootPacks();
+  SkipTheOpeningMovie();
+  const auto waiting = [&] {
+    const TMessageLib* window = Window();
+    return WaitState() == ScriptWaitState::ClickWait && window && window->GetMotionName() == "*Wait";
+  };
+  int i = 0;
+  for (; i < 1800 && !waiting(); ++i) {
+    // Where the line runs onto a third row the page waits first, with the
+    // page-wait marker.
+    if (WaitState() == ScriptWaitState::MessagePageWait && i % 60 == 59) Click(320, 240);
+    else Frames(1);
+  }
+  ASSERT_LT(i, 1800) << "the first line waits with its marker";
+  const auto marker = [&] { return device_.Frame()[456 * 640 + 599] == 0xFFFFE080u; };
+  int shown = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    shown += marker() ? 1 : 0;
+  }
+  EXPECT_GT(shown, 10) << "the marker shows";
+  EXPECT_LT(shown, 50) << "and blinks";
+  Click(320, 240);
+  Frames(5);
+  EXPECT_EQ(Window()->GetMotionName(), "*OffScroll");
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    EXPECT_FALSE(marker()) << frame;
+  }
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
@@ -320,15 +376,33 @@ TEST_F(DemoScene, TheSceneFadesInWipesToMorningAndTheHillFadesThroughWhite) {
 }
 
 // The camera slides the scene in from 32 pixels as it opens, and shakes
-// (fading out) when a button is chosen; the buttons' labels come from the
-// game's data file.
+// (fading out) when a button is chosen; the background reaches past the
+// screen's edges, so the backdrop colour never shows at them. The buttons'
+// labels come from the game's data file.
 TEST_F(DemoScene, TheCameraSlidesInAndShakesAtTheChoiceAndTheLabelsComeFromTheDataFile) {
   BootPacks();
   SkipTheOpeningMovie();
   const auto& camera = dynamic_cast<const TCamera&>(engine_->GameScript().Camera());
+  const TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
+  // Pixels of the scene's edge rows and columns in the backdrop colour ("\bg").
+  const auto backdropAtTheEdges = [&] {
+    const auto backdrop = [&](int32_t x, int32_t y) {
+      return graphic.CurrentScreen().Store()->Row(y)[x] == 0xFF336699u;
+    };
+    int n = 0;
+    for (int32_t y = 0; y < 480; ++y) n += (backdrop(0, y) ? 1 : 0) + (backdrop(639, y) ? 1 : 0);
+    for (int32_t x = 0; x < 640; ++x) n += (backdrop(x, 0) ? 1 : 0) + (backdrop(x, 479) ? 1 : 0);
+    return n;
+  };
   // The name dialog before the scene holds the lines for two frames.
   Frames(7);
   EXPECT_EQ(camera.X(), -32);
+  int backdrop = 0;
+  for (int i = 0; i < 90; ++i) {
+    backdrop += backdropAtTheEdges();
+    Frames(1);
+  }
+  EXPECT_EQ(backdrop, 0) << "while the scene slides in";
   ASSERT_TRUE(ReadUntilTheChoice(1800));
   EXPECT_EQ(camera.X(), 0);
   EXPECT_EQ(Text("seaLabel"), Sjis("海を見に行く"));
@@ -341,8 +415,10 @@ TEST_F(DemoScene, TheCameraSlidesInAndShakesAtTheChoiceAndTheLabelsComeFromTheDa
     shaken.insert(camera.X());
     EXPECT_GE(camera.X(), -20);
     EXPECT_LE(camera.X(), 19);
+    backdrop += backdropAtTheEdges();
   }
   EXPECT_GT(shaken.size(), 3u) << "the scene shakes";
+  EXPECT_EQ(backdrop, 0) << "while it shakes";
   Frames(30);
   EXPECT_EQ(camera.X(), 0);
   EXPECT_EQ(camera.Y(), 0);
@@ -414,8 +490,8 @@ TEST_P(DemoChoice, TheClickedButtonChoosesTheLineThatFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DemoChoice,
-                         testing::Values(std::make_tuple(72, "1", "ミナ「海ね。風が気持ちいいよ。」"),
-                                         std::make_tuple(128, "2", "ミナ「丘の上から町が見えるよ。」")));
+                         testing::Values(std::make_tuple(72, "1", "「海ね。風が気持ちいいよ。」"),
+                                         std::make_tuple(128, "2", "「丘の上から町が見えるよ。」")));
 
 // A first start of the sample game reads the player's settings that come with
 // it; with them the message font draws soft edges: a character's pixels take

@@ -79,7 +79,8 @@ TEST_F(DemoScreens, TheMenusBacklogShowsTheLinesWithTheirVoiceIconAndScrollBar) 
   EXPECT_EQ(Pixel(frame, 604, 300), 0xFF8090B0u) << "the bar's edge";
   EXPECT_EQ(Pixel(frame, 22, 52), 0xFF80FF80u) << "the voice icon before the speaker's line";
   EXPECT_NE(Pixel(frame, 22, 136), 0xFF80FF80u) << "none before the unvoiced question";
-  // The speaker's line in her style's colour, the next in white.
+  // The speaker's line headed by her name in her colour, the line and the
+  // next one in white.
   const auto count = [&](int32_t top, int32_t bottom, auto&& test) {
     int n = 0;
     for (int32_t y = top; y < bottom; ++y)
@@ -89,11 +90,18 @@ TEST_F(DemoScreens, TheMenusBacklogShowsTheLinesWithTheirVoiceIconAndScrollBar) 
   const auto channel = [](uint32_t c, int shift) { return static_cast<int>(c >> shift & 255); };
   const auto yellow = [&](uint32_t c) { return channel(c, 16) > 220 && channel(c, 8) > 200 && channel(c, 0) < 160; };
   const auto white = [&](uint32_t c) { return channel(c, 16) > 220 && channel(c, 8) > 220 && channel(c, 0) > 220; };
-  EXPECT_GT(count(24, 72, yellow), 300);
+  EXPECT_GT(count(24, 72, yellow), 100) << "her name";
+  EXPECT_GT(count(24, 72, white), 300) << "her line";
   EXPECT_GT(count(110, 160, white), 150);
   EXPECT_EQ(count(110, 160, yellow), 0);
   // The snapshot under the backlog is the game, not the menu it was opened from.
   EXPECT_NE(Pixel(frame, 220, 320), 0xFFFFE080u);
+  // The backdrop hides the game: beside the question, where the choice's
+  // second button stands under it, nothing but the backdrop's colour.
+  int shown = 0;
+  for (int32_t y = 112; y < 150; ++y)
+    for (int32_t x = 300; x < 440; ++x) shown += Pixel(frame, x, y) != 0xFF101828u ? 1 : 0;
+  EXPECT_EQ(shown, 0);
 
   // Scrolled down a line, the question comes first.
   ASSERT_EQ(Run(435, "scrolled.png"), 0);

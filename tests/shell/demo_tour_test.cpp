@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,13 +24,15 @@ using test::VoiceShare;
 // system menu with a right click at the choice (391), the backlog from it
 // (421), clicks the voiced line there to hear it again (451), leaves (491) and
 // chooses the hill (531); it opens the menu again (650), the save screen from
-// it (670), saves slot 1 (695, 705), quick saves with F5 (720), reads on to
-// the ending's line (740), opens the menu (830), the load screen from it
-// (850), loads slot 1 (875, 885) and reads on to the ending's line (920). From
-// the menu (960) it quick loads the first row of the list (980), and opens the
-// configuration (1020, 1040), where the music goes down to 3 of 10; then it
-// reads the ending again to its fade to black (1070), the last click by the
-// gamepad's first button (1130) with the gamepad on.
+// it (670), saves slot 1 (695, 705; the save's notice shows), quick saves with
+// F5 (720; the quick save's notice), reads on to the ending's line (740),
+// opens the menu (830), the load screen from it (850), loads slot 1 (875, 885)
+// and reads on to the ending's line (920). From the menu (960) it quick loads
+// the first row of the list (980), and opens the configuration (1020, 1040),
+// where the music goes down to 3 of 10; then it reads the ending again to its
+// fade to black (1070), the last click by the gamepad's first button (1130)
+// with the gamepad on. The music fades out with the picture, and a moment
+// after the game goes back to its start: its opening movie.
 class DemoTour : public ::testing::Test {
 protected:
   // Runs the tour (or the replay `input` when it is given) for `frames`
@@ -71,6 +74,12 @@ template <class Test> int Count(const TARGB8888& frame, int32_t x0, int32_t x1, 
     for (int32_t x = x0; x < x1; ++x) n += test(Pixel(frame, x, y)) ? 1 : 0;
   return n;
 }
+
+// The save screen's amber and the load screen's sky blue, and the border of
+// the notice after a save.
+constexpr uint32_t kSaveColour = 0xF0A040;
+constexpr uint32_t kLoadColour = 0x60B8F0;
+constexpr uint32_t kNoticeColour = 0x80FF80;
 
 bool Yellow(uint32_t c) { return Channel(c, 16) > 220 && Channel(c, 8) > 200 && Channel(c, 0) < 160; }
 bool White(uint32_t c) { return Channel(c, 16) > 220 && Channel(c, 8) > 220 && Channel(c, 0) > 220; }
@@ -125,11 +134,13 @@ TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
   EXPECT_GT(MostVoice(samples, scene + 0.5, scene + 3.0), 0.5) << "the voiced line";
   EXPECT_LT(MostVoice(samples, replay - 1.0, replay), 0.1) << "no voice before the click in the backlog";
   EXPECT_GT(MostVoice(samples, replay + 0.1, replay + 2.0), 0.3) << "the voice replayed from the backlog";
-  // The configuration's music slider at 3 of 10, from frame 1040 on.
+  // The configuration's music slider at 3 of 10, from frame 1040 on, until
+  // the ending's last click fades the music out with the picture.
   const double full = Loudness(samples, 100 * kFrameSeconds, 250 * kFrameSeconds);
-  const double lowered = Loudness(samples, 1100 * kFrameSeconds, 1240 * kFrameSeconds);
+  const double lowered = Loudness(samples, 1050 * kFrameSeconds, 1125 * kFrameSeconds);
   EXPECT_LT(lowered, 0.45 * full) << "the music, lowered in the configuration";
   EXPECT_GT(lowered, 0.15 * full) << "the music, still heard";
+  EXPECT_LT(Loudness(samples, 1230 * kFrameSeconds, kFrames * kFrameSeconds), 1.0) << "silence on the black";
 }
 
 TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
@@ -146,12 +157,14 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   EXPECT_EQ(Pixel(menu, 220, 40), 0xFF8090B0u) << "the save button, plain";
   EXPECT_EQ(Pixel(menu, 280, 340), 0xFFFFFFFFu) << "the backlog button's label";
 
-  // The first line: the name typed in the name dialog, three characters in
-  // the speaker's colour where the default name has two.
+  // The first line: the name typed in the name dialog on the name plate above
+  // the window, three characters in the speaker's colour where the default
+  // name has two; the line itself does not repeat it.
   TARGB8888 first;
   ASSERT_NO_FATAL_FAILURE(Shot(250, first));
-  EXPECT_GT(Count(first, 40, 88, 360, 400, Yellow), 50) << "the typed name";
-  EXPECT_GT(Count(first, 88, 112, 360, 400, Yellow), 20) << "its third character";
+  EXPECT_GT(Count(first, 40, 80, 308, 334, Yellow), 50) << "the typed name";
+  EXPECT_GT(Count(first, 80, 100, 308, 334, Yellow), 10) << "its third character";
+  EXPECT_EQ(Count(first, 40, 580, 354, 454, Yellow), 0) << "no name in the window";
 
   // The backlog opened from the menu: its scroll bar's thumb at the top and
   // the voice icon before the speaker's line.
@@ -160,35 +173,59 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   EXPECT_EQ(Pixel(backlog, 612, 30), 0xFFFFE080u) << "the thumb";
   EXPECT_EQ(Pixel(backlog, 22, 52), 0xFF80FF80u) << "the voice icon";
 
-  // The hill's line, the speaker's name in her colour and the line in white.
+  // The hill's line, the speaker's name in her colour on the name plate and
+  // the line in white.
   TARGB8888 hill;
   ASSERT_NO_FATAL_FAILURE(Shot(640, hill));
-  EXPECT_GT(Count(hill, 40, 110, 360, 400, Yellow), 50) << "the speaker's name";
-  EXPECT_GT(Count(hill, 110, 420, 360, 400, White), 300) << "her line";
+  EXPECT_GT(Count(hill, 40, 110, 308, 334, Yellow), 50) << "the speaker's name";
+  EXPECT_GT(Count(hill, 40, 420, 360, 400, White), 300) << "her line";
 
-  // The save screen: slot 1 still empty, the back button labelled.
+  // The save screen: its title in amber, slot 1 still empty, the back button
+  // labelled.
   TARGB8888 save;
   ASSERT_NO_FATAL_FAILURE(Shot(690, save));
-  EXPECT_EQ(Pixel(save, 124, 160) & 0xFFFFFFu, 0x303848u) << "slot 1: the no-data picture";
-  EXPECT_GT(Count(save, 520, 600, 420, 450, White), 40) << "BACK on the back button";
+  EXPECT_EQ(Pixel(save, 38, 18) & 0xFFFFFFu, kSaveColour) << "the S of SAVE";
+  EXPECT_EQ(Pixel(save, 320, 92) & 0xFFFFFFu, 0x303848u) << "slot 1: the no-data picture";
+  EXPECT_GT(Count(save, 528, 608, 436, 466, White), 40) << "BACK on the back button";
 
-  // The ending's line, read after the saves: narration, with no speaker.
+  // Back in the game after the save, and after the quick save: a notice at
+  // the top right.
+  TARGB8888 saved;
+  ASSERT_NO_FATAL_FAILURE(Shot(722, saved));
+  EXPECT_EQ(Pixel(saved, 405, 30) & 0xFFFFFFu, kNoticeColour) << "the save's notice";
+  TARGB8888 quickSaved;
+  ASSERT_NO_FATAL_FAILURE(Shot(735, quickSaved));
+  EXPECT_EQ(Pixel(quickSaved, 405, 30) & 0xFFFFFFu, kNoticeColour) << "the quick save's notice";
+
+  // The ending's line, read after the saves: narration, with no speaker and
+  // no name plate; the notice has faded out.
   TARGB8888 ending;
-  ASSERT_NO_FATAL_FAILURE(Shot(800, ending));
-  EXPECT_EQ(Count(ending, 40, 110, 360, 400, Yellow), 0);
+  ASSERT_NO_FATAL_FAILURE(Shot(820, ending));
+  EXPECT_EQ(Count(ending, 28, 212, 304, 340, Yellow), 0);
   EXPECT_GT(Count(ending, 40, 420, 360, 400, White), 300);
+  EXPECT_NE(Pixel(ending, 405, 30) & 0xFFFFFFu, kNoticeColour);
+  EXPECT_EQ(Pixel(ending, 600, 456), 0xFFFFE080u) << "the wait marker of the finished line";
 
-  // The load screen: slot 0 empty, slot 1 with the thumbnail of the hill's
-  // scene, its newest-save marker and its date.
+  // The load screen: its title in sky blue, slot 0 empty, slot 1 with the
+  // thumbnail of the hill's scene, its number and date beside its
+  // newest-save badge.
   TARGB8888 load;
   ASSERT_NO_FATAL_FAILURE(Shot(870, load));
-  EXPECT_EQ(Pixel(load, 124, 40) & 0xFFFFFFu, 0x303848u) << "slot 0: the no-data picture";
-  EXPECT_NE(Pixel(load, 124, 160) & 0xFFFFFFu, 0x303848u) << "slot 1: its thumbnail";
-  EXPECT_EQ(Pixel(load, 210, 184) & 0xFFFFFFu, 0xC53E28u) << "the newest-save marker on slot 1";
-  EXPECT_GT(Count(load, 300, 424, 182, 214, White), 50) << "slot 1's date";
-  // Opened from the menu, the screen shows the game under it, not the menu.
-  EXPECT_LT(Count(load, 230, 410, 150, 172, [](uint32_t c) { return (c & 0xFFFFFFu) == 0x161927u; }), 20)
-      << "the menu's quick save button, dimmed, under the load screen";
+  EXPECT_EQ(Pixel(load, 34, 30) & 0xFFFFFFu, kLoadColour) << "the L of LOAD";
+  EXPECT_NE(Pixel(load, 38, 18) & 0xFFFFFFu, kSaveColour);
+  EXPECT_EQ(Pixel(load, 124, 92) & 0xFFFFFFu, 0x303848u) << "slot 0: the no-data picture";
+  EXPECT_NE(Pixel(load, 320, 92) & 0xFFFFFFu, 0x303848u) << "slot 1: its thumbnail";
+  EXPECT_EQ(Pixel(load, 360, 197) & 0xFFFFFFu, 0xC03020u) << "the newest-save badge on slot 1";
+  EXPECT_GT(Count(load, 236, 290, 186, 206, White), 20) << "slot 1's number, left of the badge";
+  EXPECT_GT(Count(load, 236, 380, 206, 228, White), 50) << "slot 1's date";
+  EXPECT_EQ(Count(load, 90, 200, 206, 228, White), 0) << "no date in the empty slot 0";
+  // Opened from the menu, the screen shows the game under it, not the menu:
+  // between the title and the slots the sky's shades, not the flat box of the
+  // menu's save button.
+  std::set<uint32_t> shades;
+  for (int32_t y = 60; y < 70; ++y)
+    for (int32_t x = 230; x < 410; ++x) shades.insert(Pixel(load, x, y));
+  EXPECT_GT(shades.size(), 3u);
 
   // Loaded, the hill's line stands in the window again.
   TARGB8888 loaded;
@@ -204,6 +241,13 @@ TEST_F(DemoTour, TheScreensOnTheWayShowTheirButtonsTextAndThumbnail) {
   TARGB8888 quickLoaded;
   ASSERT_NO_FATAL_FAILURE(Shot(1010, quickLoaded));
   EXPECT_TRUE(WindowText(quickLoaded) == WindowText(hill));
+
+  // After the ending's fade to black, the game goes back to its start: the
+  // opening movie again.
+  TARGB8888 again;
+  ASSERT_NO_FATAL_FAILURE(Shot(1340, again));
+  for (const auto& [x, y] : {std::pair{4, 4}, std::pair{320, 240}, std::pair{635, 475}})
+    EXPECT_NE(Pixel(again, x, y), 0xFF000000u) << "the movie's picture at " << x << "," << y;
   EXPECT_EQ(errorLogs_, 0);
 }
 
@@ -223,7 +267,7 @@ TEST_F(DemoTour, TheKeyboardAlonePlaysItThrough) {
   ASSERT_NO_FATAL_FAILURE(Shot(555, menu, keys));
   EXPECT_EQ(Pixel(menu, 220, 40), 0xFF8090B0u) << "the menu's save button";
   TARGB8888 end;
-  ASSERT_NO_FATAL_FAILURE(Shot(850, end, keys));
+  ASSERT_NO_FATAL_FAILURE(Shot(820, end, keys));
   EXPECT_EQ(Pixel(end, 320, 100), 0xFF000000u);
   EXPECT_EQ(errorLogs_, 0);
 }

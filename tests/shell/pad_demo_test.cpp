@@ -140,7 +140,7 @@ protected:
     Frames(1);
     player.LeftButton(false);
     Frames(180);
-    EXPECT_EQ(Backlog(0), "ミナ「丘の上から町が見えるよ。」");
+    EXPECT_EQ(Backlog(0), "「丘の上から町が見えるよ。」");
     const uint32_t* pixels = platform_.display.Frame().data();
     return {pixels, pixels + platform_.display.Frame().size()};
   }

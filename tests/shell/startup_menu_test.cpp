@@ -195,6 +195,23 @@ TEST_F(StartupMenu, TheBannerPlaysFromTheGamesFileAndTheTimerFollowsTheFrameRate
   }
 }
 
+// With interlace on each tick writes the other half of the rows, so two
+// ticks show the whole banner and no row stays black.
+TEST_F(StartupMenu, TheInterlacedBannerFillsEveryRowInTwoTicks) {
+  test::TABMPSpec spec = test::OneMotion({test::Layer({test::Key(0), test::Key(1000)})});
+  spec.width = 40;
+  spec.height = 30;
+  spec.pictures.push_back({"p0", 0, test::BmpBytes(40, 30, 0xFF3060C0)});
+  const test::Bytes bytes = test::WriteABMP(spec);
+  SystemConfig.Interlace = 1;
+  TStartupMenu& menu = Make({{"System\\Startup\\Startup.b", std::string(bytes.begin(), bytes.end())}});
+  ASSERT_TRUE(menu.HasBanner());
+  menu.Tick(1030);
+  menu.Tick(1060);
+  const TPixelStore& store = *menu.Banner().Store();
+  for (int row = 0; row < 30; ++row) EXPECT_EQ(store.Row(row)[10], 0xFF3060C0u) << "row " << row;
+}
+
 TEST_F(StartupMenu, ThePadButtonOpensWhatTheEngineSet) {
   TStartupMenu& menu = Make();
   menu.PadSettings();

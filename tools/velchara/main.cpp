@@ -27,9 +27,10 @@ using vel::test::Bytes;
 using vel::test::PictureKey;
 
 // The picture runs a few rows past the bottom of the screen where the script
-// places it, so that breathing never lifts its lower edge into view.
+// places it, so that neither breathing nor the camera's shake lifts its lower
+// edge into view.
 constexpr int32_t kWidth = 220;
-constexpr int32_t kHeight = 356;
+constexpr int32_t kHeight = 380;
 constexpr double kCentre = kWidth / 2.0;
 constexpr int32_t kEyesX = 82, kEyesY = 84;
 

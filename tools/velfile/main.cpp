@@ -3,25 +3,65 @@
 //
 //   velfile <folder>
 //
-// page1.png to page3.png (50 x 30) and cancel.png (80 x 30): the page
-// buttons, labelled with their numbers, and the button back to the game.
+// Each screen has its own colour, amber for saving and sky blue for loading,
+// and its own title:
+// save_title.bmp and load_title.bmp (576 x 44): "SAVE" or "LOAD" in large
+// capitals over a rule in the screen's colour, clear around them.
+// save_slot.b and load_slot.b (184 x 168): a slot's card, with a frame for the
+// thumbnail (128 x 96 at (28, 10)) and the slot's text layer, 168 x 48 at
+// (8, 112): text area (8, 112, 176, 160). Motions "*OffMouse", "*OnMouse",
+// "*OnClick" and "*OnCheck" (the selected slot, filled with the screen's
+// colour); the whole card is its hit area.
+// back.b (80 x 30): the button back to the game, labelled BACK, lit under the
+// pointer.
 // nodata.png (128 x 96, the game's thumbnail size): the picture of an empty slot.
-// new.png (36 x 16): the marker on the newest save.
+// new.bmp (184 x 136): the marker on the newest save, laid over its card: a red
+// badge reading NEW at the right end of the card's first text line, clear
+// elsewhere, so that it covers neither the slot's number nor its thumbnail.
 
 #include "../paint.h"
 #include "../pixel_font.h"
+#include "base/stream.h"
+#include "imaging/image/argb_image.h"
 #include "platform/png_writer.h"
+#include "support/abmp_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
 
+using vel::ABMPKeyRecord;
 using vel::paint::Polygon;
 using vel::paint::Rgb;
 using vel::paint::TCanvas;
 using vel::paint::TColour;
+using vel::test::Bytes;
+using vel::test::PictureKey;
+using vel::test::TABMPLayerSpec;
+using vel::test::TABMPSpec;
+
+constexpr int32_t kCardWidth = 184;
+constexpr int32_t kCardHeight = 168;
+constexpr int32_t kThumbX = 28;
+constexpr int32_t kThumbY = 10;
+constexpr int32_t kTextX = 8;
+constexpr int32_t kTextY = 112;
+// The key image index of text layers: none, so nothing but the button's text
+// surface is drawn there.
+constexpr uint8_t kNoPicture = 255;
+
+struct TScreenLook {
+  const char* name;
+  const char* title;
+  uint32_t accent;
+  uint32_t fill;
+};
+constexpr TScreenLook kSave{"save", "SAVE", 0xF0A040, 0x2A1E14};
+constexpr TScreenLook kLoad{"load", "LOAD", 0x60B8F0, 0x142436};
 
 // Inside a rectangle with rounded corners of radius r.
 auto RoundedBox(double x0, double y0, double x1, double y1, double r) {
@@ -34,23 +74,105 @@ auto RoundedBox(double x0, double y0, double x1, double y1, double r) {
 }
 
 // A box: `fill` inside a two-pixel `border`.
-TCanvas Box(int32_t width, int32_t height, uint32_t border, uint32_t fill) {
+TCanvas Box(int32_t width, int32_t height, uint32_t border, TColour fill) {
   TCanvas canvas(width, height);
   canvas.Fill(0, 0, width, height, RoundedBox(0, 0, width, height, 6), Rgb(border));
-  canvas.Fill(0, 0, width, height, RoundedBox(2, 2, width - 2, height - 2, 4), Rgb(fill, 0.92));
+  canvas.Fill(0, 0, width, height, RoundedBox(2, 2, width - 2, height - 2, 4), fill);
   return canvas;
 }
 
-// A button: the box with its label in white in the middle.
-TCanvas Button(int32_t width, int32_t height, uint32_t fill, const std::string& label) {
-  TCanvas canvas = Box(width, height, 0x8090B0, fill);
-  const int32_t x0 = (width - vel::pixel_font::Width(label)) / 2;
-  const int32_t y0 = (height - vel::pixel_font::kHeight) / 2;
-  canvas.Fill(x0, y0, x0 + vel::pixel_font::Width(label), y0 + vel::pixel_font::kHeight,
+// The label in `colour`, its pixel-font pixels `scale` times the font's own
+// size, with its top left corner at (x0, y0).
+void Label(TCanvas& canvas, const std::string& label, int32_t x0, int32_t y0, int32_t scale, uint32_t colour) {
+  using vel::pixel_font::kHeight;
+  using vel::pixel_font::Width;
+  canvas.Fill(x0, y0, x0 + Width(label) * scale, y0 + kHeight * scale,
               [&](double x, double y) {
-                return vel::pixel_font::Lit(label, static_cast<int32_t>(x) - x0, static_cast<int32_t>(y) - y0);
+                return vel::pixel_font::Lit(label, (static_cast<int32_t>(x) - x0) / scale,
+                                            (static_cast<int32_t>(y) - y0) / scale);
               },
-              Rgb(0xFFFFFF));
+              Rgb(colour));
+}
+
+int32_t LabelX(int32_t width, const std::string& label) { return (width - vel::pixel_font::Width(label)) / 2; }
+int32_t LabelY(int32_t height) { return (height - vel::pixel_font::kHeight) / 2; }
+
+Bytes Bmp(const TCanvas& canvas) {
+  vel::TARGB8888 image;
+  image.SetSize(canvas.Width(), canvas.Height());
+  const std::vector<uint32_t> pixels = canvas.Pixels();
+  for (int32_t y = 0; y < canvas.Height(); ++y)
+    std::memcpy(image.Store()->Row(y), pixels.data() + size_t(y) * size_t(canvas.Width()),
+                size_t(canvas.Width()) * 4);
+  vel::TMemoryStream out;
+  image.SaveToStream(&out);
+  return out.TakeBytes();
+}
+
+// The whole picture is the hit area.
+TABMPLayerSpec Hit(int16_t width, int16_t height) {
+  ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
+  area.drawType = 6;
+  area.rect = {0, 0, width, height};
+  return {"hit", 12, 0, {area}};
+}
+
+TABMPLayerSpec Still(uint8_t image) { return {"box", 12, 0, {PictureKey(0, image, 0, 0, 0)}}; }
+
+TCanvas Card(const TScreenLook& look, uint32_t border, TColour fill) {
+  TCanvas canvas = Box(kCardWidth, kCardHeight, border, fill);
+  // A dark frame one pixel around the thumbnail.
+  canvas.Fill(kThumbX - 2, kThumbY - 2, kThumbX + 130, kThumbY + 98,
+              RoundedBox(kThumbX - 2, kThumbY - 2, kThumbX + 130, kThumbY + 98, 2), Rgb(look.fill));
+  canvas.Fill(kThumbX - 1, kThumbY - 1, kThumbX + 129, kThumbY + 97,
+              RoundedBox(kThumbX - 1, kThumbY - 1, kThumbX + 129, kThumbY + 97, 1), Rgb(0x000000));
+  return canvas;
+}
+
+TABMPSpec Slot(const TScreenLook& look) {
+  TABMPSpec spec;
+  spec.dataName = std::string(look.name) + "_slot";
+  spec.width = kCardWidth;
+  spec.height = kCardHeight;
+  const TColour dark = Rgb(look.fill, 0.9);
+  spec.pictures = {{"off", 0, Bmp(Card(look, 0x707888, dark))},
+                   {"on", 0, Bmp(Card(look, look.accent, dark))},
+                   {"click", 0, Bmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.5)))},
+                   {"check", 0, Bmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.35)))}};
+  ABMPKeyRecord textKey = PictureKey(0, kNoPicture, kTextX, kTextY, 1);
+  textKey.source = {0, 0, kCardWidth - 2 * kTextX, 48};
+  const TABMPLayerSpec text{"*messurface", 12, 0, {textKey}};
+  const TABMPLayerSpec hit = Hit(kCardWidth, kCardHeight);
+  spec.motions = {{"*OffMouse", {Still(0), text, hit}},
+                  {"*OnMouse", {Still(1), text, hit}},
+                  {"*OnClick", {Still(2), text, hit}},
+                  {"*OnCheck", {Still(3), text, hit}}};
+  return spec;
+}
+
+TCanvas BackPicture(uint32_t border, uint32_t fill) {
+  TCanvas canvas = Box(80, 30, border, Rgb(fill, 0.92));
+  Label(canvas, "BACK", LabelX(80, "BACK"), LabelY(30), 1, 0xFFFFFF);
+  return canvas;
+}
+
+TABMPSpec Back() {
+  TABMPSpec spec;
+  spec.dataName = "back";
+  spec.width = 80;
+  spec.height = 30;
+  spec.pictures = {{"off", 0, Bmp(BackPicture(0x8090B0, 0x604040))},
+                   {"on", 0, Bmp(BackPicture(0xFFE080, 0x805050))},
+                   {"click", 0, Bmp(BackPicture(0xFFFFFF, 0xA06060))}};
+  const TABMPLayerSpec hit = Hit(80, 30);
+  spec.motions = {{"*OffMouse", {Still(0), hit}}, {"*OnMouse", {Still(1), hit}}, {"*OnClick", {Still(2), hit}}};
+  return spec;
+}
+
+TCanvas Title(const TScreenLook& look) {
+  TCanvas canvas(576, 44);
+  Label(canvas, look.title, 0, 0, 2, look.accent);
+  canvas.Fill(0, 38, 576, 41, [](double, double) { return true; }, Rgb(look.accent, 0.8));
   return canvas;
 }
 
@@ -63,11 +185,44 @@ TCanvas NoData() {
   return canvas;
 }
 
-bool Write(const std::string& folder, const char* name, const TCanvas& canvas) {
+TCanvas NewMarker() {
+  TCanvas canvas(kCardWidth, 136);
+  constexpr int32_t x0 = 128, y0 = 115, width = 46, height = 20;
+  canvas.Fill(x0, y0, x0 + width, y0 + height, RoundedBox(x0, y0, x0 + width, y0 + height, 5), Rgb(0xFFE080));
+  canvas.Fill(x0, y0, x0 + width, y0 + height, RoundedBox(x0 + 2, y0 + 2, x0 + width - 2, y0 + height - 2, 3),
+              Rgb(0xC03020));
+  Label(canvas, "NEW", x0 + LabelX(width, "NEW"), y0 + LabelY(height), 1, 0xFFFFFF);
+  return canvas;
+}
+
+// An opaque picture as a PNG file.
+bool WritePicture(const std::string& folder, const std::string& name, const TCanvas& canvas) {
   const std::vector<uint32_t> pixels = canvas.Pixels();
   if (vel::WritePng(folder + "/" + name, pixels.data(), canvas.Width(), canvas.Height())) return true;
-  std::fprintf(stderr, "velfile: cannot write %s\n", name);
+  std::fprintf(stderr, "velfile: cannot write %s\n", name.c_str());
   return false;
+}
+
+// A picture with clear parts as a 32-bit BMP file, which keeps its alpha.
+bool WriteClearPicture(const std::string& folder, const std::string& name, const TCanvas& canvas) {
+  const Bytes bytes = Bmp(canvas);
+  std::ofstream out(folder + "/" + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  if (out) return true;
+  std::fprintf(stderr, "velfile: cannot write %s\n", name.c_str());
+  return false;
+}
+
+bool WriteAnimation(const std::string& folder, const std::string& name, const TABMPSpec& spec) {
+  if (vel::test::WriteABMPFile(folder + "/" + name, spec)) return true;
+  std::fprintf(stderr, "velfile: cannot write %s\n", name.c_str());
+  return false;
+}
+
+bool WriteScreen(const std::string& folder, const TScreenLook& look) {
+  return WriteClearPicture(folder, std::string(look.name) + "_title.bmp", Title(look)) &&
+         WriteAnimation(folder, std::string(look.name) + "_slot.b", Slot(look));
 }
 
 } // namespace
@@ -78,10 +233,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const bool written = Write(folder, "page1.png", Button(50, 30, 0x405080, "1")) &&
-                       Write(folder, "page2.png", Button(50, 30, 0x405080, "2")) &&
-                       Write(folder, "page3.png", Button(50, 30, 0x405080, "3")) &&
-                       Write(folder, "cancel.png", Button(80, 30, 0x604040, "BACK")) &&
-                       Write(folder, "nodata.png", NoData()) && Write(folder, "new.png", Box(36, 16, 0xFFE080, 0xC03020));
+  const bool written = WriteScreen(folder, kSave) && WriteScreen(folder, kLoad) &&
+                       WriteAnimation(folder, "back.b", Back()) && WritePicture(folder, "nodata.png", NoData()) &&
+                       WriteClearPicture(folder, "new.bmp", NewMarker());
   return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

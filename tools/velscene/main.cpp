@@ -1,10 +1,13 @@
-// velscene: writes the sample game's background picture (640 x 480 PNG) of our
-// own drawing: the town at dawn, a sky turning from night blue to gold over a
+// velscene: writes the sample game's background picture (PNG) of our own
+// drawing: the town at dawn, a sky turning from night blue to gold over a
 // bay where the sun rises, the town on the far shore, and a green hill with a
 // lone tree on the right. With two more names it also writes the same town in
 // the light of the morning, and the rule picture of the wipe between them: a
 // grey ramp, dark at the top left and white at the bottom right, so the new
 // picture comes in from the bottom right.
+// The backgrounds are 704 x 544: the 640 x 480 screen with 32 pixels more on
+// every side, for the script to place at (-32, -32), so that the camera's
+// slide and shake never uncover their edges. The rule is the screen's size.
 //
 //   velscene <dawn.png> [<morning.png> <rule.png>]
 
@@ -27,6 +30,11 @@ using vel::paint::TColour;
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
+constexpr int32_t kMargin = 32;
+constexpr int32_t kLeft = -kMargin;
+constexpr int32_t kTop = -kMargin;
+constexpr int32_t kRight = kWidth + kMargin;
+constexpr int32_t kBottom = kHeight + kMargin;
 constexpr double kHorizon = 250;
 constexpr double kSunX = 170;
 
@@ -52,7 +60,7 @@ void PaintSky(TCanvas& canvas) {
   });
   uint32_t seed = 7;
   for (int i = 0; i < 40; ++i) {
-    const double x = Random(seed) * kWidth, y = Random(seed) * 110, r = 0.6 + Random(seed) * 0.7;
+    const double x = kLeft + Random(seed) * (kRight - kLeft), y = Random(seed) * 110, r = 0.6 + Random(seed) * 0.7;
     const double fade = 1 - y / 110;
     canvas.Fill(int32_t(x) - 2, int32_t(y) - 2, int32_t(x) + 3, int32_t(y) + 3, Ellipse(x, y, r, r),
                 Rgb(0xFFFFFF, 0.35 + 0.55 * fade));
@@ -73,7 +81,7 @@ void PaintSky(TCanvas& canvas) {
 // The far shore: a low ridge over the bay with the town at its foot.
 void PaintFarShore(TCanvas& canvas) {
   const auto ridge = Ellipse(560, 300, 270, 92);
-  canvas.Fill(280, 200, kWidth, int32_t(kHorizon) + 1,
+  canvas.Fill(280, 200, kRight, int32_t(kHorizon) + 1,
               [&](double x, double y) { return y <= kHorizon && ridge(x, y); },
               [](double, double y) { return Mix(Rgb(0x6F5E8E), Rgb(0x8C6E94), SmoothStep(208, kHorizon, y)); });
   uint32_t seed = 11;
@@ -91,7 +99,7 @@ void PaintFarShore(TCanvas& canvas) {
 }
 
 void PaintSea(TCanvas& canvas) {
-  canvas.Fill(0, int32_t(kHorizon), kWidth, kHeight, [](double, double y) { return y >= kHorizon; },
+  canvas.Fill(kLeft, int32_t(kHorizon), kRight, kBottom, [](double, double y) { return y >= kHorizon; },
               [](double x, double y) {
                 const double depth = SmoothStep(kHorizon, kHeight, y);
                 TColour c = Mix(Rgb(0x9A7FA8), Rgb(0x1E3760), std::sqrt(depth));
@@ -116,13 +124,13 @@ void PaintSea(TCanvas& canvas) {
 // The hill in front, with a lone tree on its top.
 void PaintHill(TCanvas& canvas) {
   const auto hill = Ellipse(720, 575, 400, 318);
-  canvas.Fill(300, 250, kWidth, kHeight, hill, [](double x, double y) {
+  canvas.Fill(300, 250, kRight, kBottom, hill, [](double x, double y) {
     // Lit from the sun on the left, darker toward the foot.
     const TColour c = Mix(Rgb(0x7FA06A), Rgb(0x2E4A3A), SmoothStep(260, 470, y + (x - 320) * 0.15));
     return c;
   });
   // A path winding up to the top.
-  canvas.Fill(400, 250, kWidth, kHeight, [](double x, double y) {
+  canvas.Fill(400, 250, kRight, kBottom, [](double x, double y) {
     const double centre = 560 + 40 * std::sin((y - 260) / 38) - (y - 270) * 0.35;
     const double half = 1.5 + (y - 262) * 0.045;
     return y > 268 && std::abs(x - centre) < half;
@@ -169,18 +177,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velscene <dawn.png> [<morning.png> <rule.png>]\n");
     return 2;
   }
-  TCanvas canvas(kWidth, kHeight);
+  TCanvas canvas(kLeft, kTop, kRight - kLeft, kBottom - kTop);
   PaintSky(canvas);
   PaintFarShore(canvas);
   PaintSea(canvas);
   PaintHill(canvas);
   const std::vector<uint32_t> pixels = canvas.Pixels();
-  const auto write = [](const char* name, const std::vector<uint32_t>& picture) {
-    if (vel::WritePng(name, picture.data(), kWidth, kHeight)) return true;
+  const auto write = [](const char* name, const std::vector<uint32_t>& picture, int32_t width, int32_t height) {
+    if (vel::WritePng(name, picture.data(), width, height)) return true;
     std::fprintf(stderr, "velscene: cannot write %s\n", name);
     return false;
   };
-  if (!write(argv[1], pixels)) return EXIT_FAILURE;
-  if (argc == 4 && (!write(argv[2], Morning(pixels)) || !write(argv[3], Rule()))) return EXIT_FAILURE;
+  const int32_t width = canvas.Width(), height = canvas.Height();
+  if (!write(argv[1], pixels, width, height)) return EXIT_FAILURE;
+  if (argc == 4 && (!write(argv[2], Morning(pixels), width, height) || !write(argv[3], Rule(), kWidth, kHeight)))
+    return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }

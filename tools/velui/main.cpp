@@ -5,7 +5,14 @@
 //
 // window.b (600 x 130): a translucent frame with the window's text on its
 // "*messurface" layer, 560 x 106 at (20, 14), so scripts set the text area to
-// (20, 14, 580, 120); the "*OnScroll" motion adds a blinking page-wait marker.
+// (20, 14, 580, 120); the "*OnScroll" motion adds a blinking page-wait marker,
+// and so does "*Wait", which the script selects while a finished line waits
+// for its click.
+// nameplate.b (184 x 32): the speaker's name above the window, its text layer
+// 160 x 24 at (12, 4): text area (12, 4, 172, 28).
+// notice.b (220 x 36): a short notice, its text layer 196 x 24 at (12, 6):
+// text area (12, 6, 208, 30); "*Enable" shows it for a second, fades it out
+// in half a second and draws nothing after.
 // button.b (240 x 44): a box in three states ("*OffMouse", "*OnMouse",
 // "*OnClick") with the button's text layer, 208 x 32 at (16, 6): text area
 // (16, 6, 224, 38); the whole box is its hit area.
@@ -92,7 +99,42 @@ TABMPSpec Window() {
   hidden.drawType = 0;
   again.action = 1; // back to the first key
   const TABMPLayerSpec marker{"marker", 12, 0, {shown, hidden, again}};
-  spec.motions = {{"*OffScroll", {frame, text}}, {"*OnScroll", {frame, text, marker}}};
+  spec.motions = {
+      {"*OffScroll", {frame, text}}, {"*OnScroll", {frame, text, marker}}, {"*Wait", {frame, text, marker}}};
+  return spec;
+}
+
+TABMPSpec NamePlate() {
+  TABMPSpec spec;
+  spec.dataName = "nameplate";
+  spec.width = 184;
+  spec.height = 32;
+  spec.pictures = {{"plate", 0, RoundedBox(184, 32, 10, 0xE0182038, 0xFFFFE080)}};
+  spec.motions = {{"*Enable", {Still("plate", 0, 0, 0, 0), TextLayer(12, 4, 160, 24)}}};
+  return spec;
+}
+
+// Keys that hold a layer for a second, fade it out over half a second and
+// then draw nothing.
+std::vector<ABMPKeyRecord> FadingKeys(ABMPKeyRecord shown) {
+  ABMPKeyRecord held = shown, gone = shown;
+  held.time = 1000;
+  held.colourMode = 1;
+  gone.time = 1500;
+  gone.opacity = 0;
+  gone.drawType = 0;
+  return {shown, held, gone};
+}
+
+TABMPSpec Notice() {
+  TABMPSpec spec;
+  spec.dataName = "notice";
+  spec.width = 220;
+  spec.height = 36;
+  spec.pictures = {{"box", 0, RoundedBox(220, 36, 10, 0xE0182038, 0xFF80FF80)}};
+  const TABMPLayerSpec text = TextLayer(12, 6, 196, 24);
+  const TABMPLayerSpec box{"box", 12, 0, FadingKeys(PictureKey(0, 0, 0, 0, 0))};
+  spec.motions = {{"*Enable", {box, {text.name, 12, 0, FadingKeys(text.keys[0])}}}};
   return spec;
 }
 
@@ -130,6 +172,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const bool written = Write(folder + "/window.b", Window()) && Write(folder + "/button.b", Button()) &&
+                       Write(folder + "/nameplate.b", NamePlate()) && Write(folder + "/notice.b", Notice()) &&
                        (argc < 3 || WriteScreens(argv[2]));
   return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

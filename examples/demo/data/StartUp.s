@@ -9,12 +9,17 @@
 ; The scene fades in from black, morning comes by a wipe after the first line,
 ; going to the sea cross-fades back to the dawn and the hill fades through white.
 ; The camera slides the scene in as it opens and shakes at the choice; the
-; buttons' labels come from the data file "text\choices.txt". The game
-; opens with its movie, full screen, which a click skips; then the player
-; names the heroine ("name.s") and the scene begins. After the choice's line
-; the day ends ("ending.s").
+; backgrounds reach 32 pixels past every edge of the screen, so neither move
+; uncovers them. The buttons' labels come from the data file
+; "text\choices.txt". The game opens with its movie, full screen, which a
+; click skips; then the player names the heroine ("name.s") and the scene
+; begins. The name plate above the window shows who speaks; the speaker's name
+; ("\ac") heads her line in the backlog, so the line itself does not repeat
+; it. A finished line shows the window's wait marker until its click
+; ("@@clickwait" in "lines.s"). After the choice's line the day ends
+; ("ending.s") and the game goes back to its start.
 @@reset
-\del,keys,bg,chara,win,sea,hill,choice
+\del,keys,bg,chara,win,plate,notice,sea,hill,choice
 \del,labels,seaLabel,hillLabel,heroine
 \scp,eff
 \bg,3368601
@@ -44,6 +49,11 @@
 \fi
 \i
 \sub,"@@name","name.s"
+\gvar,msg,notice
+\scp,notice
+\l,"ui\notice.b"
+\p,404,16,1100,0
+\ts,12,6,208,30
 \scp,sys
 \lk,0
 \scp,snd[0]
@@ -54,7 +64,7 @@
 \var,img,bg
 \scp,bg
 \l,"bg\dawn.png"
-\p,0,0,0,0
+\p,-32,-32,0,0
 \e
 \scp,cam
 \mm,3
@@ -64,13 +74,18 @@
 \l,"chara\chara.b"
 \p,210,130,10,0
 \e
-\var,msg,win
+\gvar,msg,win
 \scp,win
 \l,"ui\window.b"
 \p,20,340,100,0
 \ts,20,14,580,120
 \sc,1
 \e
+\gvar,msg,plate
+\scp,plate
+\l,"ui\nameplate.b"
+\p,28,306,101,0
+\ts,12,4,172,28
 \scp,eff
 \fdo,0,2,$ff000000,0
 \fdi,1000,2,0,0
@@ -78,12 +93,12 @@
 \wait,600
 \scp,cam
 \p,0,0,1500
+\sub,@@speaker
 \scp,win
-\ac,"ミナ"
 \wf,"voice\mina01.ogg"
-\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]"+heroine+"[c]「ようこそ、[rb,夜明,よあ]けの町へ。」[w,600]ゆっくりしていってね。"
+\t,"[s,24,24][pi,0,12][rp,0,-12]「ようこそ、[rb,夜明,よあ]けの町へ。」[w,600]ゆっくりしていってね。"
 \msg
-\clk
+\sub,@@clickwait
 \lg
 \scp,eff
 \c,1
@@ -91,9 +106,8 @@
 \l,"bg\morning.png"
 \scp,eff
 \fdi,800,1,"rule\wipe.png"
+\sub,@@narrator
 \scp,win
-\cc
-\ac,""
 \wf,""
 \t,"[s,24,24][pi,0,12]どこへ行ってみる？"
 \msg
@@ -134,9 +148,7 @@
 \d
 \scp,hill
 \d
-\scp,win
-\cc
-\ac,"ミナ"
+\sub,@@speaker
 \if,choice==1
 \scp,eff
 \c,1
@@ -145,18 +157,16 @@
 \scp,eff
 \fdi,600,0
 \scp,win
-\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]"+heroine+"[c]「海ね。風が気持ちいいよ。」"
+\t,"[s,24,24][pi,0,12]「海ね。風が気持ちいいよ。」"
 \else
 \scp,eff
 \fdo,300,2,$ffffffff,0
 \wait,400
 \fdi,300,2,$00ffffff,0
 \scp,win
-\t,"[s,24,24][pi,0,12][rp,0,-12][c,$ffffe080]"+heroine+"[c]「丘の上から町が見えるよ。」"
+\t,"[s,24,24][pi,0,12]「丘の上から町が見えるよ。」"
 \fi
 \msg
 \lg
 @@@ending.s
-@@idle
-\clk
-\go,"@@idle"
+@@@lines.s

@@ -59,6 +59,12 @@ bool IsLineStartBracket(std::string_view ch) {
 
 } // namespace
 
+std::vector<std::string_view> MarkupTagNames() {
+  std::vector<std::string_view> names;
+  for (const TTagRule& rule : kTagRules) names.push_back(rule.name);
+  return names;
+}
+
 TMessageLayout::TMessageLayout() {
   surface_.SetSize(8, 8);
   Clear();

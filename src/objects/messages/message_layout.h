@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/image/argb_image.h"
 
@@ -76,6 +77,10 @@ struct TMessageLayoutValues {
   size_t insertedRead = 0;
   std::string logCopy; // what SetText and ApplyTag added since the log was last taken
 };
+
+// The names of the tags the layout runs ("p", "s", "c", "rb" ...); a tag of any
+// other name is skipped.
+std::vector<std::string_view> MarkupTagNames();
 
 // Marked-up text typed onto a text surface: the tag language, the wrapping and
 // page rules and the typing speed. A message window owns one, forwards its

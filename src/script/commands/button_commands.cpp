@@ -25,8 +25,13 @@ bool DoButtonObjectCommand(TVelScript& script, int32_t code, TArgumentList& argu
 
 } // namespace
 
+constexpr std::string_view kButtonWords[] = {"lk", "?lk", "ck", "?ck", "bc", "?bc"};
+
+TCommandWords ButtonCommandWords() { return kButtonWords; }
+
 bool DoButtonCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TButtonLib& button) {
   if (DoMessageCommand(script, code, arguments, button)) return true;
+  if (!KnowsCommand(kButtonWords, code)) return false;
   const auto flag = [&] { return EvalInt(script, ArgumentItem(arguments, 1)) != 0; };
   switch (code) {
   case CommandCodeOf("lk"):

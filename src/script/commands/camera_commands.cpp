@@ -4,12 +4,17 @@
 
 namespace vel {
 
+constexpr std::string_view kCameraWords[] = {"i", "p", "?p", "mm", "?mm"};
+
+TCommandWords CameraCommandWords() { return kCameraWords; }
+
 bool DoCameraCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
   auto* camera = dynamic_cast<TCamera*>(&script.Camera());
   if (!camera) {
     LogScriptError("camera command without a camera: ", object.Name());
     return true;
   }
+  if (!KnowsCommand(kCameraWords, code)) return false;
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
   case CommandCodeOf("i"):

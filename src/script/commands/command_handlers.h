@@ -76,4 +76,40 @@ bool DoDialogCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
 bool DoDialogsCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 bool DoClipboardCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object);
 
+// The words each handler above takes; the handler refuses any other.
+TCommandWords VariableCommandWords();
+TCommandWords ScriptLinkCommandWords();
+TCommandWords WaitCommandWords();
+TCommandWords TextCommandWords();
+TCommandWords FormatCommandWords();
+TCommandWords RegExpCommandWords();
+TCommandWords SystemCommandWords();
+TCommandWords GameDataCommandWords();
+TCommandWords SystemDataCommandWords();
+TCommandWords LogCommandWords();
+TCommandWords PathCommandWords();
+TCommandWords ReplaceCommandWords();
+TCommandWords FileLogCommandWords();
+TCommandWords SkipLogCommandWords();
+TCommandWords EffectCommandWords();
+TCommandWords SystemKeyCommandWords();
+TCommandWords ImageCommandWords();
+TCommandWords ScrollBarCommandWords();
+// Only the words of the message and the button commands themselves, not the
+// image (and message) commands they take first.
+TCommandWords MessageCommandWords();
+TCommandWords ButtonCommandWords();
+TCommandWords CameraCommandWords();
+TCommandWords MovieCommandWords();
+TCommandWords MathCommandWords();
+TCommandWords MiscCommandWords();
+TCommandWords StringListCommandWords();
+TCommandWords FileCommandWords();
+TCommandWords ConfigCommandWords();
+TCommandWords InputCommandWords();
+TCommandWords ExtendCommandWords();
+TCommandWords DialogCommandWords();
+TCommandWords DialogsCommandWords();
+TCommandWords ClipboardCommandWords();
+
 } // namespace vel

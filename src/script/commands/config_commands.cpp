@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace vel {
 
@@ -56,6 +58,9 @@ constexpr TFontField kFontFields[] = {
     {"fst", &TFontSetting::Style, 0, 7},
     {"fsc", &TFontSetting::StyleColor, 0, 0xFFFFFF},
 };
+
+// The actor settings: "cvv" (voice volume) and "cvm" (voice mute).
+constexpr std::string_view kActorWords[] = {"cvv", "cvm"};
 
 enum class TForm { Set, Query, Default };
 
@@ -116,6 +121,22 @@ bool ActorCommand(TVelScript& script, bool volume, TForm form, TArgumentList& ar
 
 } // namespace
 
+TCommandWords ConfigCommandWords() {
+  // Each setting's word, its query form "?" + word and its default form "d" + word.
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> all;
+    const auto add = [&](std::string_view word) {
+      for (std::string_view prefix : {"", "?", "d"}) all.push_back(std::string(prefix) + std::string(word));
+    };
+    for (const TIntSetting& setting : kIntSettings) add(setting.word);
+    for (const TFontField& field : kFontFields) add(field.word);
+    for (std::string_view word : kActorWords) add(word);
+    return all;
+  }();
+  static const std::vector<std::string_view> views(words.begin(), words.end());
+  return views;
+}
+
 bool DoConfigCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
   // Every word of this kind has at most 4 bytes: its code unpacks to the
   // lower-cased word.
@@ -125,7 +146,8 @@ bool DoConfigCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
   TForm form = TForm::Set;
   std::string_view name = word;
   const auto known = [](std::string_view w) {
-    return FindIn(kIntSettings, w) || FindIn(kFontFields, w) || w == "cvv" || w == "cvm";
+    return FindIn(kIntSettings, w) || FindIn(kFontFields, w) ||
+           std::find(std::begin(kActorWords), std::end(kActorWords), w) != std::end(kActorWords);
   };
   if (!known(name) && name.size() > 1) {
     if (name[0] == '?') form = TForm::Query;

@@ -73,7 +73,12 @@ std::function<void()>& FontReloader() {
 
 void SetScriptFontReloader(std::function<void()> reload) { FontReloader() = std::move(reload); }
 
+constexpr std::string_view kDialogWords[] = {"i", "t", "c", "p", "l", "e"};
+
+TCommandWords DialogCommandWords() { return kDialogWords; }
+
 bool DoDialogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kDialogWords, code)) return false;
   TVelTextDialog& dialog = script.OwnerScript().TextDialog();
   const auto text = [&](size_t n) { return EvalText(script, ArgumentItem(arguments, n)); };
   switch (code) {
@@ -105,7 +110,12 @@ bool DoDialogCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
   }
 }
 
+constexpr std::string_view kDialogsWords[] = {"o", "s", "c", "d", "t", "sl", "f"};
+
+TCommandWords DialogsCommandWords() { return kDialogsWords; }
+
 bool DoDialogsCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kDialogsWords, code)) return false;
   const auto text = [&](size_t n) { return EvalText(script, ArgumentItem(arguments, n)); };
   const auto integer = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
@@ -200,7 +210,12 @@ bool DoDialogsCommand(TVelScript& script, int32_t code, TArgumentList& arguments
   }
 }
 
+constexpr std::string_view kClipboardWords[] = {"ct", "pt", "gt", "cl", "pl", "cb", "ci"};
+
+TCommandWords ClipboardCommandWords() { return kClipboardWords; }
+
 bool DoClipboardCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kClipboardWords, code)) return false;
   TClipboard& clipboard = ScriptClipboard();
   const auto text = [&](size_t n) { return EvalText(script, ArgumentItem(arguments, n)); };
   switch (code) {

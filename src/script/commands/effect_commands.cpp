@@ -35,9 +35,15 @@ void StartTransition(TVelScript& script, const TArgumentList& arguments, TVelGra
 
 } // namespace
 
+constexpr std::string_view kEffectWords[] = {
+    "bg", "?bg", "fdi", "fdo", "i", "c", "?c", "cc", "mb", "?mb", "sc", "?sc", "dc", "?dc"};
+
+TCommandWords EffectCommandWords() { return kEffectWords; }
+
 // The screen effect object: the background colour, transitions, freezes and
 // after-images. The main form takes the colour over at the script's next update.
 bool DoEffectCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kEffectWords, code)) return false;
   TScriptGraphic& screen = script.Graphic();
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {

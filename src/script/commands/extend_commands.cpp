@@ -3,9 +3,14 @@
 
 namespace vel {
 
+constexpr std::string_view kExtendWords[] = {"i", "s"};
+
+TCommandWords ExtendCommandWords() { return kExtendWords; }
+
 // The hooks of the embedding engine, on the host script while the use-host
 // flag is set. Either command stops this frame's lines and the next frame's.
 bool DoExtendCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kExtendWords, code)) return false;
   TVelScript& owner = script.OwnerScript();
   switch (code) {
   case CommandCodeOf("i"):

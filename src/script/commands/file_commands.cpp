@@ -5,6 +5,10 @@
 
 namespace vel {
 
+constexpr std::string_view kFileWords[] = {"l", "?l", "g", "gl", "c", "i"};
+
+TCommandWords FileCommandWords() { return kFileWords; }
+
 bool DoFileCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
   auto* fileObject = dynamic_cast<TVelObjectDataFile*>(&object);
   auto* file = fileObject ? dynamic_cast<TFileIOLib*>(&fileObject->File()) : nullptr;
@@ -12,6 +16,7 @@ bool DoFileCommand(TVelScript& script, int32_t code, TArgumentList& arguments, T
     LogScriptError("file command on an object without a name=value file: ", object.Name());
     return true;
   }
+  if (!KnowsCommand(kFileWords, code)) return false;
   const std::string& item1 = ArgumentItem(arguments, 1);
   const auto answer = [&](const std::string& text) {
     ClearResults(script);

@@ -129,8 +129,12 @@ std::optional<std::string> FormatScriptValue(std::string_view format, const TRet
   return result;
 }
 
+constexpr std::string_view kFormatWords[] = {"fmt"};
+
+TCommandWords FormatCommandWords() { return kFormatWords; }
+
 bool DoFormatCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
-  if (code != CommandCodeOf("fmt")) return false;
+  if (!KnowsCommand(kFormatWords, code)) return false;
   std::string joined;
   for (size_t i = 1; i < arguments.size(); i += 2) {
     if (arguments[i].empty()) continue;

@@ -34,7 +34,12 @@ void StoreHeader(TVelScript& script, const TVelSaveData& save) {
 
 } // namespace
 
+constexpr std::string_view kGameDataWords[] = {"s", "l", "d", "g", "gd"};
+
+TCommandWords GameDataCommandWords() { return kGameDataWords; }
+
 bool DoGameDataCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kGameDataWords, code)) return false;
   const bool save = code == CommandCodeOf("s");
   const bool load = code == CommandCodeOf("l");
   const bool remove = code == CommandCodeOf("d");

@@ -80,7 +80,13 @@ std::optional<int32_t> ExistenceTest(TVelScript& script, int32_t code, const TAr
 
 } // namespace
 
+constexpr std::string_view kVariableWords[] = {
+    "var", "gvar", "svar", "del", "init", "cal", "scp", "swap", "fobj", "vexs", "fexs", "lexs"};
+
+TCommandWords VariableCommandWords() { return kVariableWords; }
+
 bool DoVariableCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
+  if (!KnowsCommand(kVariableWords, code)) return false;
   TVelCalculation& calculation = script.Calculation();
   const int depth = script.RoutineDepth();
   switch (code) {
@@ -127,7 +133,12 @@ bool DoVariableCommand(TVelScript& script, int32_t code, TArgumentList& argument
   return false;
 }
 
+constexpr std::string_view kScriptLinkWords[] = {"thrd", "srct", "vget", "vset", "dout", "dbrk", "ddlg"};
+
+TCommandWords ScriptLinkCommandWords() { return kScriptLinkWords; }
+
 bool DoScriptLinkCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
+  if (!KnowsCommand(kScriptLinkWords, code)) return false;
   switch (code) {
   case CommandCodeOf("thrd"): {
     const int32_t target = EvalInt(script, ArgumentItem(arguments, 1));

@@ -45,7 +45,15 @@ int32_t MaskArgument(TVelScript& script, const std::string& argument) {
 
 } // namespace
 
+constexpr std::string_view kImageWords[] = {
+    "l", "?l", "i", "e", "?e", "d", "p", "?p", "a", "?a", "alg", "?alg", "m", "?m", "mm", "?mm", "ds", "ss", "sp",
+    "?sp", "fr", "lst", "?lst", "lsk", "?lsk", "flt", "?flt", "tmp", "?tmp", "sc", "?sc", "dc", "?dc", "in", "?in",
+    "out", "?out", "ui", "?ui", "us", "?us", "?wh"};
+
+TCommandWords ImageCommandWords() { return kImageWords; }
+
 bool DoImageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageLib& image) {
+  if (!KnowsCommand(kImageWords, code)) return false;
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
   case CommandCodeOf("l"):

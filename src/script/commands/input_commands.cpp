@@ -7,7 +7,13 @@
 
 namespace vel {
 
+constexpr std::string_view kInputWords[] = {
+    "k", "kl", "sk", "mp", "smp", "mw", "sc", "ms", "mh", "gbc", "gsc", "bs", "bsv", "?bsv"};
+
+TCommandWords InputCommandWords() { return kInputWords; }
+
 bool DoInputCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kInputWords, code)) return false;
   TInput* input = script.Input();
   TScriptStateRecord& state = script.State();
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };

@@ -25,7 +25,7 @@ struct TObjectFactories {
   // The name=value file of a "file" object.
   std::function<std::unique_ptr<TNameValueFile>(TVelScript& script)> NameValueFile;
   // An instance of the plug-in class of that name; null when no plug-in offers it.
-  std::function<std::unique_ptr<TPlugInInstance>(TVelScript& script, std::string_view className)> PlugIn;
+  std::function<std::unique_ptr<TScriptObjectClass>(TVelScript& script, std::string_view className)> PlugIn;
 };
 
 // Fills the command set with the general commands, the handlers of the

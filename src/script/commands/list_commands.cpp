@@ -52,9 +52,16 @@ std::string Joined(const std::vector<std::string>& lines, std::string_view separ
 
 } // namespace
 
+constexpr std::string_view kStringListWords[] = {
+    "a", "aa", "ad", "s", "?s", "?n", "v", "?v", "d", "dd", "c", "?c", "i", "sw", "sort", "idx", "idxn", "txt", "l",
+    "stf", "asn"};
+
+TCommandWords StringListCommandWords() { return kStringListWords; }
+
 bool DoStringListCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
   auto* list = dynamic_cast<TVelObjectDataStringList*>(&object);
   if (!list) return false;
+  if (!KnowsCommand(kStringListWords, code)) return false;
   std::vector<std::string>& lines = list->Lines();
   const std::string& item1 = ArgumentItem(arguments, 1);
   const auto text = [&](size_t n) { return EvalText(script, ArgumentItem(arguments, n)); };

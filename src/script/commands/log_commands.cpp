@@ -3,7 +3,12 @@
 
 namespace vel {
 
+constexpr std::string_view kLogWords[] = {"i", "o", "t"};
+
+TCommandWords LogCommandWords() { return kLogWords; }
+
 bool DoLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kLogWords, code)) return false;
   const bool evaluated = code == CommandCodeOf("o");
   if (code == CommandCodeOf("i")) {
     script.Backlog().Clear();

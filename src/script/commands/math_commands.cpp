@@ -20,7 +20,13 @@ int32_t ScriptArcTan(int32_t x, int32_t y) {
 
 } // namespace
 
+constexpr std::string_view kMathWords[] = {
+    "abs", "sqr", "sqrt", "pow", "sin", "cos", "tan", "atan", "rnd", "min", "max"};
+
+TCommandWords MathCommandWords() { return kMathWords; }
+
 bool DoMathCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kMathWords, code)) return false;
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   const auto answer = [&](int32_t value) { AnswerInts(script, {value}); };
   // Every integer result goes through 64 bits or extended precision and is

@@ -7,8 +7,15 @@
 
 namespace vel {
 
+constexpr std::string_view kMessageWords[] = {
+    "t", "o", "n", "tp", "?tp", "w", "cc", "mc", "?mc", "lg", "gt", "ac", "wf", "wv", "sk", "sv", "agc", "ls", "ap",
+    "?ap", "as", "?as", "ns", "?ns", "nsw", "?nsw", "ts"};
+
+TCommandWords MessageCommandWords() { return kMessageWords; }
+
 bool DoMessageCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TMessageLib& window) {
   if (DoImageCommand(script, code, arguments, window)) return true;
+  if (!KnowsCommand(kMessageWords, code)) return false;
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
   case CommandCodeOf("t"):

@@ -70,7 +70,13 @@ std::string SystemInfoText(std::string_view key) {
 
 } // namespace
 
+constexpr std::string_view kMiscWords[] = {
+    "tgt", "id", "crc", "code", "efn", "efe", "exp", "cfe", "gfe", "gcd", "gsf", "glpk", "info", "ptof", "exct"};
+
+TCommandWords MiscCommandWords() { return kMiscWords; }
+
 bool DoMiscCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kMiscWords, code)) return false;
   const std::string& item1 = ArgumentItem(arguments, 1);
   const auto text = [&](size_t n) { return EvalText(script, ArgumentItem(arguments, n)); };
   const auto answerText = [&](std::string value) {

@@ -6,7 +6,13 @@
 
 namespace vel {
 
+constexpr std::string_view kMovieWords[] = {
+    "l", "?l", "p", "?p", "s", "i", "v", "?v", "pp", "?pp", "ss", "?ss", "sk", "?sk", "tt"};
+
+TCommandWords MovieCommandWords() { return kMovieWords; }
+
 bool DoMovieCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kMovieWords, code)) return false;
   // Without a player every command is taken and does nothing, as with the
   // movie decoder switched off.
   TVelDirectShowPlayer* player = script.Movie().Player();

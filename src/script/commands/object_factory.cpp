@@ -49,7 +49,7 @@ std::unique_ptr<TVelObjectDataCustom> CreateObjectByKind(TVelScript& script, con
                                                          std::string_view kindWord, std::string_view name) {
   const std::optional<ObjectKind> kind = FindObjectKind(SJISLowerCase(kindWord));
   if (!kind) {
-    std::unique_ptr<TPlugInInstance> instance = factories.PlugIn ? factories.PlugIn(script, kindWord) : nullptr;
+    std::unique_ptr<TScriptObjectClass> instance = factories.PlugIn ? factories.PlugIn(script, kindWord) : nullptr;
     if (!instance) return nullptr;
     return std::make_unique<TVelObjectDataDLLObject>(std::string(name), std::move(instance));
   }

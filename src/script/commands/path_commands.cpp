@@ -17,7 +17,12 @@ std::string StoredDirectory(std::string directory) {
 
 } // namespace
 
+constexpr std::string_view kPathWords[] = {"a", "d", "i", "lk", "?lk"};
+
+TCommandWords PathCommandWords() { return kPathWords; }
+
 bool DoPathCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kPathWords, code)) return false;
   TVelPath& path = script.OwnerScript().Path();
   const std::string& argument = ArgumentItem(arguments, 1);
   switch (code) {

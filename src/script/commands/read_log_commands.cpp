@@ -29,7 +29,12 @@ bool DoReadLogCommand(TVelScript& script, int32_t code, const TArgumentList& arg
 
 } // namespace
 
+constexpr std::string_view kFileLogWords[] = {"a", "d", "i", "lk", "?lk", "cc", "s", "g"};
+
+TCommandWords FileLogCommandWords() { return kFileLogWords; }
+
 bool DoFileLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kFileLogWords, code)) return false;
   TFileRecorder& recorder = script.FileRecorder();
   const std::string& argument = ArgumentItem(arguments, 1);
   switch (code) {
@@ -55,7 +60,12 @@ bool DoFileLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments
   }
 }
 
+constexpr std::string_view kSkipLogWords[] = {"i", "k", "lk", "?lk", "cc", "s", "g"};
+
+TCommandWords SkipLogCommandWords() { return kSkipLogWords; }
+
 bool DoSkipLogCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kSkipLogWords, code)) return false;
   switch (code) {
   case CommandCodeOf("i"):
     script.SetLineRecordingSuspended(false);

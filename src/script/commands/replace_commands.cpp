@@ -3,7 +3,12 @@
 
 namespace vel {
 
+constexpr std::string_view kReplaceWords[] = {"a", "d", "i", "lk", "?lk", "et", "nt"};
+
+TCommandWords ReplaceCommandWords() { return kReplaceWords; }
+
 bool DoReplaceCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kReplaceWords, code)) return false;
   TVelReader& reader = script.OwnerScript().Reader();
   const std::string& argument = ArgumentItem(arguments, 1);
   switch (code) {

@@ -59,5 +59,8 @@ constexpr int32_t kSoundKindSE = 2;
 // The handlers of the "snd" (stream channel) and "dsnd" (effect channel)
 // kinds, working on the channels of `sound`.
 void InstallSoundCommands(TScriptCommandSet& commands, TSound& sound);
+// The words of those two kinds.
+TCommandWords SoundCommandWords();
+TCommandWords DirectSoundCommandWords();
 
 } // namespace vel

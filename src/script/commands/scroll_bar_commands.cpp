@@ -66,7 +66,14 @@ bool DoBothImagesCommand(TVelScript& script, int32_t code, TArgumentList& argume
 
 } // namespace
 
+constexpr std::string_view kScrollBarWords[] = {
+    "l", "?l", "i", "p", "?p", "e", "d", "?e", "v", "?v", "mv", "?mv", "in", "?in", "out", "?out", "ui", "?ui", "us",
+    "?us", "sc", "?sc", "dc", "?dc"};
+
+TCommandWords ScrollBarCommandWords() { return kScrollBarWords; }
+
 bool DoScrollBarCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TImageScrollBar& bar) {
+  if (!KnowsCommand(kScrollBarWords, code)) return false;
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
   case CommandCodeOf("l"):

@@ -29,8 +29,12 @@ void SetEqualizer(TVelScript& script, TSSound& streams, int ch, const TArgumentL
   streams.SetEQ7(ch, gains, 0);
 }
 
+constexpr std::string_view kSoundWords[] = {
+    "l", "?l", "p", "?p", "s", "i", "v", "?v", "t", "?t", "sk", "?sk", "tt", "sv", "agc", "?agc", "eq"};
+
 bool DoSoundCommand(TSSound& streams, TVelScript& script, int32_t code, TArgumentList& arguments,
                     TVelObjectDataCustom& object) {
+  if (!KnowsCommand(kSoundWords, code)) return false;
   const int ch = Channel(object);
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
@@ -101,8 +105,11 @@ bool DoSoundCommand(TSSound& streams, TVelScript& script, int32_t code, TArgumen
   }
 }
 
+constexpr std::string_view kDirectSoundWords[] = {"l", "?l", "p", "?p", "s", "i", "v", "?v"};
+
 bool DoDirectSoundCommand(TDSound& effects, TVelScript& script, int32_t code, TArgumentList& arguments,
                           TVelObjectDataCustom& object) {
+  if (!KnowsCommand(kDirectSoundWords, code)) return false;
   const int ch = Channel(object);
   const bool valid = effects.ValidChannel(ch);
   switch (code) {
@@ -142,6 +149,10 @@ bool DoDirectSoundCommand(TDSound& effects, TVelScript& script, int32_t code, TA
 }
 
 } // namespace
+
+TCommandWords SoundCommandWords() { return kSoundWords; }
+
+TCommandWords DirectSoundCommandWords() { return kDirectSoundWords; }
 
 void InstallSoundCommands(TScriptCommandSet& commands, TSound& sound) {
   commands.Kinds[static_cast<size_t>(ObjectKind::Sound)] =

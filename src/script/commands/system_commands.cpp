@@ -167,7 +167,19 @@ bool QueryTexts(TVelScript& script, TVelScript& target, int32_t code) {
 
 } // namespace
 
+// The request words first, then the state words and the queries.
+constexpr std::string_view kSystemWords[] = {
+    "e", "ee", "m", "h", "rr", "r", "s", "l", "c", "qs", "ql", "rsr", "fm", "p", "?p", "lk", "?lk", "lkc", "?lkc",
+    "ckc", "?ckc", "in", "?in", "out", "?out", "run", "?run", "ap", "?ap", "n", "?n", "sr", "?sr", "ss", "?ss", "lf",
+    "sf", "mf", "hf", "v", "?v", "skp"};
+
+TCommandWords SystemCommandWords() { return kSystemWords; }
+
 bool DoSystemCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kSystemWords, code)) {
+    LogScriptError("未定義の命令です：(sys)/", ArgumentItem(arguments, 0));
+    return false;
+  }
   for (const TRequestCommand& command : kRequestCommands) {
     if (command.code != code) continue;
     const std::string& labelArgument = ArgumentItem(arguments, 1);

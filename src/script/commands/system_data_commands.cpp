@@ -3,7 +3,12 @@
 
 namespace vel {
 
+constexpr std::string_view kSystemDataWords[] = {"i", "l", "s"};
+
+TCommandWords SystemDataCommandWords() { return kSystemDataWords; }
+
 bool DoSystemDataCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom&) {
+  if (!KnowsCommand(kSystemDataWords, code)) return false;
   TVelScript& target = script.OwnerScript();
   switch (code) {
   case CommandCodeOf("i"):

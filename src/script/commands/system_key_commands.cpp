@@ -4,6 +4,10 @@
 
 namespace vel {
 
+constexpr std::string_view kSystemKeyWords[] = {"a", "d", "i", "lk", "?lk"};
+
+TCommandWords SystemKeyCommandWords() { return kSystemKeyWords; }
+
 // The hot keys of the host script while the use-host flag is set, else the script's own.
 bool DoSystemKeyCommand(TVelScript& script, int32_t code, TArgumentList& arguments, TVelObjectDataCustom& object) {
   auto* keys = dynamic_cast<TVelSystemKey*>(&script.OwnerScript().SystemKeys());
@@ -11,6 +15,7 @@ bool DoSystemKeyCommand(TVelScript& script, int32_t code, TArgumentList& argumen
     LogScriptError("hot-key command without a hot-key list: ", object.Name());
     return true;
   }
+  if (!KnowsCommand(kSystemKeyWords, code)) return false;
   const auto item = [&](size_t n) { return EvalInt(script, ArgumentItem(arguments, n)); };
   switch (code) {
   case CommandCodeOf("a"):

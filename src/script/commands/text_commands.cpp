@@ -105,7 +105,13 @@ std::optional<std::string> TextFunction(TVelScript& script, int32_t code, const 
 
 } // namespace
 
+constexpr std::string_view kTextWords[] = {
+    "len", "hlen", "pos", "hpos", "copy", "cpy", "hcpy", "rep", "trim", "upc", "lowc", "zenc", "hanc", "div"};
+
+TCommandWords TextCommandWords() { return kTextWords; }
+
 bool DoTextCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
+  if (!KnowsCommand(kTextWords, code)) return false;
   if (const auto number = IntegerFunction(script, code, arguments)) {
     ClearResults(script);
     SetResultInt(script, 0, *number);
@@ -126,7 +132,12 @@ bool DoTextCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
   return true;
 }
 
+constexpr std::string_view kRegExpWords[] = {"bmat", "bspl", "bsub", "btra"};
+
+TCommandWords RegExpCommandWords() { return kRegExpWords; }
+
 bool DoRegExpCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
+  if (!KnowsCommand(kRegExpWords, code)) return false;
   const bool match = code == CommandCodeOf("bmat");
   const bool split = code == CommandCodeOf("bspl");
   const bool subst = code == CommandCodeOf("bsub");

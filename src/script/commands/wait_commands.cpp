@@ -60,7 +60,13 @@ void ClickWait(TVelScript& script, const TArgumentList& arguments) {
 
 } // namespace
 
+constexpr std::string_view kWaitWords[] = {
+    "wait", "clk", "time", "sndt", "wav", "msg", "btn", "stop", "play", "draw"};
+
+TCommandWords WaitCommandWords() { return kWaitWords; }
+
 bool DoWaitCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
+  if (!KnowsCommand(kWaitWords, code)) return false;
   arguments.resize(std::max<size_t>(arguments.size(), kMinArguments));
   TScriptRoutine& routine = script.CurrentRoutine();
   switch (code) {

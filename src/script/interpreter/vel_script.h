@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,17 @@ constexpr int32_t CommandCodeOf(std::string_view word) {
   uint32_t code = 0;
   for (size_t i = 0; i < word.size(); ++i) code |= static_cast<uint32_t>(static_cast<uint8_t>(word[i])) << (8 * i);
   return static_cast<int32_t>(code);
+}
+
+// The words one command handler takes, as a script writes them (lower case).
+// A handler refuses every word outside its table, so the table is the list of
+// its commands.
+using TCommandWords = std::span<const std::string_view>;
+
+constexpr bool KnowsCommand(TCommandWords words, int32_t code) {
+  for (std::string_view word : words)
+    if (CommandCodeOf(word) == code) return true;
+  return false;
 }
 
 // Script times may be as large as an int32 holds, so their sums and
@@ -78,6 +90,8 @@ enum class SystemAction : uint8_t {
 
 // The action named by a word (lower-cased first, exact match); None for any other word.
 SystemAction SystemActionFromWord(std::string_view word);
+// Every word SystemActionFromWord knows, lower case.
+std::vector<std::string_view> SystemActionWords();
 
 // How the player steers the script.
 enum class ScriptInputMode : uint8_t {
@@ -332,6 +346,10 @@ public:
   void ExecuteCommandString(std::string_view text);
   bool DoFlowCommand(int32_t code, TArgumentList& arguments);
   bool DoJumpCommand(int32_t code, TArgumentList& arguments);
+  // The words of the flow commands (\if ... \fi, \for ... \next, \case ...
+  // \end) and of the jumps (\go, \sub, \ret ...).
+  static TCommandWords FlowCommandWords();
+  static TCommandWords JumpCommandWords();
   bool CheckLabelLine(const std::string& item0);
   // The general commands, through the registered handler.
   bool DoGeneralCommand(int32_t code, TArgumentList& arguments);

@@ -217,38 +217,50 @@ bool IsTrackedLabel(std::string_view name) {
   return name.size() > 2 && name.substr(0, 2) == "@@" && name[2] != '!';
 }
 
+namespace {
+
+// The words of the system actions a hot key or a system button names.
+constexpr std::pair<std::string_view, SystemAction> kActionWords[] = {
+    {"click", SystemAction::Click},
+    {"keyclick", SystemAction::KeyClick},
+    {"skipclick", SystemAction::SkipClick},
+    {"menu", SystemAction::Menu},
+    {"log", SystemAction::Log},
+    {"screen", SystemAction::Screen},
+    {"reset", SystemAction::Reset},
+    {"exit", SystemAction::Exit},
+    {"load", SystemAction::Load},
+    {"save", SystemAction::Save},
+    {"view", SystemAction::View},
+    {"config", SystemAction::Config},
+    {"minimize", SystemAction::Minimize},
+    {"auto", SystemAction::Auto},
+    {"skip", SystemAction::Skip},
+    {"logskip", SystemAction::LogSkip},
+    {"sceneskipload", SystemAction::SceneSkipLoad},
+    {"sceneskipnoload", SystemAction::SceneSkipNoLoad},
+    {"quicksave", SystemAction::QuickSave},
+    {"quickload", SystemAction::QuickLoad},
+    {"selectload", SystemAction::SelectLoad},
+    {"scenereturn", SystemAction::SceneReturn},
+    {"selectleft", SystemAction::SelectLeft},
+    {"selectright", SystemAction::SelectRight},
+    {"selectup", SystemAction::SelectUp},
+    {"selectdown", SystemAction::SelectDown},
+    {"custom", SystemAction::Custom},
+};
+
+} // namespace
+
+std::vector<std::string_view> SystemActionWords() {
+  std::vector<std::string_view> words;
+  for (const auto& [word, action] : kActionWords) words.push_back(word);
+  return words;
+}
+
 SystemAction SystemActionFromWord(std::string_view word) {
-  static constexpr std::pair<std::string_view, SystemAction> kWords[] = {
-      {"click", SystemAction::Click},
-      {"keyclick", SystemAction::KeyClick},
-      {"skipclick", SystemAction::SkipClick},
-      {"menu", SystemAction::Menu},
-      {"log", SystemAction::Log},
-      {"screen", SystemAction::Screen},
-      {"reset", SystemAction::Reset},
-      {"exit", SystemAction::Exit},
-      {"load", SystemAction::Load},
-      {"save", SystemAction::Save},
-      {"view", SystemAction::View},
-      {"config", SystemAction::Config},
-      {"minimize", SystemAction::Minimize},
-      {"auto", SystemAction::Auto},
-      {"skip", SystemAction::Skip},
-      {"logskip", SystemAction::LogSkip},
-      {"sceneskipload", SystemAction::SceneSkipLoad},
-      {"sceneskipnoload", SystemAction::SceneSkipNoLoad},
-      {"quicksave", SystemAction::QuickSave},
-      {"quickload", SystemAction::QuickLoad},
-      {"selectload", SystemAction::SelectLoad},
-      {"scenereturn", SystemAction::SceneReturn},
-      {"selectleft", SystemAction::SelectLeft},
-      {"selectright", SystemAction::SelectRight},
-      {"selectup", SystemAction::SelectUp},
-      {"selectdown", SystemAction::SelectDown},
-      {"custom", SystemAction::Custom},
-  };
   const std::string lower = SJISLowerCase(word);
-  for (const auto& [text, action] : kWords) {
+  for (const auto& [text, action] : kActionWords) {
     if (lower == text) return action;
   }
   return SystemAction::None;

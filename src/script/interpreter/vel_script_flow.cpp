@@ -9,6 +9,8 @@ namespace vel {
 
 namespace {
 
+constexpr std::string_view kFlowWords[] = {"if", "for", "case", "ans", "else", "then", "fi", "next", "end"};
+
 constexpr int32_t kIf = CommandCodeOf("if");
 constexpr int32_t kFor = CommandCodeOf("for");
 constexpr int32_t kCase = CommandCodeOf("case");
@@ -97,8 +99,11 @@ bool TVelScript::CloseBlock() {
   }
 }
 
+TCommandWords TVelScript::FlowCommandWords() { return kFlowWords; }
+
 bool TVelScript::DoFlowCommand(int32_t code, TArgumentList& arguments) {
   const bool skipping = CurrentRoutineSkipping();
+  if (!KnowsCommand(kFlowWords, code)) return skipping;
   TScriptRoutine& routine = CurrentRoutine();
   TScriptBlock* top = routine.LastBlock();
 

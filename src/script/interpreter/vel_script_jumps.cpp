@@ -9,6 +9,8 @@ namespace vel {
 
 namespace {
 
+constexpr std::string_view kJumpWords[] = {"go", "jmp", "sub", "ret", "brk", "cnt"};
+
 constexpr int32_t kGo = CommandCodeOf("go");
 constexpr int32_t kJmp = CommandCodeOf("jmp");
 constexpr int32_t kSub = CommandCodeOf("sub");
@@ -35,7 +37,10 @@ void TVelScript::TrimLocals(int routineCountBefore) {
   if (thread_.Count() != routineCountBefore) calculation_->GetLocalSpace().DeleteDeeperThan(RoutineDepth());
 }
 
+TCommandWords TVelScript::JumpCommandWords() { return kJumpWords; }
+
 bool TVelScript::DoJumpCommand(int32_t code, TArgumentList& arguments) {
+  if (!KnowsCommand(kJumpWords, code)) return false;
   const int routinesBefore = thread_.Count();
 
   if (code == kSub && thread_.Count() >= kMaxRoutines) {

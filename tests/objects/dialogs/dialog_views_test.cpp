@@ -8,6 +8,7 @@
 #include "platform/gtk_form.h"
 #include "platform/native_forms.h"
 #include "platform/sjis.h"
+#include "support/gtk_keys.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,29 @@ protected:
   std::function<void(GtkWindow*)> act_;
   int ticks_ = 0;
   int closed_ = 0;
+  // A window still open a second later is closed by its close box, so a test
+  // whose key was ignored fails instead of hanging.
+  void WatchForAWindowLeftOpen() { watch_ = g_timeout_add(1000, &DialogViews::CloseLeftOpen, this); }
+  void StopWatching() {
+    if (watch_) g_source_remove(watch_);
+    watch_ = 0;
+  }
+  static gboolean CloseLeftOpen(gpointer data) {
+    auto* self = static_cast<DialogViews*>(data);
+    self->watch_ = 0;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next)
+      if (gtk_window_get_modal(GTK_WINDOW(item->data)) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+        self->escapeIgnored_ = true;
+        gtk_window_close(GTK_WINDOW(item->data));
+      }
+    g_list_free(windows);
+    return G_SOURCE_REMOVE;
+  }
+
   bool shotTaken_ = false;
+  bool escapeIgnored_ = false;
+  guint watch_ = 0;
 };
 
 TEST_F(DialogViews, TextInputTakesTheTypedNameOnOk) {
@@ -143,6 +166,22 @@ TEST_F(DialogViews, TextInputClosedByItsCloseBoxKeepsTheTypedText) {
   EXPECT_FALSE(model.Confirmed());
   EXPECT_EQ(model.Typed(), "アヤ");
   EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(DialogViews, EscapeClosesTheTextInputAsItsCloseBoxDoes) {
+  TTextInputModel model(Sjis("名前"), "", "", -1);
+  WhenShown("text_input_escape", [this](GtkWindow* window) {
+    GtkWidget* edit = FindNamed(GTK_WIDGET(window), "edit");
+    ASSERT_NE(edit, nullptr);
+    gtk_entry_set_text(GTK_ENTRY(edit), "アヤ");
+    test::PressKey(GTK_WIDGET(window), GDK_KEY_Escape);
+    WatchForAWindowLeftOpen();
+  });
+  EXPECT_EQ(RunForm(model, "text input dialog", 0, ShowTextInputView), 0);
+  StopWatching();
+  EXPECT_FALSE(escapeIgnored_) << "Escape left the window open";
+  EXPECT_FALSE(model.Confirmed());
+  EXPECT_EQ(model.Typed(), "アヤ");
 }
 
 TEST_F(DialogViews, SimpleInputConfirmsWithEnter) {

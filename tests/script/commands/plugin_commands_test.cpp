@@ -16,7 +16,7 @@ struct TPlugInSide {
   std::function<int32_t(VelPluginExchange&)> reply = [](VelPluginExchange&) { return 1; };
 };
 
-class TFakeInstance final : public TPlugInInstance {
+class TFakeInstance final : public TScriptObjectClass {
 public:
   explicit TFakeInstance(TPlugInSide& side) : side_(side) {}
   void Reset() override {}
@@ -36,7 +36,7 @@ class PluginCommands : public test::CommandTest {
 protected:
   void SetUp() override {
     TObjectFactories factories;
-    factories.PlugIn = [this](TVelScript&, std::string_view className) -> std::unique_ptr<TPlugInInstance> {
+    factories.PlugIn = [this](TVelScript&, std::string_view className) -> std::unique_ptr<TScriptObjectClass> {
       if (className != "Calc") return nullptr;
       return std::make_unique<TFakeInstance>(side_);
     };

@@ -1,5 +1,5 @@
-#include "objects/plugin_library.h"
-#include "objects/plugin_host.h"
+#include "objects/script_object_dll.h"
+#include "objects/vel_dll_custom_object.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST_F(PlugInTest, LibraryCallsItsEntriesInOrderAndDestroysInstancesBeforeFinali
   const auto file = PlugInFile("DLL\\calc.so", folder_.Path(), true, reason);
   ASSERT_TRUE(file) << reason;
   {
-    TPlugInLibrary library(*file, "Calc");
+    TScriptObjectDLL library(*file, "Calc");
     EXPECT_EQ(library.ClassName(), "calc");
     auto first = library.Create();
     auto second = library.Create();
@@ -69,7 +69,7 @@ TEST_F(PlugInTest, LibraryCallsItsEntriesInOrderAndDestroysInstancesBeforeFinali
 TEST_F(PlugInTest, LongCommandsAreCutAtACharacterBoundaryAndAnswersComeBackInTheRecord) {
   Install("calc.so");
   std::string reason;
-  TPlugInLibrary library(*PlugInFile("calc.so", folder_.Path(), true, reason), "calc");
+  TScriptObjectDLL library(*PlugInFile("calc.so", folder_.Path(), true, reason), "calc");
   auto instance = library.Create();
   // 254 ASCII bytes then a two-byte character: it would end at byte 256.
   EXPECT_EQ(instance->Op(std::string(254, 'a') + "\x82\xA0" + "tail", 0), 0);
@@ -130,7 +130,7 @@ TEST_F(PlugInTest, LibraryLackingAnEntryIsRefusedWithItsName) {
   const auto file = PlugInFile("info.so", folder_.Path(), true, reason);
   ASSERT_TRUE(file) << reason;
   try {
-    TPlugInLibrary library(*file, "info");
+    TScriptObjectDLL library(*file, "info");
     FAIL();
   } catch (const EPlugInError& e) {
     EXPECT_EQ(std::string(e.what()), Sjis("関数(_DLLInitialize)の所得に失敗しました"));
@@ -155,9 +155,9 @@ TEST_F(PlugInTest, HostLoadsTheSlotsInOrderAndUnloadsThemInTheSameOrder) {
                                     {5, "DLL\\absent.so", "Absent"}});
   std::vector<std::string> lines;
   // The instances outlive the host: each library destroys its own before finalizing.
-  std::unique_ptr<TPlugInInstance> a, b;
+  std::unique_ptr<TScriptObjectClass> a, b;
   {
-    TPlugInHost host(config, folder_.Path(), true, [&](const std::string& line) { lines.push_back(line); });
+    TVelDLLCustomObject host(config, folder_.Path(), true, [&](const std::string& line) { lines.push_back(line); });
     ASSERT_EQ(host.Count(), 2u);
     EXPECT_EQ(host.Name(0), "first");
     EXPECT_EQ(host.Name(1), "second");
@@ -188,7 +188,7 @@ TEST_F(PlugInTest, HostSkipsEachRefusedSlotWithOneLineAndLoadsTheRest) {
   std::vector<std::string> lines;
   const auto report = [&](const std::string& line) { lines.push_back(line); };
   {
-    TPlugInHost host(config, folder_.Path(), true, report);
+    TVelDLLCustomObject host(config, folder_.Path(), true, report);
     ASSERT_EQ(host.Count(), 1u);
     EXPECT_EQ(host.Name(0), "calc");
     EXPECT_EQ(host.Create("game"), nullptr);
@@ -206,7 +206,7 @@ TEST_F(PlugInTest, HostSkipsEachRefusedSlotWithOneLineAndLoadsTheRest) {
   lines.clear();
   fs::remove(folder_.Path() / "plugin_events.txt");
   {
-    TPlugInHost host(config, folder_.Path(), false, report);
+    TVelDLLCustomObject host(config, folder_.Path(), false, report);
     EXPECT_EQ(host.Count(), 0u);
     EXPECT_EQ(host.Create("calc"), nullptr);
   }

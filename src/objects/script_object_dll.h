@@ -31,18 +31,18 @@ std::optional<std::filesystem::path> PlugInFile(std::string_view configured, con
 // A loaded plug-in library and its live instances. Every entry is resolved
 // before "_DLLInitialize" runs; going away destroys the instances still alive,
 // calls "_DLLFinalize" and unloads the library last.
-class TPlugInLibrary {
+class TScriptObjectDLL {
 public:
   // Throws EPlugInError.
-  TPlugInLibrary(const std::filesystem::path& file, std::string className);
-  ~TPlugInLibrary();
-  TPlugInLibrary(const TPlugInLibrary&) = delete;
-  TPlugInLibrary& operator=(const TPlugInLibrary&) = delete;
+  TScriptObjectDLL(const std::filesystem::path& file, std::string className);
+  ~TScriptObjectDLL();
+  TScriptObjectDLL(const TScriptObjectDLL&) = delete;
+  TScriptObjectDLL& operator=(const TScriptObjectDLL&) = delete;
 
   // The class name in lower case.
   const std::string& ClassName() const { return className_; }
   // A new instance ("ObjectCreate").
-  std::unique_ptr<TPlugInInstance> Create();
+  std::unique_ptr<TScriptObjectClass> Create();
   // "ObjectOP" with the command in a zero-filled 256-byte buffer, cut at a
   // character boundary; an empty command answers 0 without a call.
   int32_t Op(int32_t handle, std::string_view command, intptr_t argument);

@@ -1,4 +1,4 @@
-#include "objects/plugin_host.h"
+#include "objects/vel_dll_custom_object.h"
 
 #include "base/sjis_text.h"
 #include "platform/sjis.h"
@@ -17,7 +17,7 @@ std::string Readable(std::string_view sjis) {
 
 } // namespace
 
-TPlugInHost::TPlugInHost(const TSystemData& config, const std::filesystem::path& gameFolder, bool allowed,
+TVelDLLCustomObject::TVelDLLCustomObject(const TSystemData& config, const std::filesystem::path& gameFolder, bool allowed,
                          TReport report) {
   for (size_t slot = 0; slot < config.DLLObjectName.size(); ++slot) {
     const std::string& configured = config.DLLObjectName[slot];
@@ -26,7 +26,7 @@ TPlugInHost::TPlugInHost(const TSystemData& config, const std::filesystem::path&
     std::optional<std::filesystem::path> file = PlugInFile(configured, gameFolder, allowed, reason);
     if (file) {
       try {
-        libraries_.push_back(std::make_unique<TPlugInLibrary>(*file, config.DLLObjectClass[slot]));
+        libraries_.push_back(std::make_unique<TScriptObjectDLL>(*file, config.DLLObjectClass[slot]));
         continue;
       } catch (const EPlugInError& e) {
         reason = Readable(e.what());
@@ -39,13 +39,13 @@ TPlugInHost::TPlugInHost(const TSystemData& config, const std::filesystem::path&
   }
 }
 
-TPlugInHost::~TPlugInHost() {
-  for (std::unique_ptr<TPlugInLibrary>& library : libraries_) library.reset();
+TVelDLLCustomObject::~TVelDLLCustomObject() {
+  for (std::unique_ptr<TScriptObjectDLL>& library : libraries_) library.reset();
 }
 
-std::unique_ptr<TPlugInInstance> TPlugInHost::Create(std::string_view classKeyword) {
+std::unique_ptr<TScriptObjectClass> TVelDLLCustomObject::Create(std::string_view classKeyword) {
   const std::string name = SJISLowerCase(classKeyword);
-  for (const std::unique_ptr<TPlugInLibrary>& library : libraries_)
+  for (const std::unique_ptr<TScriptObjectDLL>& library : libraries_)
     if (library->ClassName() == name) return library->Create();
   return nullptr;
 }

@@ -1,4 +1,4 @@
-#include "objects/plugin_library.h"
+#include "objects/script_object_dll.h"
 
 #include <cstring>
 #include <system_error>
@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A plug-in instance bound to its library until one of them goes away.
-class TInstance final : public TPlugInInstance {
+class TInstance final : public TScriptObjectClass {
 public:
-  TInstance(TPlugInLibrary& library, std::weak_ptr<bool> alive, int32_t handle)
+  TInstance(TScriptObjectDLL& library, std::weak_ptr<bool> alive, int32_t handle)
       : library_(library), alive_(std::move(alive)), handle_(handle) {}
   ~TInstance() override {
     if (!alive_.expired()) library_.Destroy(handle_);
@@ -28,7 +28,7 @@ public:
   }
 
 private:
-  TPlugInLibrary& library_;
+  TScriptObjectDLL& library_;
   std::weak_ptr<bool> alive_;
   int32_t handle_;
 };
@@ -54,7 +54,7 @@ std::optional<fs::path> PlugInFile(std::string_view configured, const fs::path& 
   return fs::weakly_canonical(file, ec);
 }
 
-TPlugInLibrary::TPlugInLibrary(const fs::path& file, std::string className)
+TScriptObjectDLL::TScriptObjectDLL(const fs::path& file, std::string className)
     : library_(TLibrary::Open(file)), className_(SJISLowerCase(className)) {
   if (!library_) throw EPlugInError("Not Found ObjectDLL \r\n(" + file.filename().string() + ")");
   const auto entry = [this](const char* name, bool required) {
@@ -71,19 +71,19 @@ TPlugInLibrary::TPlugInLibrary(const fs::path& file, std::string className)
   initialize();
 }
 
-TPlugInLibrary::~TPlugInLibrary() {
+TScriptObjectDLL::~TScriptObjectDLL() {
   alive_.reset();
   while (!live_.empty()) Destroy(*live_.begin());
   finalize_();
 }
 
-std::unique_ptr<TPlugInInstance> TPlugInLibrary::Create() {
+std::unique_ptr<TScriptObjectClass> TScriptObjectDLL::Create() {
   const int32_t handle = create_();
   live_.insert(handle);
   return std::make_unique<TInstance>(*this, alive_, handle);
 }
 
-int32_t TPlugInLibrary::Op(int32_t handle, std::string_view command, intptr_t argument) {
+int32_t TScriptObjectDLL::Op(int32_t handle, std::string_view command, intptr_t argument) {
   if (command.empty() || !live_.contains(handle)) return 0;
   char buffer[256] = {};
   size_t length = 0;
@@ -96,11 +96,11 @@ int32_t TPlugInLibrary::Op(int32_t handle, std::string_view command, intptr_t ar
   return op_(handle, buffer, argument);
 }
 
-void TPlugInLibrary::Init(int32_t handle) {
+void TScriptObjectDLL::Init(int32_t handle) {
   if (live_.contains(handle)) init_(handle);
 }
 
-void TPlugInLibrary::Destroy(int32_t handle) {
+void TScriptObjectDLL::Destroy(int32_t handle) {
   if (live_.erase(handle)) destroy_(handle);
 }
 

@@ -1,0 +1,59 @@
+#include "imaging/image/argb_image.h"
+#include "shell/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a game's loose files are found: in the game folder itself, not in its
+// GameData folder beside the packs; scripts only in packs.
+class AssetLookup : public EngineTest {
+protected:
+  void WriteBmp(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    TARGB8888 image;
+    image.SetSize(8, 8);
+    TMemoryStream bytes;
+    image.SaveToStream(&bytes);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.Bytes().data()), static_cast<std::streamsize>(bytes.Bytes().size()));
+  }
+  // Runs a StartUp.s that loads the picture and then marks its end; the error lines.
+  std::vector<std::string> LoadPicture(const std::string& name) {
+    Boot({{"StartUp.s", "@@reset\n@@top\n\\var,img,a\n\\scp,a\n\\l,\"" + name +
+                            "\"\n\\gvar,int,end\n\\cal,end=1\n\\clk\n"}});
+    Frames(3);
+    std::vector<std::string> errors;
+    for (const std::string& line : ErrorLogLines())
+      if (line.rfind("[ERROR]", 0) == 0) errors.push_back(SjisToUtf8(line).value_or(line));
+    return errors;
+  }
+};
+
+TEST_F(AssetLookup, ALooseFileIsFoundInTheGameFolder) {
+  WriteBmp(folder_.Path() / "bg" / "loose.bmp");
+  EXPECT_EQ(LoadPicture("bg\\loose.bmp"), std::vector<std::string>{});
+  EXPECT_EQ(Text("end"), "1");
+}
+
+TEST_F(AssetLookup, ALooseFileInGameDataIsNotFound) {
+  WriteBmp(folder_.Path() / "GameData" / "bg" / "loose.bmp");
+  EXPECT_EQ(LoadPicture("bg\\loose.bmp"), std::vector<std::string>{"[ERROR]:\\l：画像にロードに失敗：bg\\loose.bmp"});
+}
+
+TEST_F(AssetLookup, AScriptIsNeverReadAsALooseFile) {
+  std::ofstream(folder_.Path() / "other.s", std::ios::binary) << "@@there\n\\clk\n";
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\sub,\"@@there\",\"other.s\"\n\\clk\n"}});
+  Frames(3);
+  ASSERT_FALSE(ErrorLogLines().empty());
+  EXPECT_EQ(SjisToUtf8(ErrorLogLines().front()).value_or(""), "[ERROR]:ScriptLoad:指定されたファイルが見つかりません:other.s");
+}
+
+} // namespace
+} // namespace vel::test

@@ -1,0 +1,4 @@
+# The buttons are written with the tests' ".b" writer and pictures drawn here.
+target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/abmp_writer.cpp)
+target_include_directories(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(${tname} PRIVATE vel_imaging)
