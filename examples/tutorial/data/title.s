@@ -1,0 +1,41 @@
+// The title screen: the night shore with the game's name, music, and two
+// buttons. The menu stays locked here, so a right click does nothing.
+@@title
+\scp,snd[0]
+\l,"bgm\theme.ogg"
+\p,1
+\var,img,bg
+\scp,bg
+\l,"bg\night.png"
+\p,0,0,0,0
+\e
+\var,msg,title
+\scp,title
+\ts,0,0,640,80
+\p,0,80,10,0
+\t,"[s,48,48][pc,The Lighthouse]"
+\e
+\var,btn,start
+\scp,start
+\l,"ui\button.b"
+\p,200,300,100,0
+\ts,16,6,224,38
+\t,"[s,24,24][pc,Start]"
+\ui,1
+\e
+\var,btn,quit
+\scp,quit
+\l,"ui\button.b"
+\p,200,356,100,0
+\ts,16,6,224,38
+\t,"[s,24,24][pc,Quit]"
+\ui,2
+\e
+\scp,eff
+\fdo,0,2,$ff000000,0
+\fdi,1000,2,0,0
+\btn
+\if,ResultBtnInt[0]==2
+\scp,sys
+\e
+\fi
