@@ -1,6 +1,7 @@
-// Ogg Vorbis files whose setup header is damaged inside its codebooks, with
-// every page checksum right: the decoder cannot be set up for them, and a
-// second attempt must never decode with what the first left half-built.
+// Damaged Ogg Vorbis files whose page checksums are all right, so that the
+// decoder reads what is damaged: setup headers whose codebooks cannot be
+// built (a second attempt must never decode with what the first left
+// half-built) and lengths no stream has.
 #include "devices/ogg_data.h"
 #include "devices/vorbis_file_dll.h"
 #include "support/ogg_fixture.h"
@@ -9,10 +10,13 @@
 
 #include <ogg/ogg.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -23,26 +27,41 @@ std::string DamagedCodebookFile() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The pages of a file, in order.
+std::vector<ogg_page> Pages(std::string& file) {
+  std::vector<ogg_page> pages;
+  for (size_t at = 0; at + 27 <= file.size();) {
+    auto* page = reinterpret_cast<unsigned char*>(file.data() + at);
+    ogg_page og{};
+    og.header = page;
+    og.header_len = 27 + page[26];
+    og.body = page + og.header_len;
+    for (int i = 0; i < page[26]; ++i) og.body_len += page[27 + i];
+    pages.push_back(og);
+    at += static_cast<size_t>(og.header_len + og.body_len);
+  }
+  return pages;
+}
+
 // The file with byte `at` of its second page's body (the comment and setup
 // headers) inverted and that page's checksum made right again.
 std::string WithSetupByteInverted(std::string file, size_t at) {
-  const size_t first = 27 + static_cast<uint8_t>(file[26]) + static_cast<uint8_t>(file[27]);
-  auto* page = reinterpret_cast<unsigned char*>(file.data() + first);
-  ogg_page og{};
-  og.header = page;
-  og.header_len = 27 + page[26];
-  og.body = page + og.header_len;
-  for (int i = 0; i < page[26]; ++i) og.body_len += page[27 + i];
-  if (at < static_cast<size_t>(og.body_len)) og.body[at] ^= 0xFF;
-  ogg_page_checksum_set(&og);
+  ogg_page setup = Pages(file)[1];
+  if (at < static_cast<size_t>(setup.body_len)) setup.body[at] ^= 0xFF;
+  ogg_page_checksum_set(&setup);
   return file;
 }
 
-size_t SetupPageBodyBytes(const std::string& file) {
-  const size_t first = 27 + static_cast<uint8_t>(file[26]) + static_cast<uint8_t>(file[27]);
-  size_t body = 0;
-  for (int i = 0; i < static_cast<uint8_t>(file[first + 26]); ++i) body += static_cast<uint8_t>(file[first + 27 + i]);
-  return body;
+size_t SetupPageBodyBytes(std::string file) { return static_cast<size_t>(Pages(file)[1].body_len); }
+
+// The headers of a one-link file alone, the page that ends them claiming
+// `granule` frames, its checksum right.
+std::string HeadersClaiming(std::string file, int64_t granule) {
+  std::vector<ogg_page> pages = Pages(file);
+  ogg_page& last = pages[1];
+  for (int i = 0; i < 8; ++i) last.header[6 + i] = static_cast<unsigned char>(static_cast<uint64_t>(granule) >> (8 * i));
+  ogg_page_checksum_set(&last);
+  return file.substr(0, static_cast<size_t>(last.body + last.body_len - pages[0].header));
 }
 
 // The calls of playback: open (which rewinds), pulls, a stop and a second
@@ -65,12 +84,12 @@ bool PlayAsMusicAndAsEffect(const std::string& file) {
   return opened;
 }
 
-class OggDamagedSetupTest : public ::testing::Test {
+class OggDamagedTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(LoadVorbisFileDLL("DLL\\wuvorbis.dll")); }
 };
 
-TEST_F(OggDamagedSetupTest, AFileWhoseCodebookCannotBeBuiltIsRefusedAtOpen) {
+TEST_F(OggDamagedTest, AFileWhoseCodebookCannotBeBuiltIsRefusedAtOpen) {
   const std::string file = DamagedCodebookFile();
   ASSERT_EQ(file.size(), 7485u);
   EXPECT_FALSE(PlayAsMusicAndAsEffect(file));
@@ -87,7 +106,7 @@ TEST_F(OggDamagedSetupTest, AFileWhoseCodebookCannotBeBuiltIsRefusedAtOpen) {
 // Inverting any byte of the setup header either leaves a file that plays or
 // one that is refused: mono files reach the same fault through another
 // residue decoder than stereo ones.
-TEST_F(OggDamagedSetupTest, EveryInvertedSetupByteEitherPlaysOrIsRefused) {
+TEST_F(OggDamagedTest, EveryInvertedSetupByteEitherPlaysOrIsRefused) {
   for (const test::TOggSpec& spec : {test::TOggSpec{22050, 1, 11025, {}, {}}, test::TOggSpec{44100, 2, 11025, {}, {}}}) {
     const std::string good = test::MakeOgg(spec);
     const size_t bytes = SetupPageBodyBytes(good);
@@ -103,7 +122,7 @@ TEST_F(OggDamagedSetupTest, EveryInvertedSetupByteEitherPlaysOrIsRefused) {
 // A stream that cannot seek meets a later link's setup only while reading:
 // the read that fails to set it up ends the stream, and so does every read
 // after it.
-TEST_F(OggDamagedSetupTest, AStreamThatCannotSeekEndsAtALinkWithADamagedSetup) {
+TEST_F(OggDamagedTest, AStreamThatCannotSeekEndsAtALinkWithADamagedSetup) {
   struct TSource {
     std::string bytes;
     size_t at = 0;
@@ -133,6 +152,25 @@ TEST_F(OggDamagedSetupTest, AStreamThatCannotSeekEndsAtALinkWithADamagedSetup) {
   // Seekable, the same chain is refused when it is opened.
   TOggData data(8192);
   EXPECT_FALSE(data.Open(std::make_unique<TMemoryStream>(source.bytes.data(), source.bytes.size())));
+}
+
+// Headers claiming nearly 2^63 frames: the lengths stay counts of bytes that
+// fit, and the whole-file decode refuses so long a sound.
+TEST_F(OggDamagedTest, ALengthNoStreamHasKeepsTheByteCountsWhole) {
+  const std::string first = test::MakeOgg({});
+  const std::string second = test::MakeChainedOgg({{}, {}}).substr(first.size());
+  for (const std::string& file : {HeadersClaiming(first, INT64_MAX - 4096),
+                                  HeadersClaiming(first, INT64_MAX / 2) + HeadersClaiming(second, INT64_MAX / 2)}) {
+    TOggData data(8192);
+    ASSERT_TRUE(data.Open(std::make_unique<TMemoryStream>(file.data(), file.size())));
+    EXPECT_GT(data.TotalBytes(), 0);
+    EXPECT_GE(data.OutputBytes(), data.TotalBytes());
+    EXPECT_TRUE(std::isfinite(data.TotalSeconds()));
+    data.Play(false);
+    data.Pull(4096);
+    TMemoryStream whole(file.data(), file.size());
+    EXPECT_EQ(DecodeOggToStream(whole), nullptr);
+  }
 }
 
 } // namespace
