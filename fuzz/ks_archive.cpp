@@ -21,8 +21,14 @@ void Extract(const uint8_t* data, size_t size, const std::string& id) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Large declared expanded sizes only cost time: the output is allocated up front.
-  for (size_t at = vel::kKsaHeaderSize + 8; at + 4 <= size; at += vel::kKsaEntrySize) {
+  // Large declared expanded sizes only cost time: the output is allocated up
+  // front. Only the entries the header declares have one; the bytes after
+  // them are entry data.
+  uint32_t count = 0;
+  if (size >= 12) std::memcpy(&count, data + 8, 4);
+  for (size_t entry = 0; entry < count; ++entry) {
+    const size_t at = vel::kKsaHeaderSize + entry * vel::kKsaEntrySize + 8;
+    if (at + 4 > size) break;
     uint32_t expanded = 0;
     std::memcpy(&expanded, data + at, 4);
     if (expanded > (1u << 20)) return 0;

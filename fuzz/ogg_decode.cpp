@@ -1,14 +1,17 @@
-// Decodes arbitrary bytes whole as an Ogg Vorbis file into an effect's static
-// wave (the decoder animations' key sounds use too), read from the start of a
-// stream left at its end. Nothing may crash or hang, and the wave holds the
-// PCM padded to a whole number of kilobytes, never shorter than 32768 bytes
-// nor longer than 256 MB.
+// Decodes arbitrary bytes, their Ogg pages sealed, whole as an Ogg Vorbis file
+// into an effect's static wave (the decoder animations' key sounds use too),
+// read from the start of a stream left at its end: the open, the rewind and
+// the reads of playback. Nothing may crash or hang, and the wave holds the PCM
+// padded to a whole number of kilobytes, never shorter than 32768 bytes nor
+// longer than 256 MB.
 #include "devices/effect_sound.h"
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
+#include "ogg_pages.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool loaded = vel::LoadVorbisFileDLL("DLL\\wuvorbis.dll");
@@ -16,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool initialized = device.Initialize();
   if (!loaded || !initialized) std::abort();
 
-  vel::TMemoryStream file(data, size);
+  const std::vector<uint8_t> sealed = vel::fuzz::WithSealedOggPages(data, size);
+  vel::TMemoryStream file(sealed.data(), sealed.size());
   file.SetPosition(file.Size());
   const auto wave = vel::LoadOggToWaveData(device, &file);
   if (!wave) return 0;

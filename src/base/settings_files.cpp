@@ -2,6 +2,8 @@
 
 #include "base/name_value_list.h"
 #include "base/number_text.h"
+#include "base/setting_ranges.h"
+#include "base/sjis_text.h"
 #include "base/split_text.h"
 #include "base/stream.h"
 #include "base/text_codes.h"
@@ -9,7 +11,9 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 namespace vel {
 namespace fs = std::filesystem;
@@ -35,54 +39,60 @@ TNameValueList LoadLines(TStream& stream) {
 
 enum class TIntForm { Decimal, HexColor, DropAt255, DropAt0 };
 
-// Walks the player settings in file order, handing each key with its field and
-// its default to `visit.Int` or `visit.Text`. Used with a const or non-const record.
+// Walks the player settings in file order, handing each key with its field,
+// its default and its legal range to `visit.Int` or `visit.Text`. Used with a
+// const or non-const record.
 template <typename Record, typename Visitor>
 void ForEachConfigKey(Record& c, Visitor&& visit) {
-  visit.Int("FullScreen", c.FullScreen, 0, TIntForm::Decimal);
-  visit.Int("SurfaceMemory", c.SurfaceMemory, 0, TIntForm::Decimal);
-  visit.Int("ColorMode", c.ColorMode, 1, TIntForm::Decimal);
-  visit.Int("UseGamePad", c.UseGamePad, 0, TIntForm::Decimal);
-  visit.Int("FPSLimit", c.FPSLimit, 40, TIntForm::Decimal);
-  visit.Int("StreamLength", c.StreamLength, 131072, TIntForm::Decimal);
-  visit.Int("Interlace", c.Interlace, 0, TIntForm::Decimal);
-  visit.Int("CacheSize", c.CacheSize, 0, TIntForm::Decimal);
-  visit.Int("MovieDecoder", c.MovieDecoder, 1, TIntForm::Decimal);
-  visit.Int("CRCCheck", c.CRCCheck, 1, TIntForm::Decimal);
-  visit.Int("TaskTrayMode", c.TaskTrayMode, 0, TIntForm::Decimal);
-  visit.Int("ForceDirectSoundMode", c.ForceDirectSoundMode, 0, TIntForm::Decimal);
+  const auto setting = [&](const char* key, int32_t TSystemData::*field, int32_t fallback) {
+    visit.Int(key, c.*field, fallback, TIntForm::Decimal, SettingRange(field));
+  };
+  setting("FullScreen", &TSystemData::FullScreen, 0);
+  setting("SurfaceMemory", &TSystemData::SurfaceMemory, 0);
+  setting("ColorMode", &TSystemData::ColorMode, 1);
+  setting("UseGamePad", &TSystemData::UseGamePad, 0);
+  setting("FPSLimit", &TSystemData::FPSLimit, 40);
+  setting("StreamLength", &TSystemData::StreamLength, 131072);
+  setting("Interlace", &TSystemData::Interlace, 0);
+  setting("CacheSize", &TSystemData::CacheSize, 0);
+  setting("MovieDecoder", &TSystemData::MovieDecoder, 1);
+  setting("CRCCheck", &TSystemData::CRCCheck, 1);
+  setting("TaskTrayMode", &TSystemData::TaskTrayMode, 0);
+  setting("ForceDirectSoundMode", &TSystemData::ForceDirectSoundMode, 0);
   for (int i = 0; i < kFontSlotCount; ++i) {
     auto& font = c.Font[static_cast<size_t>(i)];
     visit.Text(Indexed("Font", i, ".Name"), font.Name);
-    visit.Int(Indexed("Font", i, ".Style"), font.Style, 0, TIntForm::Decimal);
-    visit.Int(Indexed("Font", i, ".AA"), font.AA, 1, TIntForm::Decimal);
-    visit.Int(Indexed("Font", i, ".StyleColor"), font.StyleColor, 0, TIntForm::HexColor);
+    visit.Int(Indexed("Font", i, ".Style"), font.Style, 0, TIntForm::Decimal, SettingRange(&TFontSetting::Style));
+    visit.Int(Indexed("Font", i, ".AA"), font.AA, 1, TIntForm::Decimal, SettingRange(&TFontSetting::AA));
+    visit.Int(Indexed("Font", i, ".StyleColor"), font.StyleColor, 0, TIntForm::HexColor,
+              SettingRange(&TFontSetting::StyleColor));
   }
-  visit.Int("BGMVolume", c.BGMVolume, 255, TIntForm::Decimal);
-  visit.Int("VOICEVolume", c.VOICEVolume, 255, TIntForm::Decimal);
-  visit.Int("SEVolume", c.SEVolume, 255, TIntForm::Decimal);
-  visit.Int("BGMMute", c.BGMMute, 0, TIntForm::Decimal);
-  visit.Int("VOICEMute", c.VOICEMute, 0, TIntForm::Decimal);
-  visit.Int("SEMute", c.SEMute, 0, TIntForm::Decimal);
-  visit.Int("MessageSpeed", c.MessageSpeed, 20, TIntForm::Decimal);
-  visit.Int("MessageAlpha", c.MessageAlpha, 255, TIntForm::Decimal);
-  visit.Int("AutoPlayWaitTime", c.AutoPlayWaitTime, 100, TIntForm::Decimal);
-  visit.Int("AutoPlayClickTime", c.AutoPlayClickTime, 3000, TIntForm::Decimal);
-  visit.Int("TCPSockType", c.TCPSockType, 0, TIntForm::Decimal);
-  visit.Int("TCPProxyPort", c.TCPProxyPort, 0, TIntForm::Decimal);
+  setting("BGMVolume", &TSystemData::BGMVolume, 255);
+  setting("VOICEVolume", &TSystemData::VOICEVolume, 255);
+  setting("SEVolume", &TSystemData::SEVolume, 255);
+  setting("BGMMute", &TSystemData::BGMMute, 0);
+  setting("VOICEMute", &TSystemData::VOICEMute, 0);
+  setting("SEMute", &TSystemData::SEMute, 0);
+  setting("MessageSpeed", &TSystemData::MessageSpeed, 20);
+  setting("MessageAlpha", &TSystemData::MessageAlpha, 255);
+  setting("AutoPlayWaitTime", &TSystemData::AutoPlayWaitTime, 100);
+  setting("AutoPlayClickTime", &TSystemData::AutoPlayClickTime, 3000);
+  setting("TCPSockType", &TSystemData::TCPSockType, 0);
+  setting("TCPProxyPort", &TSystemData::TCPProxyPort, 0);
   visit.Text("TCPProxyHost", c.TCPProxyHost);
   visit.Text("TCPUserName", c.TCPUserName);
   visit.Text("TCPPassWord", c.TCPPassWord);
   for (int i = 0; i < kActorCount; ++i)
-    visit.Int(Indexed("ActorVolume", i), c.ActorVolume[static_cast<size_t>(i)], 255, TIntForm::DropAt255);
+    visit.Int(Indexed("ActorVolume", i), c.ActorVolume[static_cast<size_t>(i)], 255, TIntForm::DropAt255,
+              kActorVolumeRange);
   for (int i = 0; i < kActorCount; ++i)
-    visit.Int(Indexed("ActorMute", i), c.ActorMute[static_cast<size_t>(i)], 0, TIntForm::DropAt0);
+    visit.Int(Indexed("ActorMute", i), c.ActorMute[static_cast<size_t>(i)], 0, TIntForm::DropAt0, kActorMuteRange);
 }
 
 struct TConfigReader {
   const TNameValueList& lines;
-  void Int(const std::string& key, int32_t& field, int32_t fallback, TIntForm) {
-    field = StrToIntDef(lines.Value(key), fallback);
+  void Int(const std::string& key, int32_t& field, int32_t fallback, TIntForm, TIntRange range) {
+    field = range.Clamp(StrToIntDef(lines.Value(key), fallback));
   }
   void Text(const std::string& key, std::string& field) {
     field = lines.Value(key);
@@ -92,7 +102,7 @@ struct TConfigReader {
 
 struct TConfigWriter {
   TNameValueList& lines;
-  void Int(const std::string& key, int32_t value, int32_t, TIntForm form) {
+  void Int(const std::string& key, int32_t value, int32_t, TIntForm form, TIntRange) {
     switch (form) {
     case TIntForm::Decimal: lines.SetValue(key, std::to_string(value)); break;
     case TIntForm::HexColor: lines.SetValue(key, HexColor(value)); break;
@@ -113,6 +123,61 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
   std::string bytes(static_cast<size_t>(file->Size()), '\0');
   if (file->Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
   return bytes;
+}
+
+// The keys of the player settings, lower-cased.
+struct TKeyCollector {
+  std::unordered_set<std::string>& keys;
+  void Int(const std::string& key, int32_t, int32_t, TIntForm, TIntRange) { keys.insert(SJISLowerCase(key)); }
+  void Text(const std::string& key, const std::string&) { keys.insert(SJISLowerCase(key)); }
+};
+
+bool NamesASetting(const std::string& line) {
+  static const std::unordered_set<std::string> keys = [] {
+    std::unordered_set<std::string> collected;
+    const TSystemData record;
+    ForEachConfigKey(record, TKeyCollector{collected});
+    return collected;
+  }();
+  const size_t equals = line.find('=');
+  return equals != std::string::npos && keys.contains(SJISLowerCase(std::string_view(line).substr(0, equals)));
+}
+
+// A player settings file the engine wrote or a player edited is text: no NUL
+// nor other control byte but tab, CR and LF (an end-of-file mark may close
+// it), and, unless it is blank, at least one of its lines sets a setting.
+// Binary garbage and files of other kinds fail; unknown keys, comments and
+// stray lines beside the settings are kept as they are.
+bool IsSettingsText(std::string_view text) {
+  while (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
+  if (std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
+      }))
+    return false;
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
+  TNameValueList lines;
+  lines.SetText(text);
+  return std::any_of(lines.Lines().begin(), lines.Lines().end(), NamesASetting);
+}
+
+// A player settings file on disk.
+struct TSettingsText {
+  std::optional<fs::path> path;    // nothing when there is no such file
+  std::optional<std::string> text; // its text, when it can be read and is settings
+};
+
+TSettingsText ReadSettingsText(std::string_view fileName) {
+  TSettingsText file{ResolvePath(fileName), std::nullopt};
+  if (!file.path) return file;
+  auto bytes = ReadWholeFile(*file.path);
+  if (bytes && IsSettingsText(*bytes)) file.text = std::move(bytes);
+  return file;
+}
+
+void ReadConfigText(TSystemData& config, const std::string& text) {
+  TMemoryStream stream(text.data(), text.size());
+  ReadConfig(config, &stream);
 }
 
 } // namespace
@@ -177,31 +242,42 @@ void ReadVoiceData(TSystemData& config, TStream* stream) {
 }
 
 void LoadConfigFile(TSystemData& config, std::string_view fileName) {
-  const auto path = ResolvePath(fileName);
-  if (!path) return;
-  const auto bytes = ReadWholeFile(*path);
-  if (!bytes) return;
-  TMemoryStream stream(bytes->data(), bytes->size());
-  ReadConfig(config, &stream);
+  const TSettingsText file = ReadSettingsText(fileName);
+  if (!file.path) return;
+  if (file.text) {
+    ReadConfigText(config, *file.text);
+    return;
+  }
+  const TSettingsText backup = ReadSettingsText(std::string(fileName) + ".bak");
+  if (backup.text) ReadConfigText(config, *backup.text);
+  const std::string instead = backup.text ? backup.path->string() : std::string("the default settings");
+  std::fprintf(stderr, "vel: %s cannot be read as settings; using %s\n", file.path->string().c_str(), instead.c_str());
 }
 
 bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
   const auto target = ResolvePathForWrite(fileName);
   if (!target) return false;
   std::error_code ec;
-  std::string previous;
+  std::string previous; // the lines the new file keeps
   const bool exists = fs::exists(*target, ec);
+  bool backUp = false;
   if (exists) {
     auto bytes = ReadWholeFile(*target);
     if (!bytes) return false; // an unreadable file is left alone rather than replaced
-    previous = std::move(*bytes);
+    backUp = IsSettingsText(*bytes);
+    if (backUp) {
+      previous = std::move(*bytes);
+    } else if (auto backup = ReadSettingsText(std::string(fileName) + ".bak"); backup.text) {
+      // A damaged file never becomes the backup: the new one builds on the backup's lines.
+      previous = std::move(*backup.text);
+    }
   } else {
     fs::create_directories(target->parent_path(), ec);
   }
 
   // The old settings must exist somewhere at every moment: without a backup
   // the file is not replaced.
-  if (exists) {
+  if (backUp) {
     const auto backup = ResolvePathForWrite(std::string(fileName) + ".bak");
     // A backup made anew is as private as the settings it copies.
     const bool backedUp =

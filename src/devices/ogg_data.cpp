@@ -20,6 +20,11 @@ constexpr int64_t kMaxDecodedBytes = 256 << 20;
 // Playback decodes ahead at least this much at a time (about 46 ms).
 constexpr uint32_t kDecodeAheadBytes = 8192;
 constexpr uint32_t kRecentBytes = 1024; // the 256 frames the level is taken from
+// The longest stream taken at its word, about 290 days at 44.1 kHz: a damaged
+// page can claim any length, and the byte counts of a longer one overflow.
+constexpr int64_t kMaxStreamFrames = int64_t{1} << 40;
+
+int64_t StreamFrames(int64_t frames) { return std::clamp<int64_t>(frames, 0, kMaxStreamFrames); }
 
 // Output bytes per decoded byte of a layout (rate * 10 + channels); 0 for a
 // layout the streams cannot play.
@@ -150,7 +155,7 @@ void TOggData::ReadStreamInfo() {
     channels_ = info->channels;
     rate_ = info->rate > 0 ? static_cast<uint32_t>(info->rate) : 0;
   }
-  pcmFrames_ = std::max<int64_t>(dll.pcm_total(&decoder_, -1), 0);
+  pcmFrames_ = StreamFrames(dll.pcm_total(&decoder_, -1));
   totalSeconds_ = std::max(dll.time_total(&decoder_, -1), 0.0);
   totalBytes_ = pcmFrames_ * 4;
   // Each link of a chain is converted from its own layout; a link the streams
@@ -165,8 +170,8 @@ void TOggData::ReadStreamInfo() {
     mixedLinks_ = mixedLinks_ || layout != first;
     if (expansion == 0) break;
     maxExpansion_ = std::max(maxExpansion_, expansion);
-    const int64_t frames = links == 1 ? pcmFrames_ : std::max<int64_t>(dll.pcm_total(&decoder_, link), 0);
-    outputBytes_ += frames * 4 * (layout / 10 == 22050 ? 2 : 1);
+    const int64_t frames = links == 1 ? pcmFrames_ : StreamFrames(dll.pcm_total(&decoder_, link));
+    outputBytes_ = std::min(outputBytes_ + frames * 4 * (layout / 10 == 22050 ? 2 : 1), kMaxStreamFrames * 8);
   }
 }
 

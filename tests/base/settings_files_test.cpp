@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace vel {
 namespace {
 
@@ -107,6 +109,44 @@ TEST(ConfigTxt, ReadsNoneAsEmptyAndHexNumbers) {
   EXPECT_EQ(config.ActorVolume[2], 255);
   EXPECT_EQ(config.ActorMute[31], 1);
   EXPECT_EQ(config.FPSLimit, 40);
+}
+
+// Values out of range, from a hand edit or a truncated line, are held to the
+// ranges the configuration command's setters keep.
+TEST(ConfigTxt, ValuesAreHeldToTheSettersRanges) {
+  TMemoryStream stream = Text("BGMVolume=-5\r\n"
+                              "FPSLimit=3\r\n"
+                              "StreamLength=1\r\n"
+                              "MessageAlpha=999\r\n"
+                              "AutoPlayClickTime=-1\r\n"
+                              "FullScreen=2\r\n"
+                              "Font[1].AA=9\r\n"
+                              "Font[2].Style=-3\r\n"
+                              "Font[3].StyleColor=$1FFFFFF\r\n"
+                              "ActorVolume[2]=300\r\n"
+                              "ActorMute[1]=-1\r\n"
+                              "SEVolume=128\r\n");
+  TSystemData config;
+  ReadConfig(config, &stream);
+  const struct {
+    const char* key;
+    int32_t read;
+    int32_t held;
+  } cases[] = {
+      {"BGMVolume", config.BGMVolume, 0},
+      {"FPSLimit", config.FPSLimit, 10},
+      {"StreamLength", config.StreamLength, 16384},
+      {"MessageAlpha", config.MessageAlpha, 255},
+      {"AutoPlayClickTime", config.AutoPlayClickTime, 0},
+      {"FullScreen", config.FullScreen, 1},
+      {"Font[1].AA", config.Font[1].AA, 2},
+      {"Font[2].Style", config.Font[2].Style, 0},
+      {"Font[3].StyleColor", config.Font[3].StyleColor, 0xFFFFFF},
+      {"ActorVolume[2]", config.ActorVolume[2], 255},
+      {"ActorMute[1]", config.ActorMute[1], 0},
+      {"SEVolume", config.SEVolume, 128},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.read, c.held) << c.key;
 }
 
 TEST(ConfigTxt, WriteKeepsForeignLinesAndRemovesDefaultActorLines) {
@@ -242,6 +282,84 @@ TEST_F(ConfigFile, ALinkedFileIsWrittenThroughTheLink) {
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "GameData/System/config.txt"));
   EXPECT_EQ(dir.Read("settings/shared.txt").rfind("FullScreen=1\r\n", 0), 0u);
   EXPECT_EQ(dir.Read("GameData/System/config.txt.bak"), before);
+}
+
+// Damage that is not settings text: the backup is read instead, the damaged
+// file never becomes the backup, and the next write replaces it.
+TEST_F(ConfigFile, ADamagedFileFallsBackToItsBackupAndNeverReplacesIt) {
+  std::string random(2000, '\0');
+  uint32_t seed = 47;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
+  const std::string binary[] = {random, std::string(512, '\0'), "FullScreen=1\r\nMessage\x01Speed=5\r\n"};
+  const std::string notSettings[] = {"\\l,\"pic.png\"\r\n\\p\r\n", "Colour=blue\r\nShape=round\r\n"};
+  const std::string backup = "MessageSpeed=33\r\nCustom=1\r\n";
+  for (const auto& damaged : {std::span<const std::string>(binary), std::span<const std::string>(notSettings)}) {
+    for (const std::string& text : damaged) {
+      SCOPED_TRACE(text.substr(0, 16));
+      dir.Write("GameData/System/config.txt", text);
+      dir.Write("GameData/System/config.txt.bak", backup);
+      TSystemData config;
+      testing::internal::CaptureStderr();
+      LoadConfigFile(config, FileName());
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(config.MessageSpeed, 33);
+      EXPECT_EQ(said, "vel: " + FileName() + " cannot be read as settings; using " + FileName() + ".bak\n");
+
+      config.FullScreen = 1;
+      ASSERT_TRUE(SaveConfigFile(config, FileName()));
+      EXPECT_EQ(dir.Read("GameData/System/config.txt.bak"), backup);
+      const std::string written = dir.Read("GameData/System/config.txt");
+      EXPECT_EQ(written.rfind("MessageSpeed=33\r\nCustom=1\r\nFullScreen=1\r\n", 0), 0u) << written;
+
+      // Sound again, the file is the next backup.
+      ASSERT_TRUE(SaveConfigFile(config, FileName()));
+      EXPECT_EQ(dir.Read("GameData/System/config.txt.bak"), written);
+    }
+  }
+}
+
+TEST_F(ConfigFile, ADamagedFileWithoutAGoodBackupLeavesTheRecordAsItWas) {
+  for (const char* backup : {static_cast<const char*>(nullptr), "\x7F" "ELF\x02\x01\x01\0\0"}) {
+    fs::remove_all(dir.Path() / "GameData");
+    dir.Write("GameData/System/config.txt", std::string("\0\0\0\0", 4));
+    if (backup) dir.Write("GameData/System/config.txt.bak", std::string(backup, 9));
+    TSystemData config;
+    testing::internal::CaptureStderr();
+    LoadConfigFile(config, FileName());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vel: " + FileName() + " cannot be read as settings; using the default settings\n");
+    EXPECT_EQ(config.MessageSpeed, 10);
+    ASSERT_TRUE(SaveConfigFile(config, FileName()));
+    EXPECT_EQ(dir.Read("GameData/System/config.txt").rfind("FullScreen=0\r\n", 0), 0u);
+    EXPECT_EQ(fs::exists(dir.Path() / "GameData/System/config.txt.bak"), backup != nullptr);
+  }
+}
+
+// Files a player may have edited by hand are read as they are, quietly, and
+// kept as the backup.
+TEST_F(ConfigFile, HandEditedFilesAreSettings) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {"MessageSpeed=33\n", 33},
+      {"; my settings\r\n\r\n\tmessagespeed=33\r\nmessagespeed=33\r\n", 33},
+      {"Note to self\r\nMessageSpeed=33\r\nColour=blue\r\n", 33},
+      {"\xEF\xBB\xBF" "FPSLimit=60\r\nMessageSpeed=33\r\n", 33},
+      {"MessageSpeed=33\r\n\x1A", 33},
+      {"FullScreen=0\r\nFont[0].Name=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E\r\n", 20},
+      {"", 20},
+      {" \r\n\t\r\n", 20},
+  };
+  for (const auto& [text, speed] : cases) {
+    SCOPED_TRACE(text);
+    fs::remove_all(dir.Path() / "GameData");
+    dir.Write("GameData/System/config.txt", text);
+    TSystemData config;
+    testing::internal::CaptureStderr();
+    LoadConfigFile(config, FileName());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(config.MessageSpeed, speed);
+    ASSERT_TRUE(SaveConfigFile(config, FileName()));
+    EXPECT_EQ(dir.Read("GameData/System/config.txt.bak"), text);
+  }
 }
 
 using test::TInFolder;

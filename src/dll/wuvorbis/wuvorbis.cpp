@@ -5,6 +5,50 @@
 
 #define WU_EXPORT extern "C" __attribute__((visibility("default")))
 
+namespace {
+
+// libvorbis builds a link's decoding codebooks when a decoder is first set up
+// for it. A damaged setup header can hold a codebook that parses but cannot be
+// built: the set-up then fails, yet leaves the half-built books in the link's
+// information, and the next set-up for that link (the next read, or any seek)
+// takes them as built, so decoding divides by zero or worse. A link is
+// therefore set up once on trial before the file is used, and a file with a
+// link that fails the trial is refused at open.
+bool CanSetUpDecoder(vorbis_info* info) {
+  vorbis_dsp_state dsp;
+  if (vorbis_synthesis_init(&dsp, info) != 0) return false;
+  vorbis_dsp_clear(&dsp);
+  return true;
+}
+
+// A seekable file knows every link at open; a stream that cannot seek, only
+// the one it starts with.
+bool EveryKnownLinkDecodes(OggVorbis_File* vf) {
+  const int links = vf->seekable ? vf->links : 1;
+  for (int link = 0; link < links; ++link)
+    if (!CanSetUpDecoder(vf->vi + link)) return false;
+  return true;
+}
+
+// An opened file whose decoder cannot be set up is refused as libvorbis
+// refuses a file: cleared without closing its data source.
+int Opened(OggVorbis_File* vf, int result) {
+  if (result != 0 || EveryKnownLinkDecodes(vf)) return result;
+  vf->datasource = nullptr;
+  ov_clear(vf);
+  return OV_EBADHEADER;
+}
+
+// A stream that cannot seek reaches its later links while reading, and sets
+// each up inside the read that reaches it: a read that fails leaving the link
+// not set up ends the stream, and every later call answers OV_EINVAL.
+long Read(OggVorbis_File* vf, long result) {
+  if (result < 0 && !vf->seekable && vf->ready_state == STREAMSET) vf->ready_state = PARTOPEN;
+  return result;
+}
+
+} // namespace
+
 // libvorbis picks its code paths itself; the processor entries are accepted
 // and report plain code.
 WU_EXPORT int wu_DetectCPU() { return 0; }
@@ -15,13 +59,13 @@ WU_EXPORT void wu_ScaleOutput(int) {}
 WU_EXPORT int wu_ov_clear(OggVorbis_File* vf) { return ov_clear(vf); }
 WU_EXPORT int wu_ov_open_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
-  return ov_open_callbacks(datasource, vf, initial, ibytes, callbacks);
+  return Opened(vf, ov_open_callbacks(datasource, vf, initial, ibytes, callbacks));
 }
 WU_EXPORT int wu_ov_test_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
   return ov_test_callbacks(datasource, vf, initial, ibytes, callbacks);
 }
-WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) { return ov_test_open(vf); }
+WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) { return Opened(vf, ov_test_open(vf)); }
 WU_EXPORT long wu_ov_bitrate(OggVorbis_File* vf, int i) { return ov_bitrate(vf, i); }
 WU_EXPORT long wu_ov_bitrate_instant(OggVorbis_File* vf) { return ov_bitrate_instant(vf); }
 WU_EXPORT long wu_ov_streams(OggVorbis_File* vf) { return ov_streams(vf); }
@@ -62,10 +106,10 @@ WU_EXPORT double wu_ov_time_tell(OggVorbis_File* vf) {
 WU_EXPORT vorbis_comment* wu_ov_comment(OggVorbis_File* vf, int link) { return ov_comment(vf, link); }
 WU_EXPORT vorbis_info* wu_ov_info(OggVorbis_File* vf, int link) { return ov_info(vf, link); }
 WU_EXPORT long wu_ov_read_float(OggVorbis_File* vf, float*** pcm, int samples, int* bitstream) {
-  return ov_read_float(vf, pcm, samples, bitstream);
+  return Read(vf, ov_read_float(vf, pcm, samples, bitstream));
 }
 WU_EXPORT long wu_ov_read(OggVorbis_File* vf, char* buffer, int length, int bigendianp, int word, int sgned,
                           int* bitstream) {
-  return ov_read(vf, buffer, length, bigendianp, word, sgned, bitstream);
+  return Read(vf, ov_read(vf, buffer, length, bigendianp, word, sgned, bitstream));
 }
 WU_EXPORT int wu_ov_crosslap(OggVorbis_File* vf1, OggVorbis_File* vf2) { return ov_crosslap(vf1, vf2); }

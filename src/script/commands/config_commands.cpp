@@ -1,3 +1,4 @@
+#include "base/setting_ranges.h"
 #include "base/system_data.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
@@ -11,52 +12,48 @@ namespace vel {
 
 namespace {
 
-// An integer setting: its word, field, legal range and whether a change asks
-// the engine to apply the configuration.
+// An integer setting: its word, field and whether a change asks the engine to
+// apply the configuration. Its legal range is the settings record's.
 struct TIntSetting {
   std::string_view word;
   int32_t TSystemData::*field;
-  int32_t low, high;
   bool applies;
 };
 
-constexpr int32_t kMaxTimeMs = 600000;
-
 constexpr TIntSetting kIntSettings[] = {
-    {"fs", &TSystemData::FullScreen, 0, 1, true},
-    {"cm", &TSystemData::ColorMode, 0, 1, true},
-    {"fps", &TSystemData::FPSLimit, 10, 1000, false},
-    {"il", &TSystemData::Interlace, 0, 1, true},
-    {"sb", &TSystemData::StreamLength, 16384, 1 << 20, false},
-    {"cs", &TSystemData::CacheSize, 0, 1 << 30, true},
-    {"md", &TSystemData::MovieDecoder, 0, 1, false},
-    {"crc", &TSystemData::CRCCheck, 0, 1, true},
-    {"sm", &TSystemData::SurfaceMemory, 0, 1, false},
-    {"ttm", &TSystemData::TaskTrayMode, 0, 255, false},
-    {"vb", &TSystemData::BGMVolume, 0, 255, true},
-    {"vv", &TSystemData::VOICEVolume, 0, 255, true},
-    {"vs", &TSystemData::SEVolume, 0, 255, true},
-    {"vbm", &TSystemData::BGMMute, 0, 1, true},
-    {"vvm", &TSystemData::VOICEMute, 0, 1, true},
-    {"vsm", &TSystemData::SEMute, 0, 1, true},
-    {"ms", &TSystemData::MessageSpeed, 0, kMaxTimeMs, false},
-    {"ma", &TSystemData::MessageAlpha, 0, 255, true},
-    {"mtw", &TSystemData::AutoPlayWaitTime, 0, kMaxTimeMs, false},
-    {"mcw", &TSystemData::AutoPlayClickTime, 0, kMaxTimeMs, false},
+    {"fs", &TSystemData::FullScreen, true},
+    {"cm", &TSystemData::ColorMode, true},
+    {"fps", &TSystemData::FPSLimit, false},
+    {"il", &TSystemData::Interlace, true},
+    {"sb", &TSystemData::StreamLength, false},
+    {"cs", &TSystemData::CacheSize, true},
+    {"md", &TSystemData::MovieDecoder, false},
+    {"crc", &TSystemData::CRCCheck, true},
+    {"sm", &TSystemData::SurfaceMemory, false},
+    {"ttm", &TSystemData::TaskTrayMode, false},
+    {"vb", &TSystemData::BGMVolume, true},
+    {"vv", &TSystemData::VOICEVolume, true},
+    {"vs", &TSystemData::SEVolume, true},
+    {"vbm", &TSystemData::BGMMute, true},
+    {"vvm", &TSystemData::VOICEMute, true},
+    {"vsm", &TSystemData::SEMute, true},
+    {"ms", &TSystemData::MessageSpeed, false},
+    {"ma", &TSystemData::MessageAlpha, true},
+    {"mtw", &TSystemData::AutoPlayWaitTime, false},
+    {"mcw", &TSystemData::AutoPlayClickTime, false},
 };
 
 // A setting of a text font slot: "fn" (name), "faa", "fst", "fsc".
 struct TFontField {
   std::string_view word;
   int32_t TFontSetting::*field; // null for the name
-  int32_t low, high;
 };
 
 constexpr TFontField kFontFields[] = {
-    {"fn", nullptr, 0, 0},
-    {"faa", &TFontSetting::AA, 0, 2},
-    {"fst", &TFontSetting::Style, 0, 7},
-    {"fsc", &TFontSetting::StyleColor, 0, 0xFFFFFF},
+    {"fn", nullptr},
+    {"faa", &TFontSetting::AA},
+    {"fst", &TFontSetting::Style},
+    {"fsc", &TFontSetting::StyleColor},
 };
 
 // The actor settings: "cvv" (voice volume) and "cvm" (voice mute).
@@ -96,7 +93,7 @@ bool FontCommand(TVelScript& script, const TFontField& field, TForm form, TArgum
     return true;
   }
   if (!field.field) live.Name = EvalText(script, ArgumentItem(arguments, 2));
-  else live.*field.field = std::clamp(EvalInt(script, ArgumentItem(arguments, 2)), field.low, field.high);
+  else live.*field.field = SettingRange(field.field).Clamp(EvalInt(script, ArgumentItem(arguments, 2)));
   script.SetSystemRequest(ScriptRequest::ApplyConfig);
   return true;
 }
@@ -112,7 +109,8 @@ bool ActorCommand(TVelScript& script, bool volume, TForm form, TArgumentList& ar
   auto field = volume ? &TSystemData::ActorVolume : &TSystemData::ActorMute;
   const auto index = static_cast<size_t>(actor);
   if (form == TForm::Set) {
-    (SystemConfig.*field)[index] = std::clamp(EvalInt(script, ArgumentItem(arguments, 2)), 0, volume ? 255 : 1);
+    const TIntRange range = volume ? kActorVolumeRange : kActorMuteRange;
+    (SystemConfig.*field)[index] = range.Clamp(EvalInt(script, ArgumentItem(arguments, 2)));
     return true;
   }
   AnswerInts(script, {((form == TForm::Default ? DefaultConfig : SystemConfig).*field)[index]});
@@ -164,7 +162,7 @@ bool DoConfigCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
     AnswerInts(script, {(form == TForm::Default ? DefaultConfig : SystemConfig).*setting.field});
     return true;
   }
-  SystemConfig.*setting.field = std::clamp(EvalInt(script, ArgumentItem(arguments, 1)), setting.low, setting.high);
+  SystemConfig.*setting.field = SettingRange(setting.field).Clamp(EvalInt(script, ArgumentItem(arguments, 1)));
   if (setting.applies) script.SetSystemRequest(ScriptRequest::ApplyConfig);
   if (name == "il") script.Graphic().MarkRedraw(0, 0, SystemConfig.ScreenWidth, SystemConfig.ScreenHeight);
   return true;

@@ -66,7 +66,7 @@ bool TVelScript::Initialize(const TScriptEnvironment& environment) {
                  : host_                 ? host_->readLineLog_
                                          : &ownReadLineLog_;
 
-  if (!host_ && !LoadSystemData(kSystemDataFileName)) LoadSystemData(kSystemDataBackupName);
+  if (!host_) LoadSystemDataAtStart();
   if (commands_.InitSystemVariables) commands_.InitSystemVariables(*this);
   Reset();
   if (host_) calculation_->SetSpaceOverrides(&host_->Calculation().GetSystemSpace(), nullptr, nullptr);

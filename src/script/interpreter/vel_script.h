@@ -534,6 +534,10 @@ private:
   // state exist in the scripts as they are now.
   static bool SavedPositionsExist(TStream& state);
   bool SystemDataAllowed() const;
+  // The system data file at start, else its copy. A file that is there but
+  // does not read back is reported on standard error; with neither the
+  // system space starts empty.
+  void LoadSystemDataAtStart();
 
   void RunLines();
   bool StepCurrentRoutine();

@@ -12,6 +12,7 @@
 #include "script/saves/system_data_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace vel {
@@ -157,6 +158,20 @@ bool TVelScript::LoadSystemData(std::string_view fileName) {
   return LoadSystemDataFile(
       fileName, SystemConfig.CodeKey, [&systemSpace](TStream& stream) { return systemSpace.LoadFromStream(stream); },
       *readFileLog_, *readLineLog_);
+}
+
+void TVelScript::LoadSystemDataAtStart() {
+  if (LoadSystemData(kSystemDataFileName)) return;
+  const bool fileThere = SaveFileExists(kSystemDataFileName);
+  if (LoadSystemData(kSystemDataBackupName)) {
+    if (fileThere)
+      std::fprintf(stderr, "vel: SaveData/%s cannot be read; using SaveData/%s\n", kSystemDataFileName.data(),
+                   kSystemDataBackupName.data());
+    return;
+  }
+  if (fileThere || SaveFileExists(kSystemDataBackupName))
+    std::fprintf(stderr, "vel: SaveData/%s and its copy cannot be read; the system data starts empty\n",
+                 kSystemDataFileName.data());
 }
 
 void TVelScript::Reset() { ResetScript(true); }

@@ -80,15 +80,32 @@ TEST_F(ScriptSystemData, SavesAreWrittenAndReadOnlyInsideTheSaveFolder) {
   EXPECT_FALSE(std::filesystem::exists(host_.GameFolder() / "escaped.svd"));
 }
 
+// Each restart reports on standard error what it could not read.
 TEST_F(ScriptSystemData, CopyServesWhenTheFileIsDamaged) {
+  const auto restartSaying = [](std::string_view said) {
+    testing::internal::CaptureStderr();
+    auto script = Restart();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+    return script;
+  };
   ASSERT_TRUE(host_.Script().SaveGame("slot.svd", true));
   FlipByte(Saved("SystemData.dat"), 40);
-  EXPECT_EQ(SystemValue(*Restart(), "sv"), "42");
+  EXPECT_EQ(SystemValue(*restartSaying("vel: SaveData/SystemData.dat cannot be read; using SaveData/SystemData.dat.bak\n"),
+                        "sv"),
+            "42");
 
   // (The restarted script wrote the file again as it ended.)
   FlipByte(Saved("SystemData.dat"), 40);
   FlipByte(Saved("SystemData.dat.bak"), 40);
-  EXPECT_EQ(SystemValue(*Restart(), "sv"), "");
+  EXPECT_EQ(SystemValue(*restartSaying("vel: SaveData/SystemData.dat and its copy cannot be read; the system data "
+                                       "starts empty\n"),
+                        "sv"),
+            "");
+
+  // A first start has neither file, and nothing to say.
+  std::filesystem::remove(Saved("SystemData.dat"));
+  std::filesystem::remove(Saved("SystemData.dat.bak"));
+  EXPECT_EQ(SystemValue(*restartSaying(""), "sv"), "");
 }
 
 TEST_F(ScriptSystemData, OnlyTheScriptWithoutHostKeepsIt) {
