@@ -7,7 +7,8 @@ namespace vel {
 // second start on the same folder ends at once, silently), the game folder
 // made the current folder, the real or the headless backends, the main loop
 // and the headless outputs. The program's exit code: 0 after a normal end, 1
-// after a start-up failure, 2 for unusable options.
+// after a start-up failure, 2 for unusable options, 3 for a headless run whose
+// scripts stopped on an error.
 int RunProgram(const TRunOptions& options);
 
 } // namespace vel
