@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/layouts.md from the sample game: each is the last
 # frame of a headless replay of one of its input files, run on a fresh copy of
-# build/demo. Run it again after changing the sample game's screens.
+# the game as built (build/as-built/demo). Run it again after changing the sample game's screens.
 #   bash scripts/make-doc-images.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-${BUILD_DIR:-build}}
-if [ ! -x "$build/vel" ] || [ ! -f "$build/demo/GameData/data0.pack" ]; then
+if [ ! -x "$build/vel" ] || [ ! -f "$build/as-built/demo/GameData/data0.pack" ]; then
   echo "make-doc-images: build first (cmake --build $build)" >&2
   exit 1
 fi
@@ -21,12 +21,12 @@ shots=(
   "menu.png screens_input.txt 410"
   "backlog.png screens_input.txt 445"
   "save.png save_load_input.txt 250"
-  "load.png save_load_input.txt 375"
+  "load.png save_load_input.txt 470"
 )
 for shot in "${shots[@]}"; do
   read -r picture input frames <<<"$shot"
   rm -rf "$work/game"
-  cp -r "$build/demo" "$work/game"
+  cp -r "$build/as-built/demo" "$work/game"
   "$build/vel" --headless --frames "$frames" --input "examples/demo/$input" --png "$out/$picture" "$work/game"
   echo "$out/$picture: frame $frames of $input"
 done
