@@ -56,10 +56,9 @@ TMainForm::TMainForm(TFormPlatform& platform, bool allowPlugIns) : platform_(pla
   screenshotLock_->SetText("***");
   screenshotLock_->SetEnabled(false);
   // Early failures can already be worded from a loose message file.
-  if (const auto loose = ResolvePath("GameData\\System\\Message.Dat")) {
+  if (const auto loose = OpenFileBeneathForRead("GameData\\System\\Message.Dat")) {
     try {
-      TFileStream file(*loose, TFileMode::OpenRead);
-      LoadMessageTable(MessageTable, &file);
+      LoadMessageTable(MessageTable, loose.get());
     } catch (const std::exception&) {
     }
   }
