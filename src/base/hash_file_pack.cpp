@@ -29,7 +29,11 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
   return out;
 }
 
-THashFilePack::THashFilePack(std::string_view fileName, bool keepOpen, const std::filesystem::path& base) {
+THashFilePack::THashFilePack(std::string_view name, bool keepOpen, const std::filesystem::path& folder) {
+  // An absolute name is taken beneath its own folder.
+  const bool absolute = !name.empty() && name.front() == '/';
+  const std::filesystem::path base = absolute ? std::filesystem::path(name).parent_path() : folder;
+  const std::string fileName = absolute ? std::filesystem::path(name).filename().string() : std::string(name);
   if (auto hashFile = OpenFileBeneathForRead(ChangeFileExt(fileName, ".hash"), base)) {
     table_ = std::make_unique<THashTable>(kPackHashBuckets);
     TMemoryStream index;

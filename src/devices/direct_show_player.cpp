@@ -250,19 +250,23 @@ bool TDirectShowPlayer::DrawLocked(const TSurfaceDesc& desc, TLockableSurface& s
 std::unique_ptr<TFileStream> OpenMovieFile(std::string_view name) {
   if (name.empty() || name.size() > TVelDirectShowPlayer::kMaxNameBytes || !StaysInsideFolder(name)) return nullptr;
   const std::string relative = "movie\\" + std::string(name);
+  // The local data folder (the current folder without local packs) lies in
+  // the game folder, the current folder: its movie folder may lead anywhere
+  // inside that, never out of it.
+  namespace fs = std::filesystem;
+  std::string local = relative;
+  fs::path root;
   if (!LocalDataDir().empty()) {
-    // The local data folder lies in the game folder, the current folder: its
-    // movie folder may lead anywhere inside that, never out of it.
-    namespace fs = std::filesystem;
     std::error_code error;
     fs::path folder = fs::path(LocalDataDir()).lexically_normal();
     if (!folder.has_filename()) folder = folder.parent_path();
     const fs::path inGame = folder.lexically_relative(fs::current_path(error));
-    const bool inside = !error && !inGame.empty() && *inGame.begin() != "..";
-    if (auto file = inside ? OpenFileBeneathForRead(inGame.string() + "/" + relative)
-                           : OpenFileBeneathForRead(relative, folder))
-      return file;
+    if (!error && !inGame.empty() && *inGame.begin() != "..")
+      local = inGame.string() + "/" + relative;
+    else
+      root = folder;
   }
+  if (auto file = OpenFileBeneathForRead(local, root)) return file;
   if (!DiscDataDir().empty()) return OpenFileBeneathForRead(relative, DiscDataDir());
   return nullptr;
 }

@@ -162,10 +162,12 @@ TEST(VoiceData, EachActorListIsReplacedBySplitNames) {
   EXPECT_TRUE(config.ActorNames[2].empty());
 }
 
+// The settings of a game folder, the current folder.
 class ConfigFile : public testing::Test {
 protected:
-  std::string FileName() const { return (dir.Path() / "GameData" / "System" / "config.txt").string(); }
+  std::string FileName() const { return "GameData\\System\\config.txt"; }
   test::TTempDir dir;
+  test::TInFolder inFolder{dir.Path()};
 };
 
 TEST_F(ConfigFile, SavingMakesTheFolderAndLoadingReadsItBack) {
@@ -179,7 +181,7 @@ TEST_F(ConfigFile, SavingMakesTheFolderAndLoadingReadsItBack) {
   EXPECT_EQ(back.MessageSpeed, 33);
 
   TSystemData untouched;
-  LoadConfigFile(untouched, (dir.Path() / "missing.txt").string());
+  LoadConfigFile(untouched, "missing.txt");
   EXPECT_EQ(untouched.MessageSpeed, 10);
 }
 

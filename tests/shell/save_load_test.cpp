@@ -272,15 +272,18 @@ TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
   for (const char* name : {"$$$GameThreadImage,0.BMP", "$$$gamethreadimage,1.bmp", "$$$SYSTEMTHREADIMAGE,0.bmp",
                            "$$$systemthreadimage,1.bmp", "$$$gamethreadimagez,40.bmp", "$$$SystemThreadImageZ,x.bmp",
                            "$$$saveimage,SaveData1.svd.bmp", "$$$FileImport,import.bmp"}) {
-    EXPECT_FALSE(ResolveDataPath(name).empty()) << name;
-    EXPECT_TRUE(OpenDataStream(name)) << name;
+    EXPECT_FALSE(ResolveDataPath(name, TDataUse::Picture).empty()) << name;
+    EXPECT_TRUE(OpenDataStream(name, TDataUse::Picture)) << name;
   }
+  // A file import is a picture's only: no other reader is handed one.
+  EXPECT_TRUE(ResolveDataPath("$$$FileImport,import.bmp").empty());
+  EXPECT_FALSE(OpenDataStream("$$$FileImport,import.bmp"));
   for (const char* name : {"$$$gamethreadimage,2.bmp", "$$$gamethreadimage,0.png", "$$$saveimage,SaveData2.svd.bmp",
                            "$$$saveimage,..\\GameData\\data0.pack.bmp", "$$$saveimage,sub\\SaveData1.svd.bmp",
                            "$$$saveimage,.bmp", "$$$saveimage,folder.svd.bmp", "$$$saveimage,SaveData1.svd.png",
                            "$$$fileimport,missing.bmp"}) {
-    EXPECT_TRUE(ResolveDataPath(name).empty()) << name;
-    EXPECT_FALSE(OpenDataStream(name)) << name;
+    EXPECT_TRUE(ResolveDataPath(name, TDataUse::Picture).empty()) << name;
+    EXPECT_FALSE(OpenDataStream(name, TDataUse::Picture)) << name;
   }
 }
 
@@ -346,7 +349,7 @@ TEST_F(SpecialImages, LooseDataFilesStillOpenAndHooksGoWithTheEngine) {
 TEST_F(SpecialImages, AFileImportThatDoesNotReadAnswersNothing) {
   Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
   std::filesystem::create_directory(folder_.Path() / "folder.bmp");
-  EXPECT_NO_THROW(EXPECT_FALSE(OpenDataStream("$$$fileimport,folder.bmp")));
+  EXPECT_NO_THROW(EXPECT_FALSE(OpenDataStream("$$$fileimport,folder.bmp", TDataUse::Picture)));
 }
 
 } // namespace
