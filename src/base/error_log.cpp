@@ -14,7 +14,6 @@ bool ErrorRaised = false;
 namespace {
 std::vector<std::string> lines;
 std::filesystem::path folder;
-bool linkOutReported = false; // standard error is told once per run
 } // namespace
 
 void LogError(std::string_view text) {
@@ -27,10 +26,8 @@ void WriteErrorLog(std::string_view line) {
   const int mode = lines.size() == 1 ? O_TRUNC : O_APPEND;
   const TFileHandle file = OpenBeneath("ERRORLOG.txt", O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | mode, folder, 0644);
   if (!file) {
-    if (errno == EXDEV && !linkOutReported) {
-      ReportLinkOut("ERRORLOG.txt");
-      linkOutReported = true;
-    }
+    // Said once for each log the file would have held, not for every line.
+    if (errno == EXDEV && lines.size() == 1) ReportLinkOut("ERRORLOG.txt");
     return;
   }
   const std::string text = std::string(line) + "\r\n";

@@ -103,10 +103,13 @@ std::string AsciiLower(std::string_view text) {
 
 namespace {
 
+enum class TResolve { Existing, ForWrite, ForWriteInFolders };
+
 // The components of `winPath` found beneath `root`, as a path relative to it.
 // For writing, the first missing component and all after it are kept as
-// written; nothing when an existing component before them is no folder.
-std::optional<fs::path> Resolve(std::string_view winPath, const fs::path& root, bool forWrite) {
+// written; in folders only: nothing when an existing component before them is
+// no folder.
+std::optional<fs::path> Resolve(std::string_view winPath, const fs::path& root, TResolve mode) {
   fs::path current;
   bool missing = false;
   for (const std::string& component : SplitComponents(winPath)) {
@@ -115,9 +118,10 @@ std::optional<fs::path> Resolve(std::string_view winPath, const fs::path& root, 
         current /= *real;
         continue;
       }
-      if (!forWrite) return std::nullopt;
+      if (mode == TResolve::Existing) return std::nullopt;
       std::error_code ec;
-      if (!current.empty() && !fs::is_directory(root / current, ec)) return std::nullopt;
+      if (mode == TResolve::ForWriteInFolders && !current.empty() && !fs::is_directory(root / current, ec))
+        return std::nullopt;
       missing = true;
     }
     current /= WrittenName(component);
@@ -134,26 +138,27 @@ fs::path Beneath(const fs::path& base, const fs::path& relative) {
 
 std::optional<fs::path> ResolvePath(std::string_view winPath, const fs::path& base) {
   const fs::path root = !winPath.empty() && winPath.front() == '/' ? fs::path("/") : base;
-  const auto relative = Resolve(winPath, root, false);
+  const auto relative = Resolve(winPath, root, TResolve::Existing);
   if (!relative) return std::nullopt;
   return Beneath(root, *relative);
 }
 
 std::optional<fs::path> ResolvePathForWrite(std::string_view winPath, const fs::path& base) {
   const fs::path root = !winPath.empty() && winPath.front() == '/' ? fs::path("/") : base;
-  const auto relative = Resolve(winPath, root, true);
+  const auto relative = Resolve(winPath, root, TResolve::ForWriteInFolders);
   if (!relative) return std::nullopt;
   return Beneath(root, *relative);
 }
 
 std::optional<fs::path> ResolveBeneath(std::string_view winPath, const fs::path& root) {
   if (!StaysInsideFolder(winPath)) return std::nullopt;
-  return Resolve(winPath, root, false);
+  return Resolve(winPath, root, TResolve::Existing);
 }
 
 std::optional<fs::path> ResolveBeneathForWrite(std::string_view winPath, const fs::path& root) {
   if (!StaysInsideFolder(winPath)) return std::nullopt;
-  return Resolve(winPath, root, true);
+  // Whether the folders on the way are folders is the confined open's to find.
+  return Resolve(winPath, root, TResolve::ForWrite);
 }
 
 bool StaysInsideFolder(std::string_view winPath) {

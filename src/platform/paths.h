@@ -25,7 +25,8 @@ std::optional<std::filesystem::path> ResolvePathForWrite(std::string_view winPat
 
 // The same two beneath a root folder (empty: the current folder), as paths
 // relative to it for OpenBeneath (confined_open.h); nothing for a name that
-// leaves the root as text (StaysInsideFolder). Folders are listed through
+// leaves the root as text (StaysInsideFolder). For writing, the components
+// before a missing one are not tested for being folders: the open does that. Folders are listed through
 // confined opens, so none reached through a link that leaves the root is read.
 std::optional<std::filesystem::path> ResolveBeneath(std::string_view winPath, const std::filesystem::path& root = {});
 std::optional<std::filesystem::path> ResolveBeneathForWrite(std::string_view winPath,
