@@ -295,8 +295,9 @@ TEST_F(LinkConfinement, TheSaveFolderIsMadeAndUsedOnlyInside) {
     c.make();
     ForgetFolderListing();
     const auto outside = Snapshot(outside_.Path());
-    EXPECT_EQ(SaveDirectoryReady("SaveData\\"), c.usable);
     testing::internal::CaptureStderr();
+    // The game still starts; its saves are refused.
+    EXPECT_TRUE(SaveDirectoryReady("SaveData\\"));
     Clean("dat", "\\s,\"one.svd\"");
     Clean("sdat", "\\s,\"system.dat\"");
     const std::string said = testing::internal::GetCapturedStderr();

@@ -15,7 +15,14 @@ std::string SaveFilePath(std::string_view name) {
   return path;
 }
 
-bool SaveDirectoryReady(std::string_view path) { return MakeFoldersBeneath(path); }
+bool SaveDirectoryReady(std::string_view path) {
+  if (MakeFoldersBeneath(path)) return true;
+  // A folder that is a link leading out of the game folder is there, but
+  // nothing is ever written through it: the game runs without its saves.
+  if (errno != EXDEV) return false;
+  ReportLinkOut(path);
+  return true;
+}
 
 std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
   auto file = OpenFileBeneathForRead(fileName);
