@@ -205,6 +205,17 @@ TEST_F(ConfigFile, SavingKeepsThePreviousFileAsBakAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names, (std::vector<std::string>{"Config.TXT", "config.txt.bak"}));
 }
 
+TEST_F(ConfigFile, SavingRemovesTheTemporariesOfAKilledRun) {
+  dir.Write("GameData/System/config.txt", "FullScreen=0\r\n");
+  dir.Write("GameData/System/config.txt.H50Lzc", "FullScreen=");
+  dir.Write("GameData/System/config.txt.bak.Q7rTz2", "FullScreen=");
+  dir.Write("GameData/System/config.txt.backup", "FullScreen=0\r\n");
+  ASSERT_TRUE(SaveConfigFile(TSystemData{}, FileName()));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.H50Lzc"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak.Q7rTz2"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "GameData/System/config.txt.backup"));
+}
+
 TEST_F(ConfigFile, APrivateFileStaysPrivateAndSoDoesItsBackup) {
   const fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
   dir.Write("GameData/System/config.txt", "FullScreen=0\r\n");
