@@ -78,8 +78,9 @@ bool OpenPacks(std::string_view baseDir, std::string_view discDir) {
     const std::string number = std::to_string(i);
     try {
       const std::string localName = std::string(baseDir) + "data" + number;
-      if (LooseFile(localName + ".pack")) {
-        localDataDir = FolderText(ResolveBeneath(localName + ".pack")->parent_path());
+      const auto local = LooseFile(localName + ".pack") ? ResolveBeneath(localName + ".pack") : std::nullopt;
+      if (local) {
+        localDataDir = FolderText(local->parent_path());
         localPacks[i] = std::make_unique<THashFilePack>(localName, true);
         WatchChecksums(*localPacks[i]);
         opened = true;

@@ -11,7 +11,6 @@
 #include "base/number_text.h"
 #include "base/stream.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 
 namespace vel {
 

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <random>
 #include <string>
 

@@ -21,7 +21,6 @@
 #include "objects/plugin_host.h"
 #include "platform/clock.h"
 #include "platform/native_forms.h"
-#include "platform/paths.h"
 #include "platform/sjis.h"
 #include "script/reader/regex_binding.h"
 #include "script/reader/script_reader.h"
