@@ -4,6 +4,7 @@
 #include "base/hash_file_pack.h"
 #include "base/sjis_text.h"
 #include "base/split_text.h"
+#include "platform/confined_open.h"
 #include "platform/optical_media.h"
 #include "platform/paths.h"
 
@@ -30,14 +31,10 @@ void PackErrorProc(const std::string& path) {
   if (packErrorHook) packErrorHook(path);
 }
 
-// The real path of an existing regular file named Windows-style relative to the
-// real folder `base`, or nothing; never a name that leaves that folder.
-std::optional<fs::path> LooseFile(std::string_view name, const fs::path& base = {}) {
-  if (!StaysInsideFolder(name)) return std::nullopt;
-  auto path = ResolvePath(name, base);
-  std::error_code ec;
-  if (path && fs::is_regular_file(*path, ec)) return path;
-  return std::nullopt;
+// Whether a regular file named Windows-style is beneath the folder `base`
+// (empty: the game folder); never one that leaves it, by name or by a link.
+bool LooseFile(std::string_view name, const fs::path& base = {}) {
+  return EntryKindBeneath(name, base) == TEntryKind::File;
 }
 
 // The first optical mount point holding `relPath`.
@@ -65,10 +62,10 @@ std::string LowerExtension(std::string_view path) {
 }
 
 // A normalised name the data layer serves: one that stays inside the game
-// folder, or an explicit file import, which only the hooks answer.
-bool NameAllowed(std::string_view name) {
-  constexpr std::string_view fileImport = "$$$fileimport,";
-  return StaysInsideFolder(name) || AsciiLower(name.substr(0, fileImport.size())) == fileImport;
+// folder, or for a picture an explicit file import, which only the hooks answer.
+bool NameAllowed(std::string_view name, TDataUse use) {
+  if (AsciiLower(name).find("$$$fileimport") != std::string::npos) return use == TDataUse::Picture;
+  return StaysInsideFolder(name);
 }
 
 } // namespace
@@ -81,7 +78,8 @@ bool OpenPacks(std::string_view baseDir, std::string_view discDir) {
     const std::string number = std::to_string(i);
     try {
       const std::string localName = std::string(baseDir) + "data" + number;
-      if (auto local = LooseFile(localName + ".pack")) {
+      const auto local = LooseFile(localName + ".pack") ? ResolveBeneath(localName + ".pack") : std::nullopt;
+      if (local) {
         localDataDir = FolderText(local->parent_path());
         localPacks[i] = std::make_unique<THashFilePack>(localName, true);
         WatchChecksums(*localPacks[i]);
@@ -169,10 +167,10 @@ std::string NormalizePath(std::string_view path) {
   return joined;
 }
 
-std::string ResolveDataPath(std::string_view relPath) {
+std::string ResolveDataPath(std::string_view relPath, TDataUse use) {
   if (relPath.empty()) return {};
   std::string name = NormalizePath(relPath);
-  if (!NameAllowed(name)) return {};
+  if (!NameAllowed(name, use)) return {};
   if (LooseFile(name)) return name;
   for (int i = kPackSlots - 1; i >= 0; --i) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
@@ -182,8 +180,8 @@ std::string ResolveDataPath(std::string_view relPath) {
   return {};
 }
 
-std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath) {
-  const std::string name = ResolveDataPath(relPath);
+std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use) {
+  const std::string name = ResolveDataPath(relPath, use);
   if (name.empty()) return nullptr;
   for (int i = kPackSlots - 1; i >= 0; --i) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
@@ -193,18 +191,16 @@ std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath) {
   if (openHook)
     if (auto stream = openHook(name)) return stream;
   if (LowerExtension(relPath) == ".s") return nullptr;
-  const auto loose = LooseFile(name);
-  if (!loose) return nullptr;
-  auto file = OpenFileForRead(*loose);
+  auto file = OpenFileBeneathForRead(name);
   if (!file) return nullptr;
   auto stream = std::make_unique<TMemoryStream>();
   stream->LoadFromStream(*file);
   return stream;
 }
 
-std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath) {
+std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use) {
   try {
-    return OpenDataStream(relPath);
+    return OpenDataStream(relPath, use);
   } catch (const EPackError& e) {
     LogError(e.what());
     return nullptr;

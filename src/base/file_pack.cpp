@@ -7,18 +7,27 @@
 #include "base/sjis_text.h"
 #include "base/stream_string.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace vel {
 
-TFilePack::TFilePack(const std::filesystem::path& fileName, bool keepOpen)
-    : keepOpen_(keepOpen), fileName_(fileName) {
+TFilePack::TFilePack(const std::filesystem::path& fileName, bool keepOpen, std::optional<std::filesystem::path> root)
+    : keepOpen_(keepOpen), fileName_(fileName), root_(std::move(root)) {
   ReadDirectory();
 }
 
+std::unique_ptr<TFileStream> TFilePack::OpenFile() const {
+  if (!root_) return OpenFileForRead(fileName_);
+  TFileHandle file = OpenBeneath(fileName_, O_RDONLY, *root_);
+  if (!file) return nullptr;
+  return std::make_unique<TFileStream>(std::move(file));
+}
+
 void TFilePack::ReadDirectory() {
-  auto file = OpenFileForRead(fileName_);
+  auto file = OpenFile();
   if (!file) return;
   fileSize_ = file->Size();
   if (keepOpen_) file_ = std::move(file);
@@ -62,7 +71,8 @@ void TFilePack::ReadDirectory() {
 }
 
 TFileStream& TFilePack::File() {
-  if (!file_) file_ = std::make_unique<TFileStream>(fileName_, TFileMode::OpenRead);
+  if (!file_) file_ = OpenFile();
+  if (!file_) throw EStreamError("cannot open file " + fileName_.string());
   return *file_;
 }
 

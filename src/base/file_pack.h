@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,10 @@ constexpr uint32_t kPackChecksumLimit = 0x1000000;
 class TFilePack {
 public:
   // Reads the directory; with keepOpen the file stays open until destruction,
-  // else it is opened and closed around every read.
-  TFilePack(const std::filesystem::path& fileName, bool keepOpen);
+  // else it is opened and closed around every read. With a `root`, `fileName`
+  // is a real path beneath it and is only ever opened beneath it.
+  TFilePack(const std::filesystem::path& fileName, bool keepOpen,
+            std::optional<std::filesystem::path> root = std::nullopt);
 
   // The entry's bytes, unscrambled and expanded, at position 0. Nothing for an
   // index out of range, an entry that lies outside the file, a failed checksum
@@ -57,12 +60,14 @@ private:
   void ReadDirectory();
   int IndexOf(std::string_view path) const;
   TFileStream& File();
+  std::unique_ptr<TFileStream> OpenFile() const;
 
   std::unique_ptr<TFileStream> file_;
   std::vector<TPackFileEntry> entries_;
   std::vector<std::string> paths_;
   bool keepOpen_;
   std::filesystem::path fileName_;
+  std::optional<std::filesystem::path> root_;
   int64_t fileSize_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "base/hash_file_pack.h"
 
+#include "platform/confined_open.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
 
@@ -10,11 +11,11 @@ namespace vel {
 
 namespace {
 
+// The real path of a regular file beneath `base`, relative to it; never one
+// reached through a link that leaves `base`.
 std::optional<std::filesystem::path> ExistingFile(const std::string& name, const std::filesystem::path& base) {
-  auto path = ResolvePath(name, base);
-  std::error_code ec;
-  if (path && std::filesystem::is_regular_file(*path, ec)) return path;
-  return std::nullopt;
+  if (EntryKindBeneath(name, base) != TEntryKind::File) return std::nullopt;
+  return ResolveBeneath(name, base);
 }
 
 } // namespace
@@ -28,14 +29,20 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
   return out;
 }
 
-THashFilePack::THashFilePack(std::string_view fileName, bool keepOpen, const std::filesystem::path& base) {
-  if (auto hashFile = ExistingFile(ChangeFileExt(fileName, ".hash"), base)) {
+THashFilePack::THashFilePack(std::string_view name, bool keepOpen, const std::filesystem::path& folder) {
+  // An absolute name is taken beneath its own folder.
+  const bool absolute = !name.empty() && name.front() == '/';
+  const std::filesystem::path base = absolute ? std::filesystem::path(name).parent_path() : folder;
+  const std::string fileName = absolute ? std::filesystem::path(name).filename().string() : std::string(name);
+  if (auto hashFile = OpenFileBeneathForRead(ChangeFileExt(fileName, ".hash"), base)) {
     table_ = std::make_unique<THashTable>(kPackHashBuckets);
+    TMemoryStream index;
+    index.LoadFromStream(*hashFile);
     // An index that does not hold together is set aside; the directory serves.
-    if (!table_->LoadFromFile(*hashFile)) table_.reset();
+    if (!table_->LoadFromStream(&index)) table_.reset();
   }
   if (auto packFile = ExistingFile(ChangeFileExt(fileName, ".pack"), base))
-    pack_ = std::make_unique<TFilePack>(*packFile, keepOpen);
+    pack_ = std::make_unique<TFilePack>(*packFile, keepOpen, base);
 }
 
 bool THashFilePack::Contains(std::string_view path) {

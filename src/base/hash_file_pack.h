@@ -26,7 +26,9 @@ class THashFilePack {
 public:
   // `fileName` is a Windows-style path, relative to the real folder `base`,
   // whose extension (if any) is replaced by ".hash" and ".pack"; both are found
-  // without regard to case. Throws EHashTableError for an index with a foreign
+  // without regard to case, and opened only beneath `base` (confined_open.h):
+  // not through a link that leaves it. An absolute `fileName` is taken
+  // beneath its own folder. Throws EHashTableError for an index with a foreign
   // header or bucket count.
   THashFilePack(std::string_view fileName, bool keepOpen, const std::filesystem::path& base = {});
 

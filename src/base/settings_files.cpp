@@ -7,10 +7,14 @@
 #include "base/split_text.h"
 #include "base/stream.h"
 #include "base/text_codes.h"
+#include "platform/confined_open.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
@@ -117,11 +121,15 @@ struct TConfigWriter {
   }
 };
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-  auto file = OpenFileForRead(path);
-  if (!file) return std::nullopt;
-  std::string bytes(static_cast<size_t>(file->Size()), '\0');
-  if (file->Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+// The whole regular file beneath the game folder, and its permissions.
+std::optional<std::string> ReadWholeFile(std::string_view fileName, fs::perms* permissions = nullptr) {
+  TFileHandle handle = OpenFileBeneath(fileName);
+  struct stat status {};
+  if (!handle || ::fstat(handle.Get(), &status) != 0) return std::nullopt;
+  if (permissions) *permissions = static_cast<fs::perms>(status.st_mode & 07777);
+  TFileStream file(std::move(handle));
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
   return bytes;
 }
 
@@ -168,9 +176,9 @@ struct TSettingsText {
 };
 
 TSettingsText ReadSettingsText(std::string_view fileName) {
-  TSettingsText file{ResolvePath(fileName), std::nullopt};
+  TSettingsText file{ResolveBeneath(fileName), std::nullopt};
   if (!file.path) return file;
-  auto bytes = ReadWholeFile(*file.path);
+  auto bytes = ReadWholeFile(fileName);
   if (bytes && IsSettingsText(*bytes)) file.text = std::move(bytes);
   return file;
 }
@@ -255,14 +263,23 @@ void LoadConfigFile(TSystemData& config, std::string_view fileName) {
 }
 
 bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
-  const auto target = ResolvePathForWrite(fileName);
+  // Every write stays beneath the game folder; a link that leads out is
+  // refused, and standard error says so.
+  const auto replace = [](std::string_view name, std::string_view bytes, fs::perms mode) {
+    const auto path = ResolveBeneathForWrite(name);
+    const bool replaced = path && ReplaceFile(*path, bytes.data(), bytes.size(), mode);
+    if (path && !replaced && errno == EXDEV) ReportLinkOut(path->string());
+    if (path) ForgetFolderListing(path->parent_path());
+    return replaced;
+  };
+  const auto target = ResolveBeneathForWrite(fileName);
   if (!target) return false;
-  std::error_code ec;
   std::string previous; // the lines the new file keeps
-  const bool exists = fs::exists(*target, ec);
+  fs::perms permissions = fs::perms(0644);
+  const bool exists = EntryKindBeneath(fileName) != TEntryKind::Missing;
   bool backUp = false;
   if (exists) {
-    auto bytes = ReadWholeFile(*target);
+    auto bytes = ReadWholeFile(fileName, &permissions);
     if (!bytes) return false; // an unreadable file is left alone rather than replaced
     backUp = IsSettingsText(*bytes);
     if (backUp) {
@@ -272,25 +289,17 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
       previous = std::move(*backup.text);
     }
   } else {
-    fs::create_directories(target->parent_path(), ec);
+    MakeFoldersBeneath(FolderPart(fileName));
   }
 
   // The old settings must exist somewhere at every moment: without a backup
-  // the file is not replaced.
-  if (backUp) {
-    const auto backup = ResolvePathForWrite(std::string(fileName) + ".bak");
-    // A backup made anew is as private as the settings it copies.
-    const bool backedUp =
-        backup && ReplaceFile(*backup, previous.data(), previous.size(), fs::status(*target, ec).permissions());
-    ForgetFolderListing(target->parent_path());
-    if (!backedUp) return false;
-  }
+  // the file is not replaced. A backup made anew is as private as the
+  // settings it copies.
+  if (backUp && !replace(std::string(fileName) + ".bak", previous, permissions)) return false;
   TMemoryStream stream(previous.data(), previous.size());
   WriteConfig(config, &stream);
   const std::string_view text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-  const bool saved = ReplaceFile(*target, text.data(), text.size());
-  ForgetFolderListing(target->parent_path());
-  return saved;
+  return replace(fileName, text, fs::perms(0644));
 }
 
 } // namespace vel

@@ -138,6 +138,10 @@ TFileStream::TFileStream(const std::filesystem::path& path, TFileMode mode) {
   }
 }
 
+TFileStream::TFileStream(TFileHandle file) : fd_(file.Release()) {
+  if (fd_ < 0) throw EStreamError("cannot open file");
+}
+
 TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -183,6 +187,12 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 bool TFileStream::Flush() { return ::fsync(fd_) == 0; }
+
+std::unique_ptr<TFileStream> OpenFileBeneathForRead(std::string_view winPath, const std::filesystem::path& root) {
+  TFileHandle file = OpenFileBeneath(winPath, root);
+  if (!file) return nullptr;
+  return std::make_unique<TFileStream>(std::move(file));
+}
 
 std::unique_ptr<TFileStream> OpenFileForRead(const std::filesystem::path& path) {
   try {

@@ -1,10 +1,13 @@
 #pragma once
+#include "platform/confined_open.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel {
@@ -91,6 +94,8 @@ enum class TFileMode { OpenRead, OpenReadWrite, Create };
 class TFileStream final : public TStream {
 public:
   TFileStream(const std::filesystem::path& path, TFileMode mode);
+  // Takes over a file opened already (beneath a folder, see confined_open.h).
+  explicit TFileStream(TFileHandle file);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -109,5 +114,9 @@ private:
 
 // Opens a file for reading, or nothing when it cannot be opened.
 std::unique_ptr<TFileStream> OpenFileForRead(const std::filesystem::path& path);
+// Opens the regular file named Windows-style beneath `root` (empty: the
+// current folder) for reading, never through a link that leaves it; nothing
+// when there is none.
+std::unique_ptr<TFileStream> OpenFileBeneathForRead(std::string_view winPath, const std::filesystem::path& root = {});
 
 } // namespace vel

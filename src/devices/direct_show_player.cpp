@@ -247,20 +247,28 @@ bool TDirectShowPlayer::DrawLocked(const TSurfaceDesc& desc, TLockableSurface& s
   return true;
 }
 
-std::optional<std::filesystem::path> FindMovieFile(std::string_view name) {
-  if (name.empty() || name.size() > TVelDirectShowPlayer::kMaxNameBytes || !StaysInsideFolder(name)) return std::nullopt;
+std::unique_ptr<TFileStream> OpenMovieFile(std::string_view name) {
+  if (name.empty() || name.size() > TVelDirectShowPlayer::kMaxNameBytes || !StaysInsideFolder(name)) return nullptr;
   const std::string relative = "movie\\" + std::string(name);
-  const auto regularFile = [](const std::optional<std::filesystem::path>& path) {
+  // The local data folder (the current folder without local packs) lies in
+  // the game folder, the current folder: its movie folder may lead anywhere
+  // inside that, never out of it.
+  namespace fs = std::filesystem;
+  std::string local = relative;
+  fs::path root;
+  if (!LocalDataDir().empty()) {
     std::error_code error;
-    return path && std::filesystem::is_regular_file(*path, error);
-  };
-  auto local = ResolvePath(relative, LocalDataDir());
-  if (regularFile(local)) return local;
-  if (!DiscDataDir().empty()) {
-    auto disc = ResolvePath(relative, DiscDataDir());
-    if (regularFile(disc)) return disc;
+    fs::path folder = fs::path(LocalDataDir()).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    const fs::path inGame = folder.lexically_relative(fs::current_path(error));
+    if (!error && !inGame.empty() && *inGame.begin() != "..")
+      local = inGame.string() + "/" + relative;
+    else
+      root = folder;
   }
-  return std::nullopt;
+  if (auto file = OpenFileBeneathForRead(local, root)) return file;
+  if (!DiscDataDir().empty()) return OpenFileBeneathForRead(relative, DiscDataDir());
+  return nullptr;
 }
 
 TVelDirectShowPlayer::TVelDirectShowPlayer(TPresentTarget* target, TSoundDevice* sound)
@@ -285,10 +293,10 @@ void TVelDirectShowPlayer::Reset() {
 }
 
 std::unique_ptr<TDirectShowPlayer> TVelDirectShowPlayer::OpenPlayer(std::string_view name) const {
-  const auto file = FindMovieFile(name);
+  auto file = OpenMovieFile(name);
   if (!file) return nullptr;
   auto player = std::make_unique<TDirectShowPlayer>(target_, sound_);
-  if (!player->Open(*file)) return nullptr;
+  if (!player->OpenStream(std::move(file))) return nullptr;
   return player;
 }
 

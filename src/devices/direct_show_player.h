@@ -1,4 +1,5 @@
 #pragma once
+#include "base/stream.h"
 #include "platform/sound_buffer.h"
 
 #include <atomic>
@@ -188,9 +189,11 @@ private:
   int32_t positionMs_ = 0;
 };
 
-// The file a movie name stands for: "movie\" + name in the local data folder,
-// else in the disc folder; nothing for a name that is too long, leaves the
-// folder or is found in neither.
-std::optional<std::filesystem::path> FindMovieFile(std::string_view name);
+// The file a movie name stands for, opened for reading: "movie\" + name in
+// the local data folder, else in the disc folder; nothing for a name that is
+// too long, leaves the folder or is found in neither. Movies are opened beneath
+// the game folder (the disc's folder on a disc): a link that leads out is no
+// movie.
+std::unique_ptr<TFileStream> OpenMovieFile(std::string_view name);
 
 } // namespace vel

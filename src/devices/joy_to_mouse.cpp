@@ -11,7 +11,6 @@
 #include "base/number_text.h"
 #include "base/stream.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 
 namespace vel {
 
@@ -38,12 +37,11 @@ int32_t Advance(int64_t perSecond, int64_t elapsedMs, int64_t& carry) {
 } // namespace
 
 bool TJoyToMouse::LoadConfig(std::string_view fileName) {
-  const auto path = ResolvePath(fileName);
-  if (!path) return false;
+  const auto file = OpenFileBeneathForRead(fileName);
+  if (!file) return false;
   TNameValueList list;
   try {
-    TFileStream file(*path, TFileMode::OpenRead);
-    list.LoadFromStream(&file);
+    list.LoadFromStream(file.get());
   } catch (const EStreamError&) {
     return false;
   }

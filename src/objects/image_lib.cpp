@@ -404,7 +404,7 @@ std::unique_ptr<TMemoryStream> TImageLib::OpenLayer(std::string& name, bool from
     for (const TKeptLayer& layer : kept_)
       if (!layer.name.empty() && layer.name == name) return std::make_unique<TMemoryStream>(layer.bytes);
   }
-  std::unique_ptr<TMemoryStream> stream = OpenDataStreamLogged(name);
+  std::unique_ptr<TMemoryStream> stream = OpenDataStreamLogged(name, TDataUse::Picture);
   if (!stream || !IsCaptureName(name)) return stream;
   const auto free = std::find_if(kept_.begin(), kept_.end(), [](const TKeptLayer& l) { return l.name.empty(); });
   TKeptLayer& slot = free != kept_.end() ? *free : kept_.back();

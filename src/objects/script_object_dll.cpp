@@ -1,7 +1,6 @@
 #include "objects/script_object_dll.h"
 
 #include <cstring>
-#include <system_error>
 
 #include "base/sjis_text.h"
 #include "platform/sjis.h"
@@ -35,8 +34,8 @@ private:
 
 } // namespace
 
-std::optional<fs::path> PlugInFile(std::string_view configured, const fs::path& gameFolder, bool allowed,
-                                   std::string& reason) {
+std::optional<TLibraryFile> PlugInFile(std::string_view configured, const fs::path& gameFolder, bool allowed,
+                                       std::string& reason) {
   reason.clear();
   std::string name(configured);
   for (const char* prefix : {"DLL\\", "DLL/", "dll\\", "dll/"})
@@ -45,18 +44,12 @@ std::optional<fs::path> PlugInFile(std::string_view configured, const fs::path& 
     reason = "not a plain file name in the game's DLL folder";
     return std::nullopt;
   }
-  const fs::path folder = gameFolder / "DLL";
-  const fs::path file = folder / name;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
-  reason = GameLibraryRefusal(file, folder, allowed);
-  if (!reason.empty()) return std::nullopt;
-  return fs::weakly_canonical(file, ec);
+  return OpenGameLibrary(fs::path("DLL") / name, gameFolder, allowed, reason);
 }
 
-TScriptObjectDLL::TScriptObjectDLL(const fs::path& file, std::string className)
+TScriptObjectDLL::TScriptObjectDLL(const TLibraryFile& file, std::string className)
     : library_(TLibrary::Open(file)), className_(SJISLowerCase(className)) {
-  if (!library_) throw EPlugInError("Not Found ObjectDLL \r\n(" + file.filename().string() + ")");
+  if (!library_) throw EPlugInError("Not Found ObjectDLL \r\n(" + file.Path().filename().string() + ")");
   const auto entry = [this](const char* name, bool required) {
     void* symbol = library_->Symbol(name);
     if (!symbol && required) throw EPlugInError(Sjis("関数(") + name + Sjis(")の所得に失敗しました"));

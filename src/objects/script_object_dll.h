@@ -21,12 +21,13 @@ public:
 
 // Where the configured plug-in `configured` ("name" or "DLL\name") may be
 // loaded from: a plain file name in the game's "DLL" folder, a regular file
-// (a link must stay inside that folder), an ELF library for this machine, and
-// only when the player allowed plug-ins. Nothing is loaded here. Returns the
-// file, or sets `reason` to why the plug-in is skipped; a file that does not
-// exist is skipped with an empty reason.
-std::optional<std::filesystem::path> PlugInFile(std::string_view configured, const std::filesystem::path& gameFolder,
-                                                bool allowed, std::string& reason);
+// reached without leaving the game folder (neither the file nor the folder may
+// be a link that leads out), an ELF library for this machine, and only when
+// the player allowed plug-ins. Nothing is loaded here. Returns the file, held
+// open for loading, or sets `reason` to why the plug-in is skipped; a file
+// that does not exist is skipped with an empty reason.
+std::optional<TLibraryFile> PlugInFile(std::string_view configured, const std::filesystem::path& gameFolder,
+                                       bool allowed, std::string& reason);
 
 // A loaded plug-in library and its live instances. Every entry is resolved
 // before "_DLLInitialize" runs; going away destroys the instances still alive,
@@ -34,7 +35,7 @@ std::optional<std::filesystem::path> PlugInFile(std::string_view configured, con
 class TScriptObjectDLL {
 public:
   // Throws EPlugInError.
-  TScriptObjectDLL(const std::filesystem::path& file, std::string className);
+  TScriptObjectDLL(const TLibraryFile& file, std::string className);
   ~TScriptObjectDLL();
   TScriptObjectDLL(const TScriptObjectDLL&) = delete;
   TScriptObjectDLL& operator=(const TScriptObjectDLL&) = delete;

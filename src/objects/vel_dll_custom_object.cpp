@@ -23,7 +23,7 @@ TVelDLLCustomObject::TVelDLLCustomObject(const TSystemData& config, const std::f
     const std::string& configured = config.DLLObjectName[slot];
     if (configured.empty()) continue;
     std::string reason;
-    std::optional<std::filesystem::path> file = PlugInFile(configured, gameFolder, allowed, reason);
+    std::optional<TLibraryFile> file = PlugInFile(configured, gameFolder, allowed, reason);
     if (file) {
       try {
         libraries_.push_back(std::make_unique<TScriptObjectDLL>(*file, config.DLLObjectClass[slot]));

@@ -1,16 +1,25 @@
 #include "platform/file_replace.h"
 
+#include "platform/confined_open.h"
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
+#include <climits>
+#include <random>
 #include <string>
 
 namespace vel {
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr int kMaxLinks = 40;
+constexpr size_t kSuffixSize = 6;
+constexpr std::string_view kSuffixCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
   size_t done = 0;
@@ -23,46 +32,128 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-namespace fs = std::filesystem;
-
-// The file a chain of symbolic links ends at (the path itself when it is no
-// link); nothing for a chain that does not end.
-std::optional<fs::path> FinalTarget(fs::path path) {
-  constexpr int kMaxLinks = 40;
-  for (int links = 0; links < kMaxLinks; ++links) {
-    std::error_code ec;
-    if (!fs::is_symlink(path, ec)) return path;
-    const fs::path next = fs::read_symlink(path, ec);
-    if (ec) return std::nullopt;
-    path = next.is_absolute() ? next : path.parent_path() / next;
+// The kinds of characters a suffix mixes: lower-case letters, upper-case
+// letters, digits; 0 when one is none of them.
+int SuffixKinds(std::string_view suffix) {
+  bool lower = false, upper = false, digit = false;
+  for (const char c : suffix) {
+    if (c >= 'a' && c <= 'z')
+      lower = true;
+    else if (c >= 'A' && c <= 'Z')
+      upper = true;
+    else if (c >= '0' && c <= '9')
+      digit = true;
+    else
+      return 0;
   }
-  return std::nullopt;
+  return int{lower} + int{upper} + int{digit};
 }
 
-// The permission bits of the file at `path`; nothing when there is none.
-std::optional<mode_t> FileMode(const fs::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return status.st_mode & 07777;
+// A temporary suffix mixes at least two kinds of characters, so that a name a
+// player chose ("config.txt.backup", "a.svd.202401") is never taken for one.
+std::string NewSuffix() {
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, kSuffixCharacters.size() - 1);
+  std::string suffix(kSuffixSize, ' ');
+  do {
+    for (char& c : suffix) c = kSuffixCharacters[pick(random)];
+  } while (SuffixKinds(suffix) < 2);
+  return suffix;
+}
+
+// The folder that holds the file `path` leads to, links followed while they
+// stay beneath `root`, opened beneath it; `name` is the file's name there and
+// `status` its status (st_mode 0 when there is no file yet).
+TFileHandle OpenTargetFolder(fs::path path, const fs::path& root, std::string& name, struct stat& status) {
+  for (int links = 0;; ++links) {
+    name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+      errno = EISDIR;
+      return {};
+    }
+    TFileHandle folder = OpenBeneath(path.parent_path(), O_RDONLY | O_DIRECTORY, root);
+    if (!folder) return {};
+    status = {};
+    if (::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return {};
+      status.st_mode = 0;
+      return folder;
+    }
+    if (!S_ISLNK(status.st_mode)) return folder;
+    if (links == kMaxLinks) {
+      errno = ELOOP;
+      return {};
+    }
+    char buffer[PATH_MAX];
+    const ssize_t size = ::readlinkat(folder.Get(), name.c_str(), buffer, sizeof buffer);
+    if (size < 0 || static_cast<size_t>(size) == sizeof buffer) return {};
+    const fs::path target(std::string(buffer, static_cast<size_t>(size)));
+    if (!target.is_absolute()) {
+      path = path.parent_path() / target;
+      continue;
+    }
+    std::error_code ec;
+    const fs::path realRoot = fs::canonical(root.empty() ? fs::path(".") : root, ec);
+    path = target.lexically_normal().lexically_relative(realRoot);
+    if (ec || path.empty() || *path.begin() == "..") {
+      errno = EXDEV;
+      return {};
+    }
+  }
+}
+
+void RemoveStaleTemporaries(int folder, const std::string& name) {
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat status {};
+    if (IsReplacementTemporary(entry->d_name, name) &&
+        ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+      ::unlinkat(folder, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 } // namespace
 
-bool ReplaceFile(const std::filesystem::path& link, const void* bytes, size_t size, fs::perms newFileMode) {
-  // A link stays a link: the file it leads to is the one replaced.
-  const auto path = FinalTarget(link);
-  if (!path) return false;
+bool IsReplacementTemporary(std::string_view name, std::string_view file) {
+  return name.size() == file.size() + 1 + kSuffixSize && name.starts_with(file) && name[file.size()] == '.' &&
+         SuffixKinds(name.substr(file.size() + 1)) >= 2;
+}
+
+bool ReplaceFile(const fs::path& path, const void* bytes, size_t size, fs::perms newFileMode, const fs::path& root) {
+  std::string name;
+  struct stat status {};
+  const TFileHandle folder = OpenTargetFolder(path, root, name, status);
+  if (!folder) return false;
+  if (status.st_mode != 0 && !S_ISREG(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  RemoveStaleTemporaries(folder.Get(), name);
   // The replacement is as private as the file it replaces.
-  const mode_t mode = FileMode(*path).value_or(static_cast<mode_t>(newFileMode));
-  std::string temp = path->string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const mode_t mode = status.st_mode != 0 ? status.st_mode & 07777 : static_cast<mode_t>(newFileMode);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = name + "." + NewSuffix();
+    fd = ::openat(folder.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   const bool written =
       WriteAll(fd, static_cast<const char*>(bytes), size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
-  const bool replaced = written && closed && std::rename(temp.c_str(), path->c_str()) == 0;
-  if (!replaced) std::remove(temp.c_str());
-  return replaced;
+  if (written && closed && ::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlinkat(folder.Get(), temp.c_str(), 0);
+  errno = error;
+  return false;
 }
 
 } // namespace vel

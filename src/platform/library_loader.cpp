@@ -1,15 +1,22 @@
 #include "platform/library_loader.h"
 
+#include "platform/confined_open.h"
 #include "platform/paths.h"
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vel {
@@ -31,12 +38,29 @@ constexpr uint16_t kMachine = EM_386;
 #endif
 constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 
-// `path` lies inside `folder` (both canonical).
-bool Inside(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-    if (p == path.end() || *p != *f) return false;
-  return p != path.end();
+// Game libraries are loaded by the name "/proc/self/fd/N" of the descriptor
+// they were checked through. The dynamic loader remembers a library by that
+// name, so each file's descriptor stays open for the rest of the run and the
+// name never comes to mean another file.
+std::mutex loadNamesLock;
+std::map<std::pair<dev_t, ino_t>, std::string> loadNames; // guarded by loadNamesLock
+
+std::string LoadNameOf(TFileHandle file, const struct stat& status) {
+  std::lock_guard guard(loadNamesLock);
+  auto [it, added] = loadNames.try_emplace({status.st_dev, status.st_ino});
+  if (added) it->second = "/proc/self/fd/" + std::to_string(file.Release());
+  return it->second;
+}
+
+bool ReadAll(int fd, unsigned char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, bytes + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
@@ -78,26 +102,35 @@ void AddLibrarySearchFolder(const fs::path& folder) { extraFolders.push_back(fol
 void AllowGameLibraries(bool allowed) { gameLibrariesAllowed = allowed; }
 bool GameLibrariesAllowed() { return gameLibrariesAllowed; }
 
-std::string GameLibraryRefusal(const fs::path& file, const fs::path& folder, bool allowed) {
-  std::error_code ec;
-  const fs::path real = fs::weakly_canonical(fs::absolute(file, ec), ec);
-  const fs::path realFolder = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-  if (ec || !Inside(real, realFolder)) return "a link leaving its folder";
-  if (!fs::is_regular_file(real, ec)) return "not a regular file";
+std::optional<TLibraryFile> OpenGameLibrary(const fs::path& path, const fs::path& gameFolder, bool allowed,
+                                            std::string& reason) {
+  reason.clear();
+  TFileHandle file = OpenBeneath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, gameFolder);
+  if (!file) {
+    if (errno == EXDEV) reason = "a link leaving its folder";
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    reason = "not a regular file";
+    return std::nullopt;
+  }
   unsigned char header[EI_NIDENT + 4] = {};
-  std::ifstream in(real, std::ios::binary);
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (header[0] == 'M' && header[1] == 'Z') return "a Windows library, which this engine cannot load";
+  const bool read = ReadAll(file.Get(), header, sizeof header);
   uint16_t machine = 0;
   std::memcpy(&machine, header + EI_NIDENT + 2, 2);
-  if (!in || std::memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_CLASS] != kClass ||
-      header[EI_DATA] != ELFDATA2LSB || machine != kMachine)
-    return "not a shared library for this machine";
-  if (!allowed) return "plug-ins are allowed only with --allow-plugins";
-  return {};
+  if (header[0] == 'M' && header[1] == 'Z')
+    reason = "a Windows library, which this engine cannot load";
+  else if (!read || std::memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_CLASS] != kClass ||
+           header[EI_DATA] != ELFDATA2LSB || machine != kMachine)
+    reason = "not a shared library for this machine";
+  else if (!allowed)
+    reason = "plug-ins are allowed only with --allow-plugins";
+  if (!reason.empty()) return std::nullopt;
+  return TLibraryFile(gameFolder / path, LoadNameOf(std::move(file), status));
 }
 
-std::optional<fs::path> FindLibrary(std::string_view winPath, const fs::path& gameFolder) {
+std::optional<TLibraryFile> FindLibrary(std::string_view winPath, const fs::path& gameFolder) {
   const std::string_view stem = WithoutExtension(winPath);
   const std::string_view baseStem = stem.substr(BaseNameStart(stem));
   if (baseStem.empty()) return std::nullopt;
@@ -107,17 +140,17 @@ std::optional<fs::path> FindLibrary(std::string_view winPath, const fs::path& ga
   folders.insert(folders.end(), extraFolders.begin(), extraFolders.end());
   for (const fs::path& folder : folders) {
     if (folder.empty()) continue;
-    if (auto found = ResolvePath(ownName, folder); found && fs::is_regular_file(*found)) return found;
+    if (auto found = ResolvePath(ownName, folder); found && fs::is_regular_file(*found)) return TLibraryFile(*found);
   }
-  if (!StaysInsideFolder(stem)) return std::nullopt;
-  const auto own = ResolvePath(std::string(stem) + ".so", gameFolder);
+  const auto own = ResolveBeneath(std::string(stem) + ".so", gameFolder);
   if (!own) return std::nullopt;
-  const std::string refusal =
-      GameLibraryRefusal(*own, gameFolder.empty() ? fs::current_path() : gameFolder, gameLibrariesAllowed);
-  if (refusal.empty()) return own;
-  const std::string line = "vel: the game's library " + own->string() + " skipped: " + refusal + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  return std::nullopt;
+  std::string refusal;
+  auto checked = OpenGameLibrary(*own, gameFolder, gameLibrariesAllowed, refusal);
+  if (!refusal.empty()) {
+    const std::string line = "vel: the game's library " + (gameFolder / *own).string() + " skipped: " + refusal + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return checked;
 }
 
 std::unique_ptr<TLibrary> TLibrary::Open(const fs::path& path) {
@@ -126,7 +159,14 @@ std::unique_ptr<TLibrary> TLibrary::Open(const fs::path& path) {
   if (ec) return nullptr;
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;
-  return std::unique_ptr<TLibrary>(new TLibrary(handle));
+  return std::unique_ptr<TLibrary>(new TLibrary(handle, {}));
+}
+
+std::unique_ptr<TLibrary> TLibrary::Open(const TLibraryFile& file) {
+  if (file.LoadName() == file.Path().string()) return Open(file.Path());
+  void* handle = dlopen(file.LoadName().c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  return std::unique_ptr<TLibrary>(new TLibrary(handle, file.Path()));
 }
 
 TLibrary::~TLibrary() { dlclose(handle_); }
@@ -134,6 +174,7 @@ TLibrary::~TLibrary() { dlclose(handle_); }
 void* TLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }
 
 fs::path TLibrary::FilePath() const {
+  if (!path_.empty()) return path_;
   link_map* map = nullptr;
   if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
   return map->l_name;

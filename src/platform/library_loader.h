@@ -26,17 +26,35 @@ void AddLibrarySearchFolder(const std::filesystem::path& folder);
 void AllowGameLibraries(bool allowed);
 bool GameLibrariesAllowed();
 
-// Why the game's library `file` may not be loaded, checked before anything of
-// it runs: empty when it may (a regular file whose real place, links
-// followed, is inside `folder`; an ELF shared library for this machine; and
-// `allowed`), else one short reason. The file must exist.
-std::string GameLibraryRefusal(const std::filesystem::path& file, const std::filesystem::path& folder, bool allowed);
+// A library file found for loading: one of the engine's own, named by its
+// path, or one of the game's, held open from its check on and loaded from that
+// open file, never by its name again.
+class TLibraryFile {
+public:
+  explicit TLibraryFile(std::filesystem::path path, std::string loadName = {})
+      : path_(std::move(path)), loadName_(std::move(loadName)) {}
+  const std::filesystem::path& Path() const { return path_; }
+  // The name handed to the dynamic loader.
+  std::string LoadName() const { return loadName_.empty() ? path_.string() : loadName_; }
+
+private:
+  std::filesystem::path path_;
+  std::string loadName_;
+};
+
+// The game's library at `path` (relative to `gameFolder`, empty: the current
+// folder), opened beneath the game folder and checked before anything of it
+// runs: a regular file reached without leaving the game folder, an ELF shared
+// library for this machine, and `allowed`. Nothing when it may not be loaded,
+// with one short reason in `reason` (left empty when there is no such file).
+std::optional<TLibraryFile> OpenGameLibrary(const std::filesystem::path& path,
+                                            const std::filesystem::path& gameFolder, bool allowed,
+                                            std::string& reason);
 
 // The file standing in for `winPath`, or nothing. A game's library that is
 // refused is named on standard error with the reason. Plug-ins are looked up from
 // `gameFolder` (empty: the current folder), never from outside it.
-std::optional<std::filesystem::path> FindLibrary(std::string_view winPath,
-                                                 const std::filesystem::path& gameFolder = {});
+std::optional<TLibraryFile> FindLibrary(std::string_view winPath, const std::filesystem::path& gameFolder = {});
 
 // A loaded shared library, unloaded when the object goes away.
 class TLibrary {
@@ -44,18 +62,21 @@ public:
   // Loads the file at `path` (made absolute, so the system's search path is never
   // used); nothing when it cannot be loaded.
   static std::unique_ptr<TLibrary> Open(const std::filesystem::path& path);
+  static std::unique_ptr<TLibrary> Open(const TLibraryFile& file);
   ~TLibrary();
   TLibrary(const TLibrary&) = delete;
   TLibrary& operator=(const TLibrary&) = delete;
 
   // The exported symbol, or nullptr.
   void* Symbol(const char* name) const;
-  // The file the system loaded, as it reports it (empty when it cannot tell).
+  // The file the system loaded, as it reports it (empty when it cannot tell);
+  // for a game's library, the file as found.
   std::filesystem::path FilePath() const;
 
 private:
-  explicit TLibrary(void* handle) : handle_(handle) {}
+  TLibrary(void* handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
   void* handle_;
+  std::filesystem::path path_; // the file as found, for a library loaded from an open file
 };
 
 } // namespace vel

@@ -1,6 +1,10 @@
 #include "platform/paths.h"
 
+#include "platform/confined_open.h"
 #include "platform/sjis.h"
+
+#include <dirent.h>
+#include <fcntl.h>
 
 #include <map>
 #include <mutex>
@@ -41,11 +45,27 @@ std::vector<std::string> SplitComponents(std::string_view path) {
   return parts;
 }
 
-// Real name of `component` inside `folder`, or nothing.
-std::optional<std::string> FindInFolder(const fs::path& folder, const std::string& component) {
+// The names in the folder `folder` beneath `root`, read through a confined
+// open, so that a folder reached through a link that leaves the root lists as empty.
+void ListFolder(const fs::path& root, const fs::path& folder, TFolderListing& listing) {
+  TFileHandle handle = OpenBeneath(folder, O_RDONLY | O_DIRECTORY, root);
+  if (!handle) return;
+  DIR* dir = ::fdopendir(handle.Get());
+  if (!dir) return;
+  handle.Release();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") listing.byLowerName.emplace(AsciiLower(name), name);
+  }
+  ::closedir(dir);
+}
+
+// Real name of `component` inside `folder` beneath `root`, or nothing.
+std::optional<std::string> FindInFolder(const fs::path& root, const fs::path& folder, const std::string& component) {
   if (component == "..") return component;
   std::error_code ec;
-  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  fs::path dir = root / folder;
+  if (dir.empty()) dir = ".";
   auto stamp = fs::last_write_time(dir, ec);
   if (ec) return std::nullopt;
 
@@ -54,10 +74,7 @@ std::optional<std::string> FindInFolder(const fs::path& folder, const std::strin
   if (listing.byLowerName.empty() || listing.stamp != stamp) {
     listing.byLowerName.clear();
     listing.stamp = stamp;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-      std::string name = entry.path().filename().string();
-      listing.byLowerName.emplace(AsciiLower(name), name);
-    }
+    ListFolder(root, folder, listing);
   }
   auto lookup = [&](const std::string& name) -> std::optional<std::string> {
     auto it = listing.byLowerName.find(AsciiLower(name));
@@ -84,16 +101,64 @@ std::string AsciiLower(std::string_view text) {
   return out;
 }
 
-std::optional<fs::path> ResolvePath(std::string_view winPath, const fs::path& base) {
-  fs::path current = base;
-  if (!winPath.empty() && winPath.front() == '/') current = "/";
+namespace {
+
+enum class TResolve { Existing, ForWrite, ForWriteInFolders };
+
+// The components of `winPath` found beneath `root`, as a path relative to it.
+// For writing, the first missing component and all after it are kept as
+// written; in folders only: nothing when an existing component before them is
+// no folder.
+std::optional<fs::path> Resolve(std::string_view winPath, const fs::path& root, TResolve mode) {
+  fs::path current;
+  bool missing = false;
   for (const std::string& component : SplitComponents(winPath)) {
-    auto real = FindInFolder(current, component);
-    if (!real) return std::nullopt;
-    current /= *real;
+    if (!missing) {
+      if (auto real = FindInFolder(root, current, component)) {
+        current /= *real;
+        continue;
+      }
+      if (mode == TResolve::Existing) return std::nullopt;
+      std::error_code ec;
+      if (mode == TResolve::ForWriteInFolders && !current.empty() && !fs::is_directory(root / current, ec))
+        return std::nullopt;
+      missing = true;
+    }
+    current /= WrittenName(component);
   }
-  if (current.empty()) current = ".";
   return current;
+}
+
+fs::path Beneath(const fs::path& base, const fs::path& relative) {
+  if (relative.empty()) return base.empty() ? fs::path(".") : base;
+  return base / relative;
+}
+
+} // namespace
+
+std::optional<fs::path> ResolvePath(std::string_view winPath, const fs::path& base) {
+  const fs::path root = !winPath.empty() && winPath.front() == '/' ? fs::path("/") : base;
+  const auto relative = Resolve(winPath, root, TResolve::Existing);
+  if (!relative) return std::nullopt;
+  return Beneath(root, *relative);
+}
+
+std::optional<fs::path> ResolvePathForWrite(std::string_view winPath, const fs::path& base) {
+  const fs::path root = !winPath.empty() && winPath.front() == '/' ? fs::path("/") : base;
+  const auto relative = Resolve(winPath, root, TResolve::ForWriteInFolders);
+  if (!relative) return std::nullopt;
+  return Beneath(root, *relative);
+}
+
+std::optional<fs::path> ResolveBeneath(std::string_view winPath, const fs::path& root) {
+  if (!StaysInsideFolder(winPath)) return std::nullopt;
+  return Resolve(winPath, root, TResolve::Existing);
+}
+
+std::optional<fs::path> ResolveBeneathForWrite(std::string_view winPath, const fs::path& root) {
+  if (!StaysInsideFolder(winPath)) return std::nullopt;
+  // Whether the folders on the way are folders is the confined open's to find.
+  return Resolve(winPath, root, TResolve::ForWrite);
 }
 
 bool StaysInsideFolder(std::string_view winPath) {
@@ -107,24 +172,16 @@ bool StaysInsideFolder(std::string_view winPath) {
   return true;
 }
 
-std::optional<fs::path> ResolvePathForWrite(std::string_view winPath, const fs::path& base) {
-  fs::path current = base;
-  if (!winPath.empty() && winPath.front() == '/') current = "/";
-  bool missing = false;
-  for (const std::string& component : SplitComponents(winPath)) {
-    if (!missing) {
-      std::error_code ec;
-      if (!current.empty() && !fs::is_directory(current, ec)) return std::nullopt;
-      if (auto real = FindInFolder(current, component)) {
-        current /= *real;
-        continue;
-      }
-      missing = true;
-    }
-    current /= WrittenName(component);
+std::string_view FolderPart(std::string_view winPath) {
+  size_t end = 0;
+  for (size_t i = 0; i < winPath.size(); ++i) {
+    const auto c = static_cast<unsigned char>(winPath[i]);
+    if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0)
+      ++i;
+    else if (c == '\\' || c == '/')
+      end = i;
   }
-  if (current.empty()) current = ".";
-  return current;
+  return winPath.substr(0, end);
 }
 
 void ForgetFolderListing(const fs::path& folder) {

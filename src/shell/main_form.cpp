@@ -21,7 +21,6 @@
 #include "objects/vel_dll_custom_object.h"
 #include "platform/clock.h"
 #include "platform/native_forms.h"
-#include "platform/paths.h"
 #include "platform/sjis.h"
 #include "script/reader/regex_binding.h"
 #include "script/reader/script_reader.h"
@@ -56,10 +55,9 @@ TMainForm::TMainForm(TFormPlatform& platform, bool allowPlugIns) : platform_(pla
   screenshotLock_->SetText("***");
   screenshotLock_->SetEnabled(false);
   // Early failures can already be worded from a loose message file.
-  if (const auto loose = ResolvePath("GameData\\System\\Message.Dat")) {
+  if (const auto loose = OpenFileBeneathForRead("GameData\\System\\Message.Dat")) {
     try {
-      TFileStream file(*loose, TFileMode::OpenRead);
-      LoadMessageTable(MessageTable, &file);
+      LoadMessageTable(MessageTable, loose.get());
     } catch (const std::exception&) {
     }
   }

@@ -1,11 +1,12 @@
 #include "shell/pad_menu.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
 
 #include "base/number_text.h"
 #include "base/stream.h"
+#include "platform/confined_open.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -26,10 +27,9 @@ bool IsMouseAction(int32_t value) {
 
 TNameValueList ReadList(std::string_view fileName) {
   TNameValueList list;
-  if (const auto path = ResolvePath(fileName)) {
+  if (const auto file = OpenFileBeneathForRead(fileName)) {
     try {
-      TFileStream file(*path, TFileMode::OpenRead);
-      list.LoadFromStream(&file);
+      list.LoadFromStream(file.get());
     } catch (const EStreamError&) {
     }
   }
@@ -86,13 +86,14 @@ bool TPadMenu::Save(std::string_view fileName) const {
     if (boxes_[a] > 0) list.SetValue(ButtonKey(boxes_[a]), std::to_string(ActionValues[a]));
   list.SetValue("Speed", std::to_string(Nearest(speed_ * 1000.0 / SpeedMax)));
   list.SetValue("DeadZone", std::to_string(Nearest(deadZone_ * 100.0 / DeadZoneMax)));
-  const auto path = ResolvePathForWrite(fileName);
+  const auto path = ResolveBeneathForWrite(fileName);
   if (!path) return false;
-  std::error_code ignored;
-  std::filesystem::create_directories(path->parent_path(), ignored);
-  ForgetFolderListing();
+  MakeFoldersBeneath(FolderPart(fileName));
   const std::string text = list.Text();
-  return ReplaceFile(*path, text.data(), text.size());
+  const bool saved = ReplaceFile(*path, text.data(), text.size());
+  if (!saved && errno == EXDEV) ReportLinkOut(path->string());
+  ForgetFolderListing(path->parent_path());
+  return saved;
 }
 
 } // namespace vel

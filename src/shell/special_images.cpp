@@ -4,17 +4,19 @@
 #include "base/sjis_text.h"
 #include "base/split_text.h"
 #include "base/system_data.h"
-#include "platform/paths.h"
+#include "platform/confined_open.h"
+#include "platform/sjis.h"
 #include "script/interpreter/vel_script.h"
 #include "script/saves/save_data.h"
 #include "script/saves/save_folder.h"
 #include "script/saves/thumbnail_bitmap.h"
 #include "shell/engine_graphic.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <charconv>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 namespace vel {
 
@@ -93,13 +95,26 @@ int32_t PriorityOf(const std::string& name) {
   return value;
 }
 
-std::optional<std::filesystem::path> ImportedFile(const std::string& name) {
+// The file a "$$$fileimport," name stands for, opened for reading: field 1 is
+// the path the file chooser answered, as the script holds it (Shift-JIS, its
+// "/" made "\" by the data layer). An absolute path is taken as it is, the one
+// place a game may read outside its folder, and only for a picture; a relative
+// one beneath the game folder. Only a regular file opens (never a fifo or a
+// device, nor waiting for one).
+TFileHandle OpenImportedFile(const std::string& name) {
   const std::string field = FieldOne(name);
-  if (field.empty()) return std::nullopt;
-  auto path = ResolvePath(field);
-  std::error_code ec;
-  if (!path || !std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
-  return path;
+  if (field.empty()) return {};
+  if (field.front() != '\\' && field.front() != '/') return OpenFileBeneath(field);
+  std::string sjis;
+  for (size_t i = 0; i < field.size(); i += SJISCharSize(field, i))
+    sjis += field[i] == '\\' ? std::string("/") : field.substr(i, SJISCharSize(field, i));
+  const std::optional<std::string> path = SjisToUtf8(sjis);
+  if (!path) return {};
+  TFileHandle file(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (!file || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  ::fcntl(file.Get(), F_SETFL, 0);
+  return file;
 }
 
 } // namespace
@@ -115,7 +130,7 @@ bool TSpecialImages::Exists(const std::string& name) const {
   case Kind::Capture:
   case Kind::CaptureUpTo: return true;
   case Kind::SaveImage: return SaveImageFileAllowed(FieldOne(WithoutExtension(name)));
-  case Kind::FileImport: return ImportedFile(name).has_value();
+  case Kind::FileImport: return static_cast<bool>(OpenImportedFile(name));
   case Kind::None: return false;
   }
   return false;
@@ -153,14 +168,14 @@ std::unique_ptr<TMemoryStream> TSpecialImages::Open(const std::string& name) con
       return stream;
     }
     case Kind::FileImport: {
-      const auto path = ImportedFile(name);
-      auto file = path ? OpenFileForRead(*path) : nullptr;
-      if (!file) {
+      TFileHandle opened = OpenImportedFile(name);
+      if (!opened) {
         LogError("$$$fileimport: " + FieldOne(name));
         return nullptr;
       }
+      TFileStream file(std::move(opened));
       auto stream = std::make_unique<TMemoryStream>();
-      stream->LoadFromStream(*file);
+      stream->LoadFromStream(file);
       stream->SetPosition(0);
       return stream;
     }

@@ -159,7 +159,8 @@ TEST_F(DataAccess, NamesThatLeaveTheGameFolderAreNeverHad) {
     EXPECT_EQ(ResolveDataPath(c.name).empty(), c.read == "<none>") << c.name;
   }
 
-  // Behind the hooks only an explicit file import may name a place outside.
+  // Behind the hooks only an explicit file import of a picture may name a
+  // place outside; no other reader is ever handed one.
   std::vector<std::string> asked;
   SetExistsHook([&](const std::string& path) {
     asked.push_back(path);
@@ -169,11 +170,19 @@ TEST_F(DataAccess, NamesThatLeaveTheGameFolderAreNeverHad) {
     const std::string text = "hook:" + path;
     return std::make_unique<TMemoryStream>(text.data(), text.size());
   });
-  EXPECT_EQ(Read("$$$fileimport,C:\\pic.png"), "hook:$$$fileimport,C:\\pic.png");
-  EXPECT_EQ(Read("$$$FileImport,d:/pic.png"), "hook:$$$FileImport,d:\\pic.png");
+  const auto picture = [](const std::string& name) {
+    const auto stream = OpenDataStream(name, TDataUse::Picture);
+    return stream ? std::string(stream->Bytes().begin(), stream->Bytes().end()) : std::string("<none>");
+  };
+  EXPECT_EQ(picture("$$$fileimport,C:\\pic.png"), "hook:$$$fileimport,C:\\pic.png");
+  EXPECT_EQ(picture("$$$FileImport,/home/p/pic.png"), "hook:$$$FileImport,\\home\\p\\pic.png");
+  EXPECT_EQ(Read("$$$fileimport,/home/p/pic.png"), "<none>");
+  EXPECT_EQ(Read("$$$x$$$fileimport,/home/p/list.txt"), "<none>");
+  EXPECT_TRUE(ResolveDataPath("$$$fileimport,/home/p/pic.png").empty());
   EXPECT_EQ(Read("$$$saveimage,C:\\x.bmp"), "<none>");
+  EXPECT_EQ(picture("$$$saveimage,C:\\x.bmp"), "<none>");
   EXPECT_EQ(Read("..\\..\\x.bmp"), "<none>");
-  EXPECT_EQ(asked, (std::vector<std::string>{"$$$fileimport,C:\\pic.png", "$$$FileImport,d:\\pic.png"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"$$$fileimport,C:\\pic.png", "$$$FileImport,\\home\\p\\pic.png"}));
 }
 
 TEST_F(DataAccess, AFailedChecksumEndsTheSearch) {

@@ -202,10 +202,12 @@ TEST(VoiceData, EachActorListIsReplacedBySplitNames) {
   EXPECT_TRUE(config.ActorNames[2].empty());
 }
 
+// The settings of a game folder, the current folder.
 class ConfigFile : public testing::Test {
 protected:
-  std::string FileName() const { return (dir.Path() / "GameData" / "System" / "config.txt").string(); }
+  std::string FileName() const { return "GameData\\System\\config.txt"; }
   test::TTempDir dir;
+  test::TInFolder inFolder{dir.Path()};
 };
 
 TEST_F(ConfigFile, SavingMakesTheFolderAndLoadingReadsItBack) {
@@ -219,7 +221,7 @@ TEST_F(ConfigFile, SavingMakesTheFolderAndLoadingReadsItBack) {
   EXPECT_EQ(back.MessageSpeed, 33);
 
   TSystemData untouched;
-  LoadConfigFile(untouched, (dir.Path() / "missing.txt").string());
+  LoadConfigFile(untouched, "missing.txt");
   EXPECT_EQ(untouched.MessageSpeed, 10);
 }
 
@@ -241,6 +243,17 @@ TEST_F(ConfigFile, SavingKeepsThePreviousFileAsBakAndLeavesNoTemporaryFile) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Config.TXT", "config.txt.bak"}));
+}
+
+TEST_F(ConfigFile, SavingRemovesTheTemporariesOfAKilledRun) {
+  dir.Write("GameData/System/config.txt", "FullScreen=0\r\n");
+  dir.Write("GameData/System/config.txt.H50Lzc", "FullScreen=");
+  dir.Write("GameData/System/config.txt.bak.Q7rTz2", "FullScreen=");
+  dir.Write("GameData/System/config.txt.backup", "FullScreen=0\r\n");
+  ASSERT_TRUE(SaveConfigFile(TSystemData{}, FileName()));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.H50Lzc"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak.Q7rTz2"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "GameData/System/config.txt.backup"));
 }
 
 TEST_F(ConfigFile, APrivateFileStaysPrivateAndSoDoesItsBackup) {

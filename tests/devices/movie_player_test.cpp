@@ -351,6 +351,28 @@ TEST_F(VelMoviePlayerTest, FindsNamesOnlyInsideTheMovieFolder) {
   }
 }
 
+TEST_F(VelMoviePlayerTest, MoviesAreReadOnlyFromInsideTheGameFolder) {
+  Write("clip.mkv", Clip());
+  TTempDir outside;
+  std::filesystem::copy(folder_.Path() / "movie", outside.Path() / "movie", std::filesystem::copy_options::recursive);
+  const auto opens = [&](const std::string& name) {
+    TVelDirectShowPlayer player(&target_, nullptr);
+    return player.Open(name);
+  };
+  // A movie that is a link: inside it plays, outside it is no movie.
+  std::filesystem::create_symlink("clip.mkv", folder_.Path() / "movie" / "near.mkv");
+  std::filesystem::create_symlink(outside.Path() / "movie" / "clip.mkv", folder_.Path() / "movie" / "far.mkv");
+  EXPECT_TRUE(opens("near.mkv"));
+  EXPECT_FALSE(opens("far.mkv"));
+  // The movie folder itself a link: likewise.
+  std::filesystem::rename(folder_.Path() / "movie", folder_.Path() / "films");
+  std::filesystem::create_symlink("films", folder_.Path() / "movie");
+  EXPECT_TRUE(opens("clip.mkv"));
+  std::filesystem::remove(folder_.Path() / "movie");
+  std::filesystem::create_symlink(outside.Path() / "movie", folder_.Path() / "movie");
+  EXPECT_FALSE(opens("clip.mkv"));
+}
+
 TEST_F(VelMoviePlayerTest, DecoderOffDoesNothingButKeepsTheRecord) {
   Write("clip.mkv", Clip());
   SystemConfig.MovieDecoder = 0;

@@ -123,6 +123,27 @@ TEST_F(PlugInTest, UnsafeOrForeignLibrariesAreRefusedBeforeLoading) {
   EXPECT_EQ(Events(), "");
 }
 
+TEST_F(PlugInTest, ADllFolderThatLeadsOutOfTheGameFolderIsRefused) {
+  test::TTempDir outside;
+  fs::copy_file(kTestPlugIn, outside.Path() / "calc.so");
+  fs::remove_all(folder_.Path() / "DLL");
+  fs::create_symlink(outside.Path(), folder_.Path() / "DLL");
+  std::string reason;
+  EXPECT_FALSE(PlugInFile("calc.so", folder_.Path(), true, reason));
+  EXPECT_EQ(reason, "a link leaving its folder");
+  // A DLL folder that is a link inside the game folder serves.
+  fs::remove(folder_.Path() / "DLL");
+  fs::create_directories(folder_.Path() / "libs");
+  fs::copy_file(kTestPlugIn, folder_.Path() / "libs" / "calc.so");
+  fs::create_symlink("libs", folder_.Path() / "DLL");
+  const auto file = PlugInFile("calc.so", folder_.Path(), true, reason);
+  ASSERT_TRUE(file) << reason;
+  {
+    TScriptObjectDLL library(*file, "calc");
+  }
+  EXPECT_EQ(Events(), "initialize calc.so\nfinalize calc.so\n");
+}
+
 TEST_F(PlugInTest, LibraryLackingAnEntryIsRefusedWithItsName) {
   const fs::path other = fs::path(VEL_BINARY_DIR) / "lib" / "SystemInfo.so";
   fs::copy_file(other, folder_.Path() / "DLL" / "info.so");

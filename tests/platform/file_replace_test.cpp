@@ -10,21 +10,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Replace(const fs::path& path, std::string_view bytes) { return ReplaceFile(path, bytes.data(), bytes.size()); }
+// Replaces `path`, taken beneath the folder `dir`.
+bool Replace(const test::TTempDir& dir, const fs::path& path, std::string_view bytes) {
+  return ReplaceFile(path, bytes.data(), bytes.size(), fs::perms(0644), dir.Path());
+}
 
-TEST(ReplaceFile, WritesThroughChainsOfLinks) {
+TEST(ReplaceFile, WritesThroughChainsOfLinksThatStayInside) {
   test::TTempDir dir;
   dir.Write("real/file.txt", "old");
   fs::create_symlink("real/file.txt", dir.Path() / "near");
   fs::create_symlink(dir.Path() / "near", dir.Path() / "far"); // absolute, onto the first link
-  ASSERT_TRUE(Replace(dir.Path() / "far", "new"));
+  ASSERT_TRUE(Replace(dir, "far", "new"));
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "far"));
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "near"));
   EXPECT_EQ(dir.Read("real/file.txt"), "new");
 
   // A link to a file not yet there makes that file.
   fs::create_symlink("real/made.txt", dir.Path() / "ahead");
-  ASSERT_TRUE(Replace(dir.Path() / "ahead", "made"));
+  ASSERT_TRUE(Replace(dir, "ahead", "made"));
   EXPECT_EQ(dir.Read("real/made.txt"), "made");
 }
 
@@ -53,7 +56,7 @@ TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
       dir.Write(c.name, "old");
       fs::permissions(file, *c.before);
     }
-    ASSERT_TRUE(ReplaceFile(file, "new", 3, c.newFileMode));
+    ASSERT_TRUE(ReplaceFile(c.name, "new", 3, c.newFileMode, dir.Path()));
     EXPECT_EQ(dir.Read(c.name), "new");
     EXPECT_EQ(fs::status(file).permissions(), c.after);
   }
@@ -61,7 +64,7 @@ TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
   dir.Write("target", "old");
   fs::permissions(dir.Path() / "target", kPrivate);
   fs::create_symlink("target", dir.Path() / "link");
-  ASSERT_TRUE(Replace(dir.Path() / "link", "new"));
+  ASSERT_TRUE(Replace(dir, "link", "new"));
   EXPECT_EQ(fs::status(dir.Path() / "target").permissions(), kPrivate);
 }
 
@@ -69,9 +72,53 @@ TEST(ReplaceFile, RefusesLinksThatNeverEnd) {
   test::TTempDir dir;
   fs::create_symlink("b", dir.Path() / "a");
   fs::create_symlink("a", dir.Path() / "b");
-  EXPECT_FALSE(Replace(dir.Path() / "a", "x"));
+  EXPECT_FALSE(Replace(dir, "a", "x"));
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "a"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
+TEST(ReplaceFile, RemovesTheStaleTemporariesOfTheFileItWrites) {
+  test::TTempDir dir;
+  dir.Write("SaveData/loop.svd", "old");
+  // Left by runs killed between writing a temporary and renaming it.
+  dir.Write("SaveData/loop.svd.0oHCuh", "partial");
+  dir.Write("SaveData/loop.svd.H50Lzc", "partial");
+  // Not this file's temporaries, or names a player chose: kept.
+  const char* kept[] = {"loop.svd.backup", "loop.svd.BACKUP", "loop.svd.202401", "loop.svd.0oHCu",
+                        "loop.svd.0oHCuhX", "loop.svd-0oHCuh", "other.svd.0oHCuh", "xloop.svd.0oHCuh"};
+  for (const char* name : kept) dir.Write(fs::path("SaveData") / name, "kept");
+  fs::create_directory(dir.Path() / "SaveData" / "loop.svd.Q1wErT"); // a folder is no temporary
+  ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "new"));
+  EXPECT_EQ(dir.Read("SaveData/loop.svd"), "new");
+  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / "loop.svd.0oHCuh"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / "loop.svd.H50Lzc"));
+  for (const char* name : kept) EXPECT_EQ(dir.Read(fs::path("SaveData") / name), "kept") << name;
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "SaveData" / "loop.svd.Q1wErT"));
+  // A temporary name that is a link is left alone, and so is what it leads to.
+  test::TTempDir outside;
+  outside.Write("victim", "kept");
+  fs::create_symlink(outside.Path() / "victim", dir.Path() / "SaveData" / "loop.svd.Zz9Zz9");
+  ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "newer"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "SaveData" / "loop.svd.Zz9Zz9"));
+  EXPECT_EQ(outside.Read("victim"), "kept");
+}
+
+TEST(ReplaceFile, RefusesLinksThatLeaveItsFolderAndWritesNothingOutside) {
+  test::TTempDir outer;
+  outer.Write("outside.txt", "outside");
+  outer.Write("Game/keep.txt", "keep");
+  const fs::path game = outer.Path() / "Game";
+  fs::create_symlink("../outside.txt", game / "file_link");
+  fs::create_symlink(outer.Path(), game / "folder_link");
+  for (const char* name : {"file_link", "folder_link/outside.txt", "folder_link/new.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ReplaceFile(name, "x", 1, fs::perms(0644), game));
+    EXPECT_EQ(errno, EXDEV);
+  }
+  EXPECT_EQ(outer.Read("outside.txt"), "outside");
+  EXPECT_FALSE(fs::exists(outer.Path() / "new.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outer.Path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 3);
 }
 
 } // namespace

@@ -8,6 +8,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::optional<fs::path> Found(std::string_view winPath, const fs::path& gameFolder = {}) {
+  const auto file = FindLibrary(winPath, gameFolder);
+  if (!file) return std::nullopt;
+  return file->Path();
+}
+
 // The game's own libraries are allowed for the test's span only.
 class GameLibraries : public testing::Test {
 protected:
@@ -27,10 +33,10 @@ TEST_F(GameLibraries, OwnLibrariesByBaseNameInAnyCaseBeforeTheGames) {
   const fs::path own = EngineLibraryFolder() / "SystemInfo.so";
   AllowGameLibraries(true);
 
-  EXPECT_EQ(FindLibrary("DLL\\SystemInfo.dll", game.Path()), own);
-  EXPECT_EQ(FindLibrary("dll/SYSTEMINFO.DLL", game.Path()), own);
-  EXPECT_EQ(FindLibrary("systeminfo", game.Path()), own);
-  EXPECT_EQ(FindLibrary("dll\\plug.DLL", game.Path()), game.Path() / "DLL" / "Plug.so");
+  EXPECT_EQ(Found("DLL\\SystemInfo.dll", game.Path()), own);
+  EXPECT_EQ(Found("dll/SYSTEMINFO.DLL", game.Path()), own);
+  EXPECT_EQ(Found("systeminfo", game.Path()), own);
+  EXPECT_EQ(Found("dll\\plug.DLL", game.Path()), game.Path() / "DLL" / "Plug.so");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(FindLibrary("DLL\\Windows.dll", game.Path()));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Windows.so skipped: a Windows library"), std::string::npos);
@@ -46,7 +52,7 @@ TEST_F(GameLibraries, TheGamesOwnLibrariesLoadOnlyWhenThePlayerAllowedThem) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("SCRREP.so skipped: plug-ins are allowed only with --allow-plugins"),
             std::string::npos);
   AllowGameLibraries(true);
-  EXPECT_EQ(FindLibrary("DLL\\SCRREP.dll", game.Path()), game.Path() / "DLL" / "SCRREP.so");
+  EXPECT_EQ(Found("DLL\\SCRREP.dll", game.Path()), game.Path() / "DLL" / "SCRREP.so");
 }
 
 TEST_F(GameLibraries, ComeOnlyFromInsideTheGameFolder) {
@@ -56,7 +62,7 @@ TEST_F(GameLibraries, ComeOnlyFromInsideTheGameFolder) {
   const fs::path game = outer.Path() / "Game";
   fs::create_symlink(outer.Path() / "evil.so", game / "DLL" / "Link.so");
   AllowGameLibraries(true);
-  EXPECT_EQ(FindLibrary("DLL\\Plug.dll", game), game / "DLL" / "Plug.so");
+  EXPECT_EQ(Found("DLL\\Plug.dll", game), game / "DLL" / "Plug.so");
   testing::internal::CaptureStderr();
   for (const std::string& name : {std::string("..\\evil.dll"), std::string("DLL/../../evil.dll"),
                                   (outer.Path() / "evil.dll").string(), std::string("DLL\\Link.dll")})
@@ -69,7 +75,7 @@ TEST(FindLibrary, AddedSearchFolders) {
   folder.Write("MiXed.so", "");
   EXPECT_FALSE(FindLibrary("DLL\\mixed.dll"));
   AddLibrarySearchFolder(folder.Path());
-  EXPECT_EQ(FindLibrary("DLL\\mixed.dll"), folder.Path() / "MiXed.so");
+  EXPECT_EQ(Found("DLL\\mixed.dll"), folder.Path() / "MiXed.so");
 }
 
 TEST(Library, OpensOnlyRealFilesAndLooksUpExports) {

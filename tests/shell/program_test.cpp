@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -377,6 +379,110 @@ TEST(ScriptErrorProgram, AHeadlessRunThatStopsOnAnErrorFailsAndPrintsItsLineAndP
       else
         EXPECT_NE(log.find("\r\n" + logged), std::string::npos) << c.what;
     }
+  }
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// build/vel on a small game folder whose engine-written files and folders are
+// links: each layout runs beside a twin without links, and nothing outside the
+// game folder may change while the game still starts and runs as its twin does.
+class LinkedGameProgram : public ::testing::Test {
+protected:
+  // A game that saves, saves its system data and then logs a script error.
+  static void MakeGame(const fs::path& game) {
+    test::BuildPack(game / "GameData", 0,
+                    {{"StartUp.s", "@@reset\n@@top\n\\scp,dat\n\\s,\"one.svd\"\n\\scp,sdat\n\\s,\"extra.dat\"\n"
+                                   "\\bogus;touch ~/pwned;#\n@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
+                     {"SysStartUp.s", "@@top\n"},
+                     {"System\\etc\\Game.dat",
+                      "ScreenWidth=64\nScreenHeight=48\nGameTitle=Links\nConfigForceWindowMode=True\n"},
+                     {"System\\etc\\Config.txt", "FPSLimit=50\n"}});
+  }
+  struct TRun {
+    int status;
+    std::string errors; // the program's own lines on standard error
+    bool framed;        // the last frame was written
+  };
+  TRun Run(const fs::path& game) {
+    const fs::path png = dir_.Path() / "frame.png";
+    fs::remove(png);
+    const fs::path stderrFile = dir_.Path() / "stderr.txt";
+    TRun run{test::WaitVel(test::StartVel({"--headless", "--frames", "10", "--png", png.string(), game.string()},
+                                          stderrFile)),
+             "", fs::exists(png)};
+    std::ifstream in(stderrFile);
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("vel: ")) run.errors += line + "\n";
+    return run;
+  }
+  static std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      files[fs::relative(entry.path(), folder).string()] =
+          entry.is_regular_file() ? test::ReadBytes(entry.path()) : std::string("<folder>");
+    return files;
+  }
+
+  test::TTempDir dir_;
+};
+
+TEST_F(LinkedGameProgram, TheEnginesOwnFilesAreNeverWrittenThroughLinksThatLeave) {
+  struct TLayout {
+    const char* name;
+    std::function<void(const fs::path& game, const fs::path& outside)> make;
+  };
+  const auto link = [](const fs::path& target, const fs::path& at) {
+    fs::create_directories(at.parent_path());
+    fs::create_symlink(target, at);
+  };
+  const TLayout layouts[] = {
+      {"the error log, the save folder and the settings folder are links",
+       [&](const fs::path& game, const fs::path& outside) {
+         link(outside / "profile", game / "ERRORLOG.txt");
+         link(outside / "saves", game / "SaveData");
+         link(outside / "system", game / "GameData" / "System");
+       }},
+      {"the system data, the settings and their backups are links",
+       [&](const fs::path& game, const fs::path& outside) {
+         link(outside / "system" / "config.txt", game / "GameData" / "System" / "config.txt");
+         link(outside / "system" / "config.txt.bak", game / "GameData" / "System" / "config.txt.bak");
+         link(outside / "system" / "config_pad.txt", game / "GameData" / "System" / "config_pad.txt");
+         link(outside / "saves" / "SystemData.dat", game / "SaveData" / "SystemData.dat");
+         link(outside / "saves" / "SystemData.dat.bak", game / "SaveData" / "SystemData.dat.bak");
+         link(outside / "nowhere.txt", game / "ERRORLOG.txt");
+       }},
+  };
+  const fs::path twin = dir_.Path() / "twin";
+  MakeGame(twin);
+  const TRun plain = Run(twin);
+  EXPECT_TRUE(plain.framed);
+  EXPECT_TRUE(fs::exists(twin / "SaveData" / "one.svd"));
+  for (const TLayout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const test::TTempDir outside;
+    outside.Write("profile", "the player's shell start-up file\n");
+    outside.Write("saves/SystemData.dat", "the player's own\n");
+    outside.Write("saves/SystemData.dat.bak", "the player's own\n");
+    outside.Write("system/config.txt", "FullScreen=1\r\n");
+    outside.Write("system/config.txt.bak", "FullScreen=1\r\n");
+    outside.Write("system/config_pad.txt", "Button1=1\r\n");
+    const fs::path game = dir_.Path() / "game";
+    fs::remove_all(game);
+    MakeGame(game);
+    layout.make(game, outside.Path());
+    const auto before = Snapshot(outside.Path());
+    const TRun linked = Run(game);
+    EXPECT_EQ(Snapshot(outside.Path()), before);
+    EXPECT_EQ(linked.status, plain.status) << linked.errors << "twin: " << plain.errors;
+    EXPECT_TRUE(linked.framed);
+    EXPECT_NE(linked.errors.find("not written: a symbolic link there leads out of the game folder"),
+              std::string::npos)
+        << linked.errors;
   }
 }
 

@@ -1,4 +1,6 @@
 #include "base/data_access.h"
+#include "imaging/image/argb_image.h"
+#include "objects/dialogs/file_chooser.h"
 #include "platform/dialogs.h"
 #include "platform/native_forms.h"
 #include "script/saves/save_data.h"
@@ -7,6 +9,10 @@
 #include "shell/quick_load_form.h"
 #include "shell/quick_save.h"
 #include "save_slot_fixture.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
 
 namespace vel::test {
 namespace {
@@ -272,15 +278,18 @@ TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
   for (const char* name : {"$$$GameThreadImage,0.BMP", "$$$gamethreadimage,1.bmp", "$$$SYSTEMTHREADIMAGE,0.bmp",
                            "$$$systemthreadimage,1.bmp", "$$$gamethreadimagez,40.bmp", "$$$SystemThreadImageZ,x.bmp",
                            "$$$saveimage,SaveData1.svd.bmp", "$$$FileImport,import.bmp"}) {
-    EXPECT_FALSE(ResolveDataPath(name).empty()) << name;
-    EXPECT_TRUE(OpenDataStream(name)) << name;
+    EXPECT_FALSE(ResolveDataPath(name, TDataUse::Picture).empty()) << name;
+    EXPECT_TRUE(OpenDataStream(name, TDataUse::Picture)) << name;
   }
+  // A file import is a picture's only: no other reader is handed one.
+  EXPECT_TRUE(ResolveDataPath("$$$FileImport,import.bmp").empty());
+  EXPECT_FALSE(OpenDataStream("$$$FileImport,import.bmp"));
   for (const char* name : {"$$$gamethreadimage,2.bmp", "$$$gamethreadimage,0.png", "$$$saveimage,SaveData2.svd.bmp",
                            "$$$saveimage,..\\GameData\\data0.pack.bmp", "$$$saveimage,sub\\SaveData1.svd.bmp",
                            "$$$saveimage,.bmp", "$$$saveimage,folder.svd.bmp", "$$$saveimage,SaveData1.svd.png",
                            "$$$fileimport,missing.bmp"}) {
-    EXPECT_TRUE(ResolveDataPath(name).empty()) << name;
-    EXPECT_FALSE(OpenDataStream(name)) << name;
+    EXPECT_TRUE(ResolveDataPath(name, TDataUse::Picture).empty()) << name;
+    EXPECT_FALSE(OpenDataStream(name, TDataUse::Picture)) << name;
   }
 }
 
@@ -343,10 +352,40 @@ TEST_F(SpecialImages, LooseDataFilesStillOpenAndHooksGoWithTheEngine) {
   EXPECT_FALSE(OpenDataStream("$$$gamethreadimage,0.bmp"));
 }
 
+TEST_F(SpecialImages, ThePictureThePlayerChoseLoadsThroughAFileImport) {
+  // A real picture outside the game folder, under a Japanese name.
+  TTempDir outside;
+  std::filesystem::create_directories(outside.Path() / "写真");
+  TARGB8888 picture;
+  picture.SetSize(7, 5);
+  TMemoryStream bytes;
+  ASSERT_TRUE(picture.SaveToStream(&bytes));
+  const std::filesystem::path chosen = outside.Path() / "写真" / "表紙.bmp";
+  std::ofstream(chosen, std::ios::binary).write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size());
+  ASSERT_EQ(::mkfifo((outside.Path() / "pipe.bmp").c_str(), 0600), 0);
+
+  TScriptedForm<TFileChooserModel> chooser;
+  chooser.Add([&](TFileChooserModel& model) { return model.Choose(chosen.string()).empty() ? 1 : 0; });
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,w,h\n\\gvar,str,held\n\\var,img,pic\n"
+                      "\\scp,dlgs\n\\o,\"\",\"\",\"\",\"\",\"\"\n\\cal,held = ResultStr[0]\n"
+                      "\\scp,pic\n\\l,\"$$$fileimport,\"+held\n\\?wh\n\\cal,w = ResultInt[0],h = ResultInt[1]\n"
+                      "\\clk\n"}});
+  Frames(4);
+  EXPECT_EQ(chooser.Opened(), 1);
+  // The script holds the chooser's path as Shift-JIS, and loads the picture from it.
+  EXPECT_EQ(Text("held"), Sjis(chosen.string()));
+  EXPECT_EQ(Text("w"), "7");
+  EXPECT_EQ(Text("h"), "5");
+  EXPECT_TRUE(ErrorLogLines().empty());
+  // Any other reader is refused the file import; a fifo is no picture, nor waited for.
+  EXPECT_FALSE(OpenDataStream("$$$fileimport," + Text("held")));
+  EXPECT_FALSE(OpenDataStream("$$$fileimport," + Sjis((outside.Path() / "pipe.bmp").string()), TDataUse::Picture));
+}
+
 TEST_F(SpecialImages, AFileImportThatDoesNotReadAnswersNothing) {
   Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
   std::filesystem::create_directory(folder_.Path() / "folder.bmp");
-  EXPECT_NO_THROW(EXPECT_FALSE(OpenDataStream("$$$fileimport,folder.bmp")));
+  EXPECT_NO_THROW(EXPECT_FALSE(OpenDataStream("$$$fileimport,folder.bmp", TDataUse::Picture)));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 // without a terminator; "wide", answering -5 and,
 // without a terminator, 254 "a" and a two-byte character in text slot 0.
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,12 +28,16 @@ void Record(const std::string& line) {
   }
 }
 
-// The file name this copy of the library was loaded from.
+// The file name this copy of the library was loaded from (the engine loads a
+// game's library through the descriptor it checked it with, so the name the
+// loader knows is resolved to the file's own).
 std::string FileName() {
   Dl_info info = {};
   if (!dladdr(reinterpret_cast<void*>(&Record), &info) || !info.dli_fname) return "?";
-  const char* slash = std::strrchr(info.dli_fname, '/');
-  return slash ? slash + 1 : info.dli_fname;
+  char real[PATH_MAX];
+  const char* name = realpath(info.dli_fname, real) ? real : info.dli_fname;
+  const char* slash = std::strrchr(name, '/');
+  return slash ? slash + 1 : name;
 }
 
 } // namespace

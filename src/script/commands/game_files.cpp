@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> ScriptWritablePath(std::string_view name) {
       start = i + 1;
     }
   }
-  return ResolvePathForWrite(name);
+  return ResolveBeneathForWrite(name);
 }
 
 bool WriteScriptFile(std::string_view name, std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include "base/system_info.h"
 #include "base/text_codes.h"
 #include "platform/clock.h"
+#include "platform/confined_open.h"
 #include "platform/open_uri.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -115,13 +116,10 @@ bool DoMiscCommand(TVelScript& script, int32_t code, TArgumentList& arguments, T
   case CommandCodeOf("cfe"):
     answerText(ChangeFileExt(text(1), text(2)));
     return true;
-  case CommandCodeOf("gfe"): {
-    const std::string name = text(1);
-    std::error_code error;
-    const auto path = StaysInsideFolder(name) ? ResolvePath(name) : std::nullopt;
-    AnswerInts(script, {path && std::filesystem::is_regular_file(*path, error) ? 1 : 0});
+  case CommandCodeOf("gfe"):
+    // "deep\..\x" is "x": no ".." is resolved through the folder before it.
+    AnswerInts(script, {EntryKindBeneath(NormalizePath(text(1))) == TEntryKind::File ? 1 : 0});
     return true;
-  }
   case CommandCodeOf("gcd"): {
     std::error_code error;
     answerText(std::filesystem::current_path(error).string() + "\\");

@@ -19,7 +19,7 @@ TBregExpDLL::TBregExpDLL(std::string_view path) {
   if (!missingEntry_.empty())
     throw EBregExpError(Sjis("関数(") + missingEntry_ + Sjis(")の所得に失敗しました"));
   const auto found = FindLibrary(path);
-  throw EBregExpError("Not Found BregExp.DLL \r\n(" + (found ? found->string() : std::string(path)) + ")");
+  throw EBregExpError("Not Found BregExp.DLL \r\n(" + (found ? found->Path().string() : std::string(path)) + ")");
 }
 
 std::string TBregExpDLL::FileName() const { return ModulePath().empty() ? "BregExp.dll" : ModulePath(); }

@@ -17,7 +17,7 @@ TScriptReplaceDLL::TScriptReplaceDLL(std::string_view path) {
   if (LoadDLL(path)) return;
   if (Loaded()) throw EScriptReplaceError(Sjis("関数(SRReplace)の所得に失敗しました"));
   const auto found = FindLibrary(path);
-  throw EScriptReplaceError("Not Found SCRREP.DLL \r\n(" + (found ? found->string() : std::string(path)) + ")");
+  throw EScriptReplaceError("Not Found SCRREP.DLL \r\n(" + (found ? found->Path().string() : std::string(path)) + ")");
 }
 
 std::string TScriptReplaceDLL::FileName() const { return ModulePath().empty() ? "SCRREP.dll" : ModulePath(); }

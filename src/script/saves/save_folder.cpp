@@ -1,14 +1,13 @@
 #include "script/saves/save_folder.h"
 
+#include "platform/confined_open.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 
-#include <filesystem>
+#include <cerrno>
 #include <string>
 
 namespace vel {
-
-namespace fs = std::filesystem;
 
 std::string SaveFilePath(std::string_view name) {
   std::string path(kSaveFolder);
@@ -17,21 +16,16 @@ std::string SaveFilePath(std::string_view name) {
 }
 
 bool SaveDirectoryReady(std::string_view path) {
-  if (!StaysInsideFolder(path)) return false;
-  std::error_code ec;
-  if (const auto existing = ResolvePath(path)) return fs::is_directory(*existing, ec);
-  const auto target = ResolvePathForWrite(path);
-  if (!target) return false;
-  fs::create_directories(*target, ec);
-  ForgetFolderListing();
-  return fs::is_directory(*target, ec);
+  if (MakeFoldersBeneath(path)) return true;
+  // A folder that is a link leading out of the game folder is there, but
+  // nothing is ever written through it: the game runs without its saves.
+  if (errno != EXDEV) return false;
+  ReportLinkOut(path);
+  return true;
 }
 
 std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
-  if (!StaysInsideFolder(fileName)) return nullptr;
-  const auto path = ResolvePath(fileName);
-  if (!path) return nullptr;
-  auto file = OpenFileForRead(*path);
+  auto file = OpenFileBeneathForRead(fileName);
   if (!file) return nullptr;
   auto memory = std::make_unique<TMemoryStream>();
   try {
@@ -44,10 +38,10 @@ std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
 }
 
 bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content) {
-  if (!StaysInsideFolder(fileName)) return false;
-  const auto target = ResolvePathForWrite(fileName);
+  const auto target = ResolveBeneathForWrite(fileName);
   if (!target) return false;
   const bool replaced = ReplaceFile(*target, content.Memory(), static_cast<size_t>(content.Size()));
+  if (!replaced && errno == EXDEV) ReportLinkOut(target->string());
   ForgetFolderListing(target->parent_path());
   return replaced;
 }
@@ -55,21 +49,10 @@ bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content
 bool SaveNameAllowed(std::string_view name) { return !name.empty() && StaysInsideFolder(name); }
 
 bool SaveFileExists(std::string_view name) {
-  if (!SaveNameAllowed(name)) return false;
-  const auto path = ResolvePath(SaveFilePath(name));
-  std::error_code ec;
-  return path && fs::is_regular_file(*path, ec);
+  return SaveNameAllowed(name) && EntryKindBeneath(SaveFilePath(name)) == TEntryKind::File;
 }
 
-bool DeleteSaveFile(std::string_view name) {
-  if (!SaveNameAllowed(name)) return false;
-  const auto path = ResolvePath(SaveFilePath(name));
-  if (!path) return false;
-  std::error_code ec;
-  const bool removed = fs::is_regular_file(*path, ec) && fs::remove(*path, ec);
-  ForgetFolderListing(path->parent_path());
-  return removed;
-}
+bool DeleteSaveFile(std::string_view name) { return SaveNameAllowed(name) && RemoveFileBeneath(SaveFilePath(name)); }
 
 bool TSelectSaveCache::SelectSaveExists(bool force) {
   ++calls_;

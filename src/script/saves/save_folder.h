@@ -18,8 +18,13 @@ std::string SaveFilePath(std::string_view name);
 
 // Every name here must stay inside the folder it is taken from (see
 // StaysInsideFolder); one that would leave it is refused as a missing file.
+// Every open stays beneath the game folder (confined_open.h): a file or
+// folder reached through a link that leads out is missing for reading, and
+// writing it fails with one line on standard error.
 
-// True when the folder exists or could be made, with its parents.
+// True when the folder exists or could be made, with its parents; also, said
+// on standard error, when it is a link leading out of the game folder, which
+// then reads as empty and takes no saves.
 bool SaveDirectoryReady(std::string_view path);
 
 // The whole file, at position 0, or nothing when it does not exist or cannot be read.

@@ -1,0 +1,68 @@
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+// Opens that stay beneath a folder (the game folder, or another root such as
+// an optical medium). Each open resolves its whole path in one step beneath
+// the root's descriptor, so there is no check by name followed by a second
+// open: a symbolic link on the way is followed only while its target stays
+// beneath the root, and an open that would leave it fails with errno EXDEV.
+
+// An owned file descriptor, closed when the handle goes away.
+class TFileHandle {
+public:
+  TFileHandle() = default;
+  explicit TFileHandle(int fd) : fd_(fd) {}
+  ~TFileHandle();
+  TFileHandle(TFileHandle&& other) noexcept : fd_(other.Release()) {}
+  TFileHandle& operator=(TFileHandle&& other) noexcept;
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+
+  int Get() const { return fd_; }
+  // Hands the descriptor over; the handle is then empty.
+  int Release();
+  explicit operator bool() const { return fd_ >= 0; }
+
+private:
+  int fd_ = -1;
+};
+
+// Opens `path`, a relative real path beneath `root` (empty: the current
+// folder), with open(2)'s `flags` (`mode` when creating). An empty path or "."
+// is the root itself. An absolute path, a ".." above the root or a link whose
+// target leaves it fails with EXDEV.
+TFileHandle OpenBeneath(const std::filesystem::path& path, int flags, const std::filesystem::path& root = {},
+                        mode_t mode = 0);
+// Whether OpenBeneath may ask the kernel (openat2) before walking the path
+// component by component itself, as it does where the kernel cannot; tests
+// switch the kernel off to run the walk. On by default.
+void UseKernelResolve(bool use);
+
+// The functions below take Windows-style names ("SaveData\a.svd"), matched
+// case-insensitively as ResolveBeneath matches them.
+
+enum class TEntryKind { Missing, File, Folder, Other };
+// What the name leads to beneath `root`; Missing also for a link that leaves it.
+TEntryKind EntryKindBeneath(std::string_view winPath, const std::filesystem::path& root = {});
+// The regular file opened for reading (never blocking on a fifo), or an empty
+// handle when there is none beneath `root`.
+TFileHandle OpenFileBeneath(std::string_view winPath, const std::filesystem::path& root = {});
+// The whole regular file, or nothing.
+std::optional<std::string> ReadFileBeneath(std::string_view winPath, const std::filesystem::path& root = {});
+// Makes the folder and its missing parents; true when it is there afterwards.
+bool MakeFoldersBeneath(std::string_view winPath, const std::filesystem::path& root = {});
+// Deletes the regular file (a link to one: the link); false when there is none.
+bool RemoveFileBeneath(std::string_view winPath, const std::filesystem::path& root = {});
+
+// One line on standard error: the engine did not write its own file `what`
+// because a link there leads out of the game folder.
+void ReportLinkOut(std::string_view what);
+
+} // namespace vel

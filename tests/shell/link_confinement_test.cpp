@@ -1,0 +1,315 @@
+// Symbolic links in a game folder, met by every kind of reader and writer the
+// engine has: a link whose target stays inside works, one that leads out reads
+// as a missing file and is refused for writing, and nothing outside changes.
+#include "base/data_access.h"
+#include "base/error_log.h"
+#include "base/settings_files.h"
+#include "base/system_data.h"
+#include "devices/joy_to_mouse.h"
+#include "objects/file_io_lib.h"
+#include "platform/clipboard.h"
+#include "platform/paths.h"
+#include "script/commands/command_test.h"
+#include "script/commands/log_backlog.h"
+#include "script/saves/save_folder.h"
+#include "shell/demo_run.h"
+#include "shell/pad_menu.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BmpFile;
+
+// What a folder holds: each file's path and bytes, and each link's target.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_symlink())
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      files[name] = test::ReadBytes(entry.path());
+    else
+      files[name] = "<folder>";
+  }
+  return files;
+}
+
+// The bytes of every real file of the layout: a picture, and a settings line
+// after it, so that every kind of reader can take it.
+std::string Content() { return BmpFile(3, 2) + "\r\nMessageSpeed=33\r\n"; }
+
+// A name in the game folder and whether its file lies inside.
+struct TLayout {
+  const char* name;
+  const char* inside; // the real file inside it leads to; nullptr: it leads out (or nowhere)
+};
+
+const TLayout kLayouts[] = {
+    {"lay\\real.bmp", "lay/real.bmp"},
+    {"lay\\in_file.bmp", "lay/real.bmp"},           // a file link inside
+    {"lay\\in_dir\\real.bmp", "lay/dir/real.bmp"},  // a folder link inside
+    {"lay\\dir\\back\\real.bmp", "lay/real.bmp"},   // inside, in the middle of a path
+    {"lay\\out_file.bmp", nullptr},                 // a file link outside
+    {"lay\\out_dir\\secret.bmp", nullptr},          // a folder link outside
+    {"lay\\dir\\up\\secret.bmp", nullptr},          // a link in the middle of a path, leading out
+    {"lay\\dangling.bmp", nullptr},                 // a dangling link, outside
+    {"lay\\in_dir\\..\\out_file.bmp", nullptr},     // out through ".." after a link
+};
+
+class LinkConfinement : public test::CommandTest {
+protected:
+  void SetUp() override {
+    TObjectFactories factories;
+    factories.NameValueFile = [](TVelScript&) -> std::unique_ptr<TNameValueFile> {
+      return std::make_unique<TFileIOLib>();
+    };
+    StartHost(std::move(factories));
+    host_->Script().SetBacklog(std::make_unique<TLogDataBacklog>());
+    SetScriptClipboard(&clipboard_);
+    outside_.Write("secret.bmp", BmpFile(5, 5));
+    Run("\\var,list,lst");
+    Run("\\var,file,fil");
+    Run("\\var,img,pic");
+    Errors();
+  }
+  void TearDown() override {
+    SetScriptClipboard(nullptr);
+    test::CommandTest::TearDown();
+  }
+
+  fs::path Game() const { return host_->GameFolder(); }
+  // The layout under "lay", made afresh; the save folder is a link to it.
+  void MakeLayout() {
+    fs::remove_all(Game() / "lay");
+    fs::remove_all(Game() / "SaveData");
+    fs::create_directories(Game() / "lay" / "dir");
+    std::ofstream(Game() / "lay" / "real.bmp", std::ios::binary) << Content();
+    std::ofstream(Game() / "lay" / "dir" / "real.bmp", std::ios::binary) << Content();
+    fs::create_symlink("lay", Game() / "SaveData");
+    fs::create_symlink("real.bmp", Game() / "lay" / "in_file.bmp");
+    fs::create_symlink("dir", Game() / "lay" / "in_dir");
+    fs::create_symlink("..", Game() / "lay" / "dir" / "back");
+    fs::create_symlink(outside_.Path() / "secret.bmp", Game() / "lay" / "out_file.bmp");
+    fs::create_symlink(outside_.Path(), Game() / "lay" / "out_dir");
+    fs::create_symlink("../out_dir", Game() / "lay" / "dir" / "up");
+    fs::create_symlink(outside_.Path() / "nothing.bmp", Game() / "lay" / "dangling.bmp");
+    ForgetFolderListing();
+  }
+  // Whether `run` wrote the file the name leads to, inside the game folder.
+  static bool Changes(const std::string& name, const std::function<void()>& run) {
+    const auto before = ReadWholeFile(name);
+    run();
+    const auto after = ReadWholeFile(name);
+    return after && (!before || after->Bytes() != before->Bytes());
+  }
+  // Runs a script line on object `object` ("" for none); true when it logged nothing.
+  bool Clean(const std::string& object, const std::string& line) {
+    if (!object.empty()) Run("\\scp," + object);
+    Errors();
+    Run(line);
+    return Errors().empty();
+  }
+  // A name as a script's string literal, its backslashes doubled.
+  static std::string Quoted(const std::string& name) {
+    std::string text = "\"";
+    for (const char c : name) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return text + "\"";
+  }
+  // A name in the save folder, which leads to "lay".
+  static std::string InSaveFolder(const std::string& name) { return name.substr(4); }
+
+  test::TTempDir outside_;
+  TMemoryClipboard clipboard_;
+};
+
+TEST_F(LinkConfinement, EveryReaderFollowsLinksOnlyWhileTheyStayInside) {
+  using TReader = std::function<bool(const std::string& name)>;
+  const std::pair<const char*, TReader> readers[] = {
+      {"list \\l", [&](const std::string& n) { return Clean("lst", "\\l," + Quoted(n)); }},
+      {"file \\l", [&](const std::string& n) { return Clean("fil", "\\l," + Quoted(n)); }},
+      {"ptof source", [&](const std::string& n) { return Clean("misc", "\\ptof," + Quoted(n) + ",\"copy.bin\""); }},
+      {"image \\l", [&](const std::string& n) { return Clean("pic", "\\l," + Quoted(n)); }},
+      {"clipboard picture \\cb",
+       [&](const std::string& n) {
+         clipboard_.SetText("none");
+         Clean("clip", "\\cb," + Quoted(n));
+         return clipboard_.Picture().has_value();
+       }},
+      {"gfe",
+       [&](const std::string& n) {
+         Clean("misc", "\\gfe," + Quoted(n));
+         return Value("ResultInt[0]") == "1";
+       }},
+      {"fexs",
+       [&](const std::string& n) {
+         Clean("", "\\fexs," + Quoted(n));
+         return Value("ResultInt[0]") == "1";
+       }},
+      // Sounds, voices, ".b" files, rule pictures, layouts, fonts and names
+      // reloaded from save records all come through this door.
+      {"data files", [](const std::string& n) { return OpenDataStream(n) != nullptr; }},
+      {"image loads (file imports allowed)",
+       [](const std::string& n) { return OpenDataStream(n, TDataUse::Picture) != nullptr; }},
+      // Loads, system data and its backup, save thumbnails.
+      {"save folder files", [](const std::string& n) { return ReadWholeFile(n) != nullptr; }},
+      {"save file exists", [](const std::string& n) { return SaveFileExists(InSaveFolder(n)); }},
+      {"settings (config.txt)",
+       [](const std::string& n) {
+         TSystemData config;
+         config.MessageSpeed = -1;
+         LoadConfigFile(config, n);
+         return config.MessageSpeed != -1;
+       }},
+      {"gamepad settings (config_pad.txt)",
+       [](const std::string& n) {
+         TJoyToMouse joy(nullptr);
+         return joy.LoadConfig(n);
+       }},
+  };
+  MakeLayout();
+  const auto outside = Snapshot(outside_.Path());
+  for (const auto& [kind, read] : readers) {
+    for (const TLayout& layout : kLayouts) {
+      SCOPED_TRACE(std::string(kind) + ": " + layout.name);
+      EXPECT_EQ(read(layout.name), layout.inside != nullptr);
+    }
+  }
+  // "a\..\b" is "b", never ".." taken through the folder "a" leads to: out
+  // of the game folder when "a" is a link that leaves it.
+  fs::create_directories(outside_.Path() / "deep");
+  fs::create_symlink(outside_.Path() / "deep", Game() / "lay" / "deep");
+  Clean("misc", "\\gfe,\"lay\\\\deep\\\\..\\\\secret.bmp\"");
+  EXPECT_EQ(Value("ResultInt[0]"), "0");
+  Clean("misc", "\\gfe,\"lay\\\\deep\\\\..\\\\real.bmp\"");
+  EXPECT_EQ(Value("ResultInt[0]"), "1");
+  fs::remove(Game() / "lay" / "deep");
+  fs::remove(outside_.Path() / "deep");
+  EXPECT_EQ(Snapshot(outside_.Path()), outside);
+}
+
+TEST_F(LinkConfinement, EveryWriterFollowsLinksOnlyWhileTheyStayInsideAndChangesNothingOutside) {
+  using TWriter = std::function<bool(const std::string& name)>;
+  TMemoryStream content;
+  content.WriteBuffer("new bytes", 9);
+  const std::pair<const char*, TWriter> writers[] = {
+      {"list \\stf",
+       [&](const std::string& n) {
+         Clean("lst", "\\i");
+         Run("\\a,\"line\"");
+         return Clean("", "\\stf," + Quoted(n));
+       }},
+      {"ptof target", [&](const std::string& n) { return Clean("misc", "\\ptof,\"source.bin\"," + Quoted(n)); }},
+      // "dat" and "sdat" saves, quick saves, the system data file and its backup.
+      {"save folder files", [&](const std::string& n) { return ReplaceFileContents(n, content); }},
+      {"\\dat,\\s", [&](const std::string& n) { return Changes(n, [&] { Clean("dat", "\\s," + Quoted(InSaveFolder(n))); }); }},
+      {"\\sdat,\\s", [&](const std::string& n) { return Changes(n, [&] { Clean("sdat", "\\s," + Quoted(InSaveFolder(n))); }); }},
+      {"settings and their backup", [](const std::string& n) { return SaveConfigFile(TSystemData{}, n); }},
+      {"gamepad settings", [](const std::string& n) { return TPadMenu().Save(n); }},
+  };
+  Write("source.bin", "copied bytes");
+  testing::internal::CaptureStderr();
+  for (const auto& [kind, write] : writers) {
+    for (const TLayout& layout : kLayouts) {
+      // A save's name is a plain file name in the save folder.
+      const bool plainOnly = std::string_view(kind).starts_with("\\");
+      if (plainOnly && InSaveFolder(layout.name).find('\\') != std::string::npos) continue;
+      SCOPED_TRACE(std::string(kind) + ": " + layout.name);
+      MakeLayout();
+      const auto outside = Snapshot(outside_.Path());
+      const std::string before = layout.inside ? test::ReadBytes(Game() / layout.inside) : "";
+      EXPECT_EQ(write(layout.name), layout.inside != nullptr);
+      EXPECT_EQ(Snapshot(outside_.Path()), outside);
+      if (layout.inside) {
+        EXPECT_NE(test::ReadBytes(Game() / layout.inside), before);
+      }
+      // The links are links still.
+      EXPECT_TRUE(fs::is_symlink(Game() / "lay" / "in_file.bmp"));
+      EXPECT_TRUE(fs::is_symlink(Game() / "lay" / "out_file.bmp"));
+    }
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(LinkConfinement, TheErrorLogIsWrittenOnlyInside) {
+  struct TCase {
+    const char* layout;
+    std::function<void()> make;
+    const char* inside; // where the lines land; nullptr: nowhere
+  };
+  const TCase cases[] = {
+      {"a file", [] {}, "ERRORLOG.txt"},
+      {"a link inside", [&] { fs::create_symlink("logs/errors.txt", Game() / "ERRORLOG.txt"); }, "logs/errors.txt"},
+      {"a link outside",
+       [&] { fs::create_symlink(outside_.Path() / "secret.bmp", Game() / "ERRORLOG.txt"); }, nullptr},
+      {"a dangling link outside",
+       [&] { fs::create_symlink(outside_.Path() / "profile", Game() / "ERRORLOG.txt"); }, nullptr},
+  };
+  fs::create_directories(Game() / "logs");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.layout);
+    fs::remove(Game() / "ERRORLOG.txt");
+    fs::remove(Game() / "logs" / "errors.txt");
+    c.make();
+    const auto outside = Snapshot(outside_.Path());
+    testing::internal::CaptureStderr();
+    ResetErrorLog();
+    LogError("\\bogus;touch ~/pwned;#");
+    LogError("second");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Snapshot(outside_.Path()), outside);
+    if (c.inside) {
+      EXPECT_EQ(test::ReadBytes(Game() / c.inside), "[ERROR]:\\bogus;touch ~/pwned;#\r\n[ERROR]:second\r\n");
+    } else {
+      EXPECT_NE(said.find("ERRORLOG.txt not written"), std::string::npos) << said;
+    }
+  }
+  Errors();
+}
+
+TEST_F(LinkConfinement, TheSaveFolderIsMadeAndUsedOnlyInside) {
+  struct TCase {
+    const char* layout;
+    std::function<void()> make;
+    bool usable;
+  };
+  const TCase cases[] = {
+      {"a link inside", [&] { fs::create_directories(Game() / "saves"); fs::create_symlink("saves", Game() / "SaveData"); }, true},
+      {"a link outside", [&] { fs::create_symlink(outside_.Path(), Game() / "SaveData"); }, false},
+      {"a dangling link outside",
+       [&] { fs::create_symlink(outside_.Path() / "missing", Game() / "SaveData"); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.layout);
+    fs::remove_all(Game() / "SaveData");
+    fs::remove_all(Game() / "saves");
+    c.make();
+    ForgetFolderListing();
+    const auto outside = Snapshot(outside_.Path());
+    testing::internal::CaptureStderr();
+    // The game still starts; its saves are refused.
+    EXPECT_TRUE(SaveDirectoryReady("SaveData\\"));
+    Clean("dat", "\\s,\"one.svd\"");
+    Clean("sdat", "\\s,\"system.dat\"");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("not written: a symbolic link there leads out of the game folder") != std::string::npos,
+              !c.usable);
+    EXPECT_EQ(SaveFileExists("system.dat"), c.usable);
+    EXPECT_EQ(SaveFileExists("one.svd"), c.usable);
+    EXPECT_EQ(DeleteSaveFile("one.svd"), c.usable);
+    EXPECT_FALSE(DeleteSaveFile("secret.bmp"));
+    EXPECT_EQ(Snapshot(outside_.Path()), outside);
+  }
+}
+
+} // namespace
+} // namespace vel
