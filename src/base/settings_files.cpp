@@ -176,6 +176,8 @@ struct TSettingsText {
 };
 
 TSettingsText ReadSettingsText(std::string_view fileName) {
+  // A link that leads out of the game folder is no file at all.
+  if (EntryKindBeneath(fileName) == TEntryKind::Missing) return {};
   TSettingsText file{ResolveBeneath(fileName), std::nullopt};
   if (!file.path) return file;
   auto bytes = ReadWholeFile(fileName);

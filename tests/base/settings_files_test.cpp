@@ -206,6 +206,8 @@ TEST(VoiceData, EachActorListIsReplacedBySplitNames) {
 class ConfigFile : public testing::Test {
 protected:
   std::string FileName() const { return "GameData\\System\\config.txt"; }
+  // The file as standard error names it: the path on this system.
+  std::string FilePath() const { return "GameData/System/config.txt"; }
   test::TTempDir dir;
   test::TInFolder inFolder{dir.Path()};
 };
@@ -316,7 +318,7 @@ TEST_F(ConfigFile, ADamagedFileFallsBackToItsBackupAndNeverReplacesIt) {
       LoadConfigFile(config, FileName());
       const std::string said = testing::internal::GetCapturedStderr();
       EXPECT_EQ(config.MessageSpeed, 33);
-      EXPECT_EQ(said, "vel: " + FileName() + " cannot be read as settings; using " + FileName() + ".bak\n");
+      EXPECT_EQ(said, "vel: " + FilePath() + " cannot be read as settings; using " + FilePath() + ".bak\n");
 
       config.FullScreen = 1;
       ASSERT_TRUE(SaveConfigFile(config, FileName()));
@@ -340,7 +342,7 @@ TEST_F(ConfigFile, ADamagedFileWithoutAGoodBackupLeavesTheRecordAsItWas) {
     testing::internal::CaptureStderr();
     LoadConfigFile(config, FileName());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "vel: " + FileName() + " cannot be read as settings; using the default settings\n");
+              "vel: " + FilePath() + " cannot be read as settings; using the default settings\n");
     EXPECT_EQ(config.MessageSpeed, 10);
     ASSERT_TRUE(SaveConfigFile(config, FileName()));
     EXPECT_EQ(dir.Read("GameData/System/config.txt").rfind("FullScreen=0\r\n", 0), 0u);

@@ -165,10 +165,12 @@ TEST_F(LinkConfinement, EveryReaderFollowsLinksOnlyWhileTheyStayInside) {
       {"save file exists", [](const std::string& n) { return SaveFileExists(InSaveFolder(n)); }},
       {"settings (config.txt)",
        [](const std::string& n) {
+         // The pictures here are no settings text: a file that was reached
+         // says so on standard error.
          TSystemData config;
-         config.MessageSpeed = -1;
+         testing::internal::CaptureStderr();
          LoadConfigFile(config, n);
-         return config.MessageSpeed != -1;
+         return testing::internal::GetCapturedStderr().find("cannot be read as settings") != std::string::npos;
        }},
       {"gamepad settings (config_pad.txt)",
        [](const std::string& n) {
