@@ -118,7 +118,6 @@ int TSdlDisplay::CreateBackBuffer(int32_t width, int32_t height) {
     return kSdlFailed;
   if (!fullScreen_)
     SDL_SetWindowSize(window_, width, height);
-  SDL_ShowWindow(window_);
   return 0;
 }
 
@@ -197,6 +196,12 @@ int TSdlDisplay::Present(bool all, bool vsync) {
     }
     std::copy_n(buffer_.Pixels() + offset, count, shown_.data() + offset);
     shownValid_ = shownValid_ || rows.Count() == buffer_.Height();
+  }
+  // Mapped only now, so the window never shows black while the game sets up;
+  // SDL waits for the map, so this present is the window's first picture.
+  if (!mapped_) {
+    SDL_ShowWindow(window_);
+    mapped_ = true;
   }
   const int drawn = Draw();
   SDL_RenderPresent(renderer_);
