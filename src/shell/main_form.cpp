@@ -260,7 +260,6 @@ bool TMainForm::StartUp() {
 
   display_->InitialScreenWidth = SystemConfig.ScreenWidth;
   display_->InitialScreenHeight = SystemConfig.ScreenHeight;
-  SleepMs(100);
 
   bool oggLoaded = false;
   try {
