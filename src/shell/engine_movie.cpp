@@ -12,6 +12,9 @@ TEngineMoviePlayer::~TEngineMoviePlayer() {
 
 void TEngineMoviePlayer::Attach(TPresentTarget* target, TSoundDevice* sound) {
   player_ = std::make_unique<TVelDirectShowPlayer>(target, sound);
+  player_->OnPictureGone = [this] {
+    if (OnPictureGone) OnPictureGone();
+  };
   UpdateCover();
 }
 
