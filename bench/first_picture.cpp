@@ -17,6 +17,7 @@
 #include "support/pack_builder.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -111,10 +112,26 @@ struct TTimes {
   double movie = 0;
 };
 
+// The process that made a window, as the window says (0 when it does not).
+pid_t WindowPid(Display* display, Window window) {
+  const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  pid_t pid = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left,
+                         &data) == Success &&
+      data && format == 32 && count == 1)
+    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
 // Watches the X server from `start` until `window` (or, with none given, the
-// first window of the game's size mapped from then on) shows a picture of
-// more than one colour.
-std::optional<TTimes> Watch(Display* display, TClock::time_point start, Window window) {
+// first window of the game's size that `pid` maps from then on) shows a
+// picture of more than one colour.
+std::optional<TTimes> Watch(Display* display, TClock::time_point start, Window window, pid_t pid = 0) {
   TTimes times;
   bool mapped = window != 0;
   bool coloured = false;
@@ -125,7 +142,7 @@ std::optional<TTimes> Watch(Display* display, TClock::time_point start, Window w
       if (event.type != MapNotify || mapped) continue;
       XWindowAttributes attributes;
       if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width == kGameWidth &&
-          attributes.height == kGameHeight) {
+          attributes.height == kGameHeight && WindowPid(display, event.xmap.window) == pid) {
         window = event.xmap.window;
         mapped = true;
         times.mapped = MsSince(start);
@@ -198,7 +215,7 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
       state.SkipWithError("cannot start vel");
       break;
     }
-    const std::optional<TTimes> times = Watch(display, start, 0);
+    const std::optional<TTimes> times = Watch(display, start, 0, pid);
     EndProgram(pid);
     if (!times) {
       state.SkipWithError("no picture came");
