@@ -49,7 +49,7 @@ struct TDemoCopy {
     std::string pattern = (fs::temp_directory_path() / "vel-idle-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "demo", dir, fs::copy_options::recursive);
+    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "as-built" / "demo", dir, fs::copy_options::recursive);
     const fs::path config = dir / "GameData" / "System" / "config.txt";
     std::string settings;
     {

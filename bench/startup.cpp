@@ -24,7 +24,7 @@ struct TDemoCopy {
     std::string pattern = (fs::temp_directory_path() / "vel-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "demo", dir / "demo", fs::copy_options::recursive);
+    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "as-built" / "demo", dir / "demo", fs::copy_options::recursive);
   }
   ~TDemoCopy() { fs::remove_all(dir); }
 };

@@ -280,7 +280,12 @@ bool TVelDirectShowPlayer::Enabled() const { return SystemConfig.MovieDecoder !=
 
 bool TVelDirectShowPlayer::Usable() const { return Enabled() && player_; }
 
+void TVelDirectShowPlayer::TellIfGone(bool wasShowing) const {
+  if (wasShowing && !Showing() && OnPictureGone) OnPictureGone();
+}
+
 void TVelDirectShowPlayer::Reset() {
+  const bool showing = Showing();
   player_.reset();
   x_ = 0;
   y_ = 0;
@@ -290,6 +295,7 @@ void TVelDirectShowPlayer::Reset() {
   state_ = kMovieStateStopped;
   volume_ = kMaxVolume;
   positionMs_ = 0;
+  TellIfGone(showing);
 }
 
 std::unique_ptr<TDirectShowPlayer> TVelDirectShowPlayer::OpenPlayer(std::string_view name) const {
@@ -329,7 +335,9 @@ void TVelDirectShowPlayer::Pause() {
 void TVelDirectShowPlayer::Stop() {
   if (!Usable()) return;
   state_ = kMovieStateStopped;
+  const bool showing = Showing();
   player_->Stop();
+  TellIfGone(showing);
 }
 
 void TVelDirectShowPlayer::SetPosition(int32_t x, int32_t y) {
@@ -365,7 +373,10 @@ int64_t TVelDirectShowPlayer::GetPositionMs() const { return Usable() ? player_-
 int64_t TVelDirectShowPlayer::GetLengthMs() const { return Usable() ? player_->GetLengthMs() : 0; }
 
 void TVelDirectShowPlayer::Update(int32_t elapsedMs) {
-  if (Usable()) player_->Update(elapsedMs);
+  if (!Usable()) return;
+  const bool showing = Showing();
+  player_->Update(elapsedMs);
+  TellIfGone(showing);
 }
 
 bool TVelDirectShowPlayer::SaveToStream(TStream& stream) {

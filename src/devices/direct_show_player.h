@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,8 @@ public:
   int32_t NativeWidth() const { return nativeW_; }
   int32_t NativeHeight() const { return nativeH_; }
   bool Rendered() const { return decoder_ != nullptr; }
+  // A picture of the movie is on the screen: it plays or is paused, and has not ended.
+  bool Showing() const { return decoder_ && visible_ && !ended_; }
 
   // Advances the movie by the time since the last call (only used without
   // sound), decodes up to the clock and draws the picture while it plays or
@@ -162,6 +165,10 @@ public:
   bool Enabled() const;
   // The player, while one is open.
   const TDirectShowPlayer* Player() const { return player_.get(); }
+  // Told when the picture the movie showed leaves the screen (it ended, was
+  // stopped, reset or replaced), so that the owner puts back at once what it
+  // was drawn over: nothing draws over the movie's last picture otherwise.
+  std::function<void()> OnPictureGone;
 
   // Decodes and draws; see TDirectShowPlayer::Update.
   void Update(int32_t elapsedMs);
@@ -174,6 +181,8 @@ public:
 
 private:
   bool Usable() const;
+  bool Showing() const { return player_ && player_->Showing(); }
+  void TellIfGone(bool wasShowing) const;
   std::unique_ptr<TDirectShowPlayer> OpenPlayer(std::string_view name) const;
 
   TPresentTarget* target_;

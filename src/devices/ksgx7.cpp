@@ -88,9 +88,13 @@ bool TKSGX7::FirstInitialize() {
 bool TKSGX7::Initialize(bool fullScreen, int32_t width, int32_t height, int32_t bitDepth, int32_t refreshRate,
                         std::string_view driverName) {
   KSGXDetailLog(Format("スクリーンモード%d x %d x %d として初期化を開始します", width, height, bitDepth));
+  // Going into or out of full screen waits for the screen to settle; a window
+  // made again at the desktop's mode has nothing to wait for.
+  const bool settle = fullScreen || fullScreen_;
   reinitializing_ = true;
   CleanUp();
-  SleepMs(kSettleMs);
+  if (settle)
+    SleepMs(kSettleMs);
 
   // The window keeps its border: full screen covers the desktop without
   // changing the window, so nothing of the form needs saving or re-hooking.
@@ -142,7 +146,8 @@ bool TKSGX7::Initialize(bool fullScreen, int32_t width, int32_t height, int32_t 
   device_.SetWindowPosition((device_.ScreenWidth() - width) / 2, (device_.ScreenHeight() - height) / 2);
   if (FormPaint)
     FormPaint();
-  SleepMs(kSettleMs);
+  if (settle)
+    SleepMs(kSettleMs);
   return true;
 }
 

@@ -39,8 +39,8 @@ public:
   virtual int CreateDevice() = 0;
   // Windowed, or full screen on the desktop's mode (the monitor's mode never changes).
   virtual int SetFullScreen(bool fullScreen) = 0;
-  // A black back buffer of width x height, a windowed client area of that size,
-  // and the window shown; every row goes out with the next present.
+  // A black back buffer of width x height and a windowed client area of that
+  // size; every row goes out with the next present.
   virtual int CreateBackBuffer(int32_t width, int32_t height) = 0;
   // Releases the back buffer and what presents; the window stays.
   virtual void ReleaseDevice() = 0;
@@ -56,7 +56,8 @@ public:
   virtual void SetScreenSaverEnabled(bool enabled) = 0;
 
   // Uploads the rows written since the last present (every row with `all`) and
-  // shows the picture; with `vsync` the present waits for the vertical blank.
+  // shows the picture, the window first shown with it, so that it never shows
+  // empty; with `vsync` the present waits for the vertical blank.
   virtual int Present(bool all, bool vsync) = 0;
 
   // Moves the window's pending events into the input queue, mouse positions in

@@ -118,7 +118,6 @@ int TSdlDisplay::CreateBackBuffer(int32_t width, int32_t height) {
     return kSdlFailed;
   if (!fullScreen_)
     SDL_SetWindowSize(window_, width, height);
-  SDL_ShowWindow(window_);
   return 0;
 }
 
@@ -197,6 +196,15 @@ int TSdlDisplay::Present(bool all, bool vsync) {
     }
     std::copy_n(buffer_.Pixels() + offset, count, shown_.data() + offset);
     shownValid_ = shownValid_ || rows.Count() == buffer_.Height();
+  }
+  // Mapped only now, so the window never shows black while the game sets up.
+  // The picture is drawn once before, so the renderer's first-use work is done
+  // and the window gets it as soon as it is mapped (SDL waits for the map).
+  if (!mapped_) {
+    Draw();
+    SDL_RenderPresent(renderer_);
+    SDL_ShowWindow(window_);
+    mapped_ = true;
   }
   const int drawn = Draw();
   SDL_RenderPresent(renderer_);

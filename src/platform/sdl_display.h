@@ -73,6 +73,7 @@ private:
   bool fullScreen_ = false;
   bool vsync_ = false;
   bool closeRequested_ = false;
+  bool mapped_ = false; // shown by the first present
   // The window lost or resized its picture: the next present draws it even
   // when no row was written.
   bool redraw_ = true;

@@ -16,6 +16,9 @@ void TEngineMoviePlayer::Attach(TPresentTarget* target, TSoundDevice* sound) {
   target_ = target;
   sound_ = sound;
   player_ = std::make_unique<TVelDirectShowPlayer>(target, sound);
+  player_->OnPictureGone = [this] {
+    if (OnPictureGone) OnPictureGone();
+  };
   UpdateCover();
 }
 

@@ -90,6 +90,9 @@ public:
   // moved or was reset: the objects are rebuilt from what they recorded).
   std::function<void()> OnCoverStarted;
   std::function<void()> OnCoverEnded;
+  // Told when the movie's picture leaves the screen (see
+  // TVelDirectShowPlayer::OnPictureGone).
+  std::function<void()> OnPictureGone;
 };
 
 } // namespace vel

@@ -62,6 +62,9 @@ TMainForm::TMainForm(TFormPlatform& platform, bool allowPlugIns) : platform_(pla
     }
   }
   display_ = std::make_unique<TKSGX7>(platform_.Display());
+  // The first initialisation only opens the window; the screen mode is applied
+  // once, by the screen-mode bundle, when the settings are known.
+  display_->AutoDisplayModeInitialize = false;
   display_->FormPaint = [this] {
     if (engine_) engine_->Paint();
   };
@@ -255,7 +258,6 @@ bool TMainForm::StartUp() {
 
   display_->InitialScreenWidth = SystemConfig.ScreenWidth;
   display_->InitialScreenHeight = SystemConfig.ScreenHeight;
-  SleepMs(100);
 
   bool oggLoaded = false;
   try {

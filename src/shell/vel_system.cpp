@@ -158,6 +158,10 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
     for (TVelScript* script : {gameScript_.get(), systemScript_.get()})
       if (script) script->Objects().RestoreAll();
   };
+  // The scene the movie was drawn over comes back whole as soon as its picture
+  // goes, also in the middle of a script's step: a dialog the script opens next
+  // shows over the scene, not over the movie's last picture.
+  screens_.Movie->OnPictureGone = [this] { Render(true); };
 
   TScriptEnvironment environment;
   environment.MainForm = &window_;

@@ -85,5 +85,39 @@ TEST(SdlWindow, ComponentShowsItsBackBufferAndClicksArriveInItsPixels) {
   EXPECT_EQ(*(release - 1), TInputEvent::Motion(320, 240));
 }
 
+// The window is mapped with its first picture, never empty before it.
+TEST(SdlWindow, WindowIsMappedOnlyWithItsFirstPicture) {
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no X display";
+  test::TTempDir folder;
+  test::TInFolder inFolder(folder.Path());
+  TInputEventQueue queue;
+  TSdlDisplay device(queue);
+  TKSGX7 ksgx(device);
+  ksgx.AutoDisplayModeInitialize = false;
+  ksgx.Loaded();
+  ASSERT_TRUE(ksgx.FirstInitialize());
+  TSystemData settings;
+  settings.ScreenWidth = 320;
+  settings.ScreenHeight = 240;
+  TDirectXPack pack(ksgx, settings);
+  pack.ApplyScreenMode();
+  device.PumpEvents();
+  EXPECT_NE(SDL_GetWindowFlags(device.Window()) & SDL_WINDOW_HIDDEN, 0u) << "shown before it had a picture";
+
+  TSurfaceDesc desc;
+  ASSERT_TRUE(ksgx.BackBuffer()->Lock(desc));
+  for (int32_t y = 0; y < desc.height; ++y)
+    std::fill_n(reinterpret_cast<uint32_t*>(desc.bits + y * desc.pitch), desc.width, 0xFF336699u);
+  ksgx.BackBuffer()->MarkRowsWritten(0, desc.height);
+  ksgx.BackBuffer()->Unlock();
+  ASSERT_TRUE(ksgx.Flip(false));
+  EXPECT_NE(SDL_GetWindowFlags(device.Window()) & SDL_WINDOW_SHOWN, 0u);
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> shown = device.ReadShownPixels(w, h);
+  ASSERT_EQ(shown.size(), size_t{320} * 240);
+  EXPECT_EQ(shown[120 * 320 + 160] & 0xFFFFFFu, 0x336699u);
+}
+
 } // namespace
 } // namespace vel

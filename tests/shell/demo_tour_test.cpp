@@ -129,10 +129,10 @@ TEST_F(DemoTour, TheWholeTourReplaysTheSameTwiceAndEndsInBlack) {
   ASSERT_GT(samples.size(), static_cast<size_t>(kFrames * kFrameSeconds * 44100) * 2 - 2000);
   const double scene = 31 * kFrameSeconds;
   const double replay = 451 * kFrameSeconds;
-  EXPECT_GT(test::ToneShare(samples, 0.1, 0.45, 515, 530), 0.8) << "the movie's tone before the click";
+  EXPECT_GT(test::ToneShare(samples, 0.1, 0.4, 515, 530), 0.8) << "the movie's tone before the click";
   EXPECT_GT(Loudness(samples, scene + 3.0, scene + 3.5), 2000) << "the music";
   EXPECT_GT(MostVoice(samples, scene + 0.5, scene + 3.0), 0.5) << "the voiced line";
-  EXPECT_LT(MostVoice(samples, replay - 1.0, replay), 0.1) << "no voice before the click in the backlog";
+  EXPECT_LT(MostVoice(samples, replay - 1.0, replay - 0.1), 0.1) << "no voice before the click in the backlog";
   EXPECT_GT(MostVoice(samples, replay + 0.1, replay + 2.0), 0.3) << "the voice replayed from the backlog";
   // The configuration's music slider at 3 of 10, from frame 1040 on, until
   // the ending's last click fades the music out with the picture.

@@ -41,8 +41,12 @@ class TTestPlatform final : public TFormPlatform {
 public:
   class TDisplay final : public THeadlessDisplay {
   public:
-    int CreateDevice() override { return failCreate ? 1 : THeadlessDisplay::CreateDevice(); }
+    int CreateDevice() override {
+      ++devicesMade;
+      return failCreate ? 1 : THeadlessDisplay::CreateDevice();
+    }
     bool failCreate = false;
+    int devicesMade = 0;
   };
 
   TDisplayDevice& Display() override { return display; }
@@ -324,6 +328,32 @@ TEST_F(MainForm, ForcedWindowModeIsWhatIsSaved) {
   std::ifstream in(folder_.Path() / "GameData" / "System" / "config.txt");
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("FullScreen=0"), std::string::npos);
+}
+
+// The start-up sets the display up for the window and once more for the
+// chosen mode, and waits only for the screen to settle into full screen.
+TEST_F(MainForm, StartUpSetsTheDisplayUpTwiceAndWaitsOnlyForFullScreen) {
+  struct TCase {
+    int fullScreen;
+    uint64_t waitedMs;
+  };
+  for (const TCase& c : {TCase{0, 0}, TCase{1, 100}}) {
+    SCOPED_TRACE(c.fullScreen);
+    auto files = GameFiles();
+    files["System\\etc\\Game.dat"] = "ScreenWidth=320\nScreenHeight=240\nConfigStartupSkip=True\n";
+    WriteGame(files);
+    fs::create_directories(folder_.Path() / "GameData" / "System");
+    std::ofstream(folder_.Path() / "GameData" / "System" / "config.txt") << "FullScreen=" << c.fullScreen << "\n";
+    platform_.display.devicesMade = 0;
+    const uint64_t before = clock_.NowMs();
+    Boot();
+    ASSERT_TRUE(form_->Started());
+    EXPECT_EQ(platform_.display.FullScreen(), c.fullScreen == 1);
+    EXPECT_EQ(platform_.display.devicesMade, 2);
+    EXPECT_EQ(clock_.NowMs() - before, c.waitedMs);
+    form_.reset();
+    ClosePacks();
+  }
 }
 
 TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {

@@ -1,6 +1,7 @@
 #include "base/error_log.h"
 #include "devices/direct_show_player.h"
 #include "devices/ksax7.h"
+#include "objects/dialogs/text_dialog.h"
 #include "shell/demo_run.h"
 #include "shell/engine_fixture.h"
 #include "support/movie_writer.h"
@@ -101,6 +102,36 @@ TEST_F(EngineMovie, FullScreenMovieRecordsObjectsAndRestoresThemAfter) {
   Frames(200);
   EXPECT_EQ(SystemConfig.RecordOnly, 0);
   EXPECT_EQ(FramePixel(10, 10), 0xFF00FF00u) << "the picture loaded under the movie shows after it";
+}
+
+// A dialog the script opens once the movie is over shows over the scene, not
+// over the movie's last picture, however the movie went.
+TEST_F(EngineMovie, DialogAfterAMovieOpensOverTheScene) {
+  struct Case {
+    const char* name;
+    const char* lines; // from loading the movie up to the dialog
+    int x, y;          // a point of the movie's picture
+  };
+  const Case cases[] = {
+      {"ended", "\\ss,800,600\n\\p\n@@w\n\\wait,50\n\\?p\n\\if,ResultInt[0]==2\n\\go,\"@@w\"\n\\fi\n", 400, 300},
+      {"skipped", "\\ss,800,600\n\\p\n\\wait,500\n\\i\n", 400, 300},
+      {"skipped in its rectangle", "\\pp,100,50\n\\p\n\\wait,500\n\\i\n", 120, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t shown = 0;
+    TScriptedForm<TTextInputModel> dialog({[&](TTextInputModel&) {
+      shown = FramePixel(c.x, c.y);
+      return 0;
+    }});
+    Boot({{"StartUp.s", std::string("@@reset\n\\scp,eff\n\\bg,255\n@@top\n\\scp,show\n\\l,\"clip.mkv\"\n") + c.lines +
+                            "\\scp,dlg\n\\i\n\\e\n\\clk\n"}});
+    Frames(10);
+    ASSERT_EQ(FramePixel(c.x, c.y) & 0xFFFF0000u, 0xFFC00000u) << "the movie plays";
+    Frames(200);
+    ASSERT_EQ(dialog.Opened(), 1);
+    EXPECT_EQ(shown, 0xFF0000FFu) << std::hex << shown;
+  }
 }
 
 } // namespace

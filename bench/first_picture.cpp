@@ -1,0 +1,321 @@
+// How soon the sample game shows its first picture. In a real window (needs an
+// X display: run it under xvfb-run -s '-screen 0 1280x1024x24'), build/vel
+// (beside this program) starts on a copy of build/demo whose start-up menu is
+// switched off by a second pack, with SDL's silent audio driver, and the X
+// server is watched from here: the time from starting the program to its window
+// being mapped, to the window first showing a picture that is not all black,
+// and to the first picture of more than one colour (the opening movie's first
+// picture; the game's backdrop before it is one colour), each read back from
+// the window. "black" is the time the window was shown black. Beside it, the
+// peer: an SDL window with a renderer made in this process, one picture
+// presented, and the time until the X server shows it. Headless, the program
+// runs in this process on its virtual clock to its first frame and to the
+// movie's first picture.
+
+#include "platform/sjis.h"
+#include "shell/program.h"
+#include "support/pack_builder.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+constexpr int kGameWidth = 640;
+constexpr int kGameHeight = 480;
+constexpr auto kGiveUp = std::chrono::seconds(20);
+
+double MsSince(TClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+// A copy of build/demo in a temporary folder, its start-up menu switched off
+// by data1.pack.
+struct TDemoCopy {
+  fs::path dir;
+  TDemoCopy() {
+    std::string pattern = (fs::temp_directory_path() / "vel-first-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "as-built" / "demo", dir, fs::copy_options::recursive);
+    std::ifstream in(fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "data" / "System" / "etc" / "Game.dat");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string game = text.str();
+    const std::string off = "ConfigStartupSkip=False";
+    const size_t at = game.find(off);
+    if (at == std::string::npos) std::abort();
+    game.replace(at, off.size(), "ConfigStartupSkip=True");
+    const auto sjis = vel::Utf8ToSjis(game);
+    if (!sjis) std::abort();
+    vel::test::BuildPack(dir / "GameData", 1, {{"System\\etc\\Game.dat", *sjis}});
+  }
+  ~TDemoCopy() { fs::remove_all(dir); }
+};
+
+TDemoCopy& Demo() {
+  static TDemoCopy demo;
+  return demo;
+}
+
+// What a window shows, read back from the X server.
+enum class TShown { Black, OneColour, Picture };
+
+// A window that goes before it is read answers an X error, which is not fatal here.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+std::optional<TShown> ReadShown(Display* display, Window window) {
+  XImage* image = XGetImage(display, window, 0, 0, kGameWidth, kGameHeight, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  const unsigned long first = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  TShown shown = first == 0 ? TShown::Black : TShown::OneColour;
+  for (int y = 0; y < kGameHeight && shown != TShown::Picture; ++y) {
+    for (int x = 0; x < kGameWidth; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+      if (pixel == first) continue;
+      shown = TShown::Picture;
+      break;
+    }
+  }
+  XDestroyImage(image);
+  return shown;
+}
+
+struct TTimes {
+  double mapped = 0;
+  double picture = 0;
+  double movie = 0;
+};
+
+// The process that made a window, as the window says (0 when it does not).
+pid_t WindowPid(Display* display, Window window) {
+  const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  pid_t pid = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left,
+                         &data) == Success &&
+      data && format == 32 && count == 1)
+    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+// Watches the X server from `start` until `window` (or, with none given, the
+// first window of the game's size that `pid` maps from then on) shows a
+// picture of more than one colour.
+std::optional<TTimes> Watch(Display* display, TClock::time_point start, Window window, pid_t pid = 0) {
+  TTimes times;
+  bool mapped = window != 0;
+  bool coloured = false;
+  while (TClock::now() - start < kGiveUp) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != MapNotify || mapped) continue;
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width == kGameWidth &&
+          attributes.height == kGameHeight && WindowPid(display, event.xmap.window) == pid) {
+        window = event.xmap.window;
+        mapped = true;
+        times.mapped = MsSince(start);
+      }
+    }
+    if (mapped) {
+      const std::optional<TShown> shown = ReadShown(display, window);
+      if (shown && *shown != TShown::Black && !coloured) {
+        coloured = true;
+        times.picture = MsSince(start);
+      }
+      if (shown == TShown::Picture) {
+        times.movie = MsSince(start);
+        return times;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+void EndProgram(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+void Report(benchmark::State& state, double mapped, double picture, double movie) {
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["window_ms"] = benchmark::Counter(mapped, average);
+  state.counters["picture_ms"] = benchmark::Counter(picture, average);
+  state.counters["movie_ms"] = benchmark::Counter(movie, average);
+  state.counters["black_ms"] = benchmark::Counter(picture - mapped, average);
+}
+
+void BM_WindowToFirstPicture(benchmark::State& state) {
+  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  if (!display) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  XSetErrorHandler(&IgnoreXError);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  const fs::path program = fs::canonical("/proc/self/exe").parent_path() / "vel";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.emplace_back("SDL_AUDIODRIVER=dummy");
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string programArg = program.string();
+  std::string folderArg = Demo().dir.string();
+  char* argv[] = {programArg.data(), folderArg.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+  double mapped = 0, picture = 0, movie = 0;
+  for (auto _ : state) {
+    XSync(display, True);
+    const auto start = TClock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+      state.SkipWithError("cannot start vel");
+      break;
+    }
+    const std::optional<TTimes> times = Watch(display, start, 0, pid);
+    EndProgram(pid);
+    if (!times) {
+      state.SkipWithError("no picture came");
+      break;
+    }
+    state.SetIterationTime(times->picture / 1000);
+    mapped += times->mapped;
+    picture += times->picture;
+    movie += times->movie;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  XCloseDisplay(display);
+  Report(state, mapped, picture, movie);
+}
+BENCHMARK(BM_WindowToFirstPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peer: the least an SDL program does to show a picture in a window.
+void BM_SdlWindowToPicture(benchmark::State& state) {
+  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  if (!display || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (display) XCloseDisplay(display);
+    state.SkipWithError("no X display");
+    return;
+  }
+  double mapped = 0, picture = 0;
+  for (auto _ : state) {
+    const auto start = TClock::now();
+    SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kGameWidth,
+                                          kGameHeight, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer) {
+      if (window) SDL_DestroyWindow(window);
+      state.SkipWithError("no renderer");
+      break;
+    }
+    mapped += MsSince(start);
+    // Two colours, so the watch ends at this picture.
+    SDL_SetRenderDrawColor(renderer, 0x33, 0x66, 0x99, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(renderer, 0x99, 0x66, 0x33, 255);
+    const SDL_Rect half{0, 0, kGameWidth / 2, kGameHeight};
+    SDL_RenderFillRect(renderer, &half);
+    SDL_RenderPresent(renderer);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const Window x11 = SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+    const std::optional<TTimes> times = x11 ? Watch(display, start, x11) : std::nullopt;
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    if (!times) {
+      state.SkipWithError("the picture did not show");
+      break;
+    }
+    state.SetIterationTime(times->movie / 1000);
+    picture += times->movie;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  XCloseDisplay(display);
+  Report(state, mapped, picture, picture);
+}
+BENCHMARK(BM_SdlWindowToPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Headless: the whole program to its first frame, and to the frame that shows
+// the movie's first picture (the first frame that differs from the first).
+int MovieFrames() {
+  static const int frames = [] {
+    const fs::path hashes = Demo().dir / "hashes.txt";
+    vel::TRunOptions options;
+    options.gameFolder = Demo().dir;
+    options.headless = true;
+    options.frames = 30;
+    options.frameHashes = hashes;
+    if (vel::RunProgram(options) != 0) return 0;
+    std::ifstream in(hashes);
+    std::string first, line;
+    for (int frame = 0; std::getline(in, line); ++frame) {
+      const std::string hash = line.substr(line.find(' ') + 1);
+      if (frame == 0) first = hash;
+      if (hash != first) return frame + 1;
+    }
+    return 0;
+  }();
+  return frames;
+}
+
+void BM_HeadlessStartToFrame(benchmark::State& state, bool toMovie) {
+  vel::TRunOptions options;
+  options.gameFolder = Demo().dir;
+  options.headless = true;
+  options.frames = toMovie ? MovieFrames() : 1;
+  if (options.frames == 0) {
+    state.SkipWithError("the movie never showed");
+    return;
+  }
+  for (auto _ : state) {
+    if (vel::RunProgram(options) != 0) state.SkipWithError("the demo did not start");
+  }
+  state.counters["frames"] = static_cast<double>(options.frames);
+}
+BENCHMARK_CAPTURE(BM_HeadlessStartToFrame, first, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeadlessStartToFrame, movie, true)->Unit(benchmark::kMillisecond);
+
+} // namespace
