@@ -14,6 +14,7 @@
 
 #include "platform/sjis.h"
 #include "shell/program.h"
+#include "support/demo_game.h"
 #include "support/pack_builder.h"
 
 #include <X11/Xlib.h>
@@ -62,18 +63,8 @@ struct TDemoCopy {
     std::string pattern = (fs::temp_directory_path() / "vel-first-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "as-built" / "demo", dir, fs::copy_options::recursive);
-    std::ifstream in(fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "data" / "System" / "etc" / "Game.dat");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string game = text.str();
-    const std::string off = "ConfigStartupSkip=False";
-    const size_t at = game.find(off);
-    if (at == std::string::npos) std::abort();
-    game.replace(at, off.size(), "ConfigStartupSkip=True");
-    const auto sjis = vel::Utf8ToSjis(game);
-    if (!sjis) std::abort();
-    vel::test::BuildPack(dir / "GameData", 1, {{"System\\etc\\Game.dat", *sjis}});
+    vel::bench::CopyDemoAsBuilt(dir);
+    vel::test::BuildPack(dir / "GameData", 1, {{"System\\etc\\Game.dat", vel::bench::DemoGameDatWithoutStartupMenu()}});
   }
   ~TDemoCopy() { fs::remove_all(dir); }
 };

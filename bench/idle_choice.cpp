@@ -10,6 +10,7 @@
 // all of them. Needs an X display: run it under xvfb-run -s '-screen 0 1920x1080x24'.
 
 #include "platform/sjis.h"
+#include "support/demo_game.h"
 #include "support/pack_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -49,7 +50,7 @@ struct TDemoCopy {
     std::string pattern = (fs::temp_directory_path() / "vel-idle-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "as-built" / "demo", dir, fs::copy_options::recursive);
+    vel::bench::CopyDemoAsBuilt(dir);
     const fs::path config = dir / "GameData" / "System" / "config.txt";
     std::string settings;
     {
@@ -64,21 +65,13 @@ struct TDemoCopy {
   // The game's settings with the start-up menu off, and a name script that
   // keeps the default name, in data1.pack over the game's own.
   void PatchForms() const {
-    std::ifstream in(fs::path(VEL_SOURCE_DIR) / "examples" / "demo" / "data" / "System" / "etc" / "Game.dat");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string game = text.str();
-    const std::string off = "ConfigStartupSkip=False";
-    const size_t at = game.find(off);
-    if (at == std::string::npos) std::abort();
-    game.replace(at, off.size(), "ConfigStartupSkip=True");
     const auto sjis = [](const std::string& utf8) {
       const auto converted = vel::Utf8ToSjis(utf8);
       if (!converted) std::abort();
       return *converted;
     };
     vel::test::BuildPack(dir / "GameData", 1,
-                         {{"System\\etc\\Game.dat", sjis(game)},
+                         {{"System\\etc\\Game.dat", vel::bench::DemoGameDatWithoutStartupMenu()},
                           {"name.s", sjis("@@name\n\\gvar,str,heroine\n\\cal,heroine=\"ミナ\"\n\\ret\n")}});
   }
   ~TDemoCopy() { fs::remove_all(dir); }

@@ -4,6 +4,7 @@
 // start must do.
 
 #include "shell/program.h"
+#include "support/demo_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ struct TDemoCopy {
     std::string pattern = (fs::temp_directory_path() / "vel-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    fs::copy(fs::canonical("/proc/self/exe").parent_path() / "as-built" / "demo", dir / "demo", fs::copy_options::recursive);
+    vel::bench::CopyDemoAsBuilt(dir / "demo");
   }
   ~TDemoCopy() { fs::remove_all(dir); }
 };

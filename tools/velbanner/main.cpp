@@ -4,19 +4,18 @@
 //
 //   velbanner <output.b>
 
+#include "../canvas_bmp.h"
 #include "../paint.h"
 #include "../tool_arguments.h"
-#include "base/stream.h"
-#include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 using vel::ABMPKeyRecord;
+using vel::paint::CanvasBmp;
 using vel::paint::Ellipse;
 using vel::paint::Mix;
 using vel::paint::Rgb;
@@ -26,22 +25,10 @@ using vel::test::PictureKey;
 
 constexpr int32_t kSize = 240;
 
-Bytes Bmp(const TCanvas& canvas) {
-  vel::TARGB8888 image;
-  image.SetSize(canvas.Width(), canvas.Height());
-  const std::vector<uint32_t> pixels = canvas.Pixels();
-  for (int32_t y = 0; y < canvas.Height(); ++y)
-    std::memcpy(image.Store()->Row(y), pixels.data() + size_t(y) * size_t(canvas.Width()),
-                size_t(canvas.Width()) * 4);
-  vel::TMemoryStream out;
-  image.SaveToStream(&out);
-  return out.TakeBytes();
-}
-
 Bytes SkyPicture() {
   TCanvas canvas(kSize, kSize);
   canvas.Wash([](double, double y) { return Mix(Rgb(0x1B2A5C), Rgb(0xE89A6B), y / kSize); });
-  return Bmp(canvas);
+  return CanvasBmp(canvas);
 }
 
 // The hills lie in front of the moon, so they are a picture of their own.
@@ -51,7 +38,7 @@ Bytes HillsPicture() {
               Rgb(0x2E3B2A));
   canvas.Fill(0, 0, kSize, 80, [](double x, double y) { return y > 55 + 14 * std::cos((x - 190) / 35.0); },
               Rgb(0x1F291C));
-  return Bmp(canvas);
+  return CanvasBmp(canvas);
 }
 
 Bytes MoonPicture() {
@@ -59,7 +46,7 @@ Bytes MoonPicture() {
   canvas.Fill(0, 0, 44, 44, Ellipse(22, 22, 20, 20), Rgb(0xF6EBC4));
   canvas.Fill(0, 0, 44, 44, Ellipse(15, 17, 4, 4), Rgb(0xE2D3A6));
   canvas.Fill(0, 0, 44, 44, Ellipse(27, 29, 6, 5), Rgb(0xE2D3A6));
-  return Bmp(canvas);
+  return CanvasBmp(canvas);
 }
 
 Bytes StarPicture() {
@@ -68,7 +55,7 @@ Bytes StarPicture() {
       0, 0, 14, 14,
       [](double x, double y) { return std::abs(x - 7) * std::abs(y - 7) < 2.2 && std::hypot(x - 7, y - 7) < 7; },
       Rgb(0xFFFFFF));
-  return Bmp(canvas);
+  return CanvasBmp(canvas);
 }
 
 vel::test::TABMPSpec Banner() {

@@ -5,18 +5,17 @@
 //
 //   velchara <output.b>
 
+#include "../canvas_bmp.h"
 #include "../paint.h"
 #include "../tool_arguments.h"
-#include "base/stream.h"
-#include "imaging/image/argb_image.h"
 #include "support/abmp_writer.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 using vel::ABMPKeyRecord;
+using vel::paint::CanvasBmp;
 using vel::paint::Ellipse;
 using vel::paint::Mix;
 using vel::paint::Polygon;
@@ -37,18 +36,6 @@ constexpr int32_t kEyesX = 82, kEyesY = 84;
 
 const TColour kHair = Rgb(0x4A2A22);
 const TColour kSkin = Rgb(0xF8DCC8);
-
-Bytes Bmp(const TCanvas& canvas) {
-  vel::TARGB8888 image;
-  image.SetSize(canvas.Width(), canvas.Height());
-  const std::vector<uint32_t> pixels = canvas.Pixels();
-  for (int32_t y = 0; y < canvas.Height(); ++y)
-    std::memcpy(image.Store()->Row(y), pixels.data() + size_t(y) * size_t(canvas.Width()),
-                size_t(canvas.Width()) * 4);
-  vel::TMemoryStream out;
-  image.SaveToStream(&out);
-  return out.TakeBytes();
-}
 
 // Whatever breathes: the hair behind her, the neck, the coat and the scarf.
 Bytes BodyPicture() {
@@ -91,7 +78,7 @@ Bytes BodyPicture() {
     canvas.Fill(80, int32_t(y) - 3, 110, int32_t(y) + 3,
                 [y](double x, double py) { return std::abs(py - (y - (x - 84) * 0.03)) < 1.4 && x > 83 && x < 106; },
                 Rgb(0x3A7FA8));
-  return Bmp(canvas);
+  return CanvasBmp(canvas);
 }
 
 // The face and the hair in front of it; the eyes are a layer of their own.
@@ -123,7 +110,7 @@ Bytes HeadPicture() {
   canvas.Fill(130, 24, 160, 50, [](double x, double y) {
     return Ellipse(138, 36, 8, 6)(x, y) || Ellipse(152, 32, 8, 6)(x, y) || Ellipse(145, 35, 3.5, 3.5)(x, y);
   }, Rgb(0xD9464C));
-  return Bmp(canvas);
+  return CanvasBmp(canvas);
 }
 
 // Two eyes, 56 x 18: open (dark brown with a light) or closed (a lash line).
@@ -140,7 +127,7 @@ Bytes EyesPicture(bool open) {
       }, Rgb(0x2A1814));
     }
   }
-  return Bmp(canvas);
+  return CanvasBmp(canvas);
 }
 
 vel::test::TABMPSpec Character() {

@@ -19,23 +19,22 @@
 // badge reading NEW at the right end of the card's first text line, clear
 // elsewhere, so that it covers neither the slot's number nor its thumbnail.
 
+#include "../canvas_bmp.h"
 #include "../paint.h"
 #include "../pixel_font.h"
 #include "../tool_arguments.h"
-#include "base/stream.h"
-#include "imaging/image/argb_image.h"
 #include "platform/png_writer.h"
 #include "support/abmp_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
 namespace {
 
 using vel::ABMPKeyRecord;
+using vel::paint::CanvasBmp;
 using vel::paint::Polygon;
 using vel::paint::Rgb;
 using vel::paint::TCanvas;
@@ -98,18 +97,6 @@ void Label(TCanvas& canvas, const std::string& label, int32_t x0, int32_t y0, in
 int32_t LabelX(int32_t width, const std::string& label) { return (width - vel::pixel_font::Width(label)) / 2; }
 int32_t LabelY(int32_t height) { return (height - vel::pixel_font::kHeight) / 2; }
 
-Bytes Bmp(const TCanvas& canvas) {
-  vel::TARGB8888 image;
-  image.SetSize(canvas.Width(), canvas.Height());
-  const std::vector<uint32_t> pixels = canvas.Pixels();
-  for (int32_t y = 0; y < canvas.Height(); ++y)
-    std::memcpy(image.Store()->Row(y), pixels.data() + size_t(y) * size_t(canvas.Width()),
-                size_t(canvas.Width()) * 4);
-  vel::TMemoryStream out;
-  image.SaveToStream(&out);
-  return out.TakeBytes();
-}
-
 // The whole picture is the hit area.
 TABMPLayerSpec Hit(int16_t width, int16_t height) {
   ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
@@ -136,10 +123,10 @@ TABMPSpec Slot(const TScreenLook& look) {
   spec.width = kCardWidth;
   spec.height = kCardHeight;
   const TColour dark = Rgb(look.fill, 0.9);
-  spec.pictures = {{"off", 0, Bmp(Card(look, 0x707888, dark))},
-                   {"on", 0, Bmp(Card(look, look.accent, dark))},
-                   {"click", 0, Bmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.5)))},
-                   {"check", 0, Bmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.35)))}};
+  spec.pictures = {{"off", 0, CanvasBmp(Card(look, 0x707888, dark))},
+                   {"on", 0, CanvasBmp(Card(look, look.accent, dark))},
+                   {"click", 0, CanvasBmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.5)))},
+                   {"check", 0, CanvasBmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.35)))}};
   ABMPKeyRecord textKey = PictureKey(0, kNoPicture, kTextX, kTextY, 1);
   textKey.source = {0, 0, kCardWidth - 2 * kTextX, 48};
   const TABMPLayerSpec text{"*messurface", 12, 0, {textKey}};
@@ -162,9 +149,9 @@ TABMPSpec Back() {
   spec.dataName = "back";
   spec.width = 80;
   spec.height = 30;
-  spec.pictures = {{"off", 0, Bmp(BackPicture(0x8090B0, 0x604040))},
-                   {"on", 0, Bmp(BackPicture(0xFFE080, 0x805050))},
-                   {"click", 0, Bmp(BackPicture(0xFFFFFF, 0xA06060))}};
+  spec.pictures = {{"off", 0, CanvasBmp(BackPicture(0x8090B0, 0x604040))},
+                   {"on", 0, CanvasBmp(BackPicture(0xFFE080, 0x805050))},
+                   {"click", 0, CanvasBmp(BackPicture(0xFFFFFF, 0xA06060))}};
   const TABMPLayerSpec hit = Hit(80, 30);
   spec.motions = {{"*OffMouse", {Still(0), hit}}, {"*OnMouse", {Still(1), hit}}, {"*OnClick", {Still(2), hit}}};
   return spec;
@@ -206,7 +193,7 @@ bool WritePicture(const std::string& folder, const std::string& name, const TCan
 
 // A picture with clear parts as a 32-bit BMP file, which keeps its alpha.
 bool WriteClearPicture(const std::string& folder, const std::string& name, const TCanvas& canvas) {
-  const Bytes bytes = Bmp(canvas);
+  const Bytes bytes = CanvasBmp(canvas);
   std::ofstream out(folder + "/" + name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   out.close();
