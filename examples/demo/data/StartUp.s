@@ -22,7 +22,7 @@
 \del,keys,bg,chara,win,plate,notice,sea,hill,choice
 \del,labels,seaLabel,hillLabel,heroine
 \scp,eff
-\bg,3368601
+\bg,0
 @@top
 \var,skey,keys
 \scp,keys
