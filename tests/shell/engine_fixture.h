@@ -18,6 +18,7 @@
 #include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -53,8 +54,9 @@ public:
                   int32_t cellHeight, uint32_t colour, bool, TTextExtent& extent) override {
     cells_[y][x] = std::string(text);
     extent = {cellWidth * static_cast<int32_t>(text.size()), cellHeight};
-    for (int32_t row = y; row < y + cellHeight && row < target.height; ++row) {
-      for (int32_t col = x; col < x + extent.x && col < target.width; ++col) target.Row(row)[col] = colour;
+    // Clipped to the target: ruby is drawn above its line, so rows and columns may start before it.
+    for (int32_t row = std::max(y, 0); row < y + cellHeight && row < target.height; ++row) {
+      for (int32_t col = std::max(x, 0); col < x + extent.x && col < target.width; ++col) target.Row(row)[col] = colour;
     }
   }
   // Some row of characters reads exactly `text`.
