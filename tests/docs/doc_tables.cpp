@@ -7,13 +7,15 @@
 
 namespace vel::test {
 
-std::string DocPage(const std::string& page) {
-  std::ifstream in(std::string(VEL_SOURCE_DIR) + "/docs/" + page, std::ios::binary);
-  if (!in) throw std::runtime_error("no page docs/" + page);
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
+
+std::string DocPage(const std::string& page) { return FileText(std::string(VEL_SOURCE_DIR) + "/docs/" + page); }
 
 std::map<std::string, std::set<std::string>> DocumentedNames(const std::string& page, const std::string& marker) {
   std::map<std::string, std::set<std::string>> names;

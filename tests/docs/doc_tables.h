@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,9 @@ namespace vel::test {
 // of each table row after it, up to the next marker or heading, names its entries in
 // backticks ("| `p`, `?p` | ..."). Every subject of the marker gets them.
 std::map<std::string, std::set<std::string>> DocumentedNames(const std::string& page, const std::string& marker);
+
+// The whole text of a file.
+std::string FileText(const std::filesystem::path& file);
 
 // The text of a page in docs/.
 std::string DocPage(const std::string& page);

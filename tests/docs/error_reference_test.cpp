@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace vel {
 namespace {
 
 using Texts = std::set<std::string>;
-
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The texts the engine's sources hand to the error log: every string literal
 // of a statement that logs (LogError, LogScriptError, the evaluator's and the
@@ -29,7 +20,7 @@ Texts LoggedTexts() {
   Texts texts;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VEL_SOURCE_DIR) + "/src")) {
     if (entry.path().extension() != ".cpp") continue;
-    const std::string source = FileText(entry.path());
+    const std::string source = test::FileText(entry.path());
     for (auto at = std::sregex_iterator(source.begin(), source.end(), call); at != std::sregex_iterator(); ++at) {
       const size_t start = static_cast<size_t>(at->position(0));
       const std::string statement = source.substr(start, source.find(';', start) - start);

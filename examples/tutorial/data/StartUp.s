@@ -1,9 +1,9 @@
 // The Lighthouse: the game that docs/tutorial.md builds step by step.
 //
-// The engine starts the game at "@@top". A reset (the ending's, or "back to
-// the title" when the player closes the window) runs "@@reset", which goes on
-// into "@@top". A reset keeps every object and variable the scripts made, so
-// "@@reset" deletes them all before "@@top" makes them again.
+// The engine starts the game at "@@reset", and again at every reset (the
+// ending's, or "back to the title" when the player closes the window); it goes
+// on into "@@top". A reset keeps every object and variable the scripts made,
+// so "@@reset" deletes them all before "@@top" makes them again.
 @@reset
 \del,keys,bg,title,start,quit,win,climb,stay,route
 \scp,eff

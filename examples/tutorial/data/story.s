@@ -21,13 +21,13 @@
 \wait,1000
 \scp,win
 \ac,"Aki"
-\t,"[s,24,24][c,$ffffe080]Aki[c][n]You made it! I light the lamp at sunset, and tonight the fog is coming in."
+\t,"[s,24,24][c,$ffffe080]Aki[c][n]You made it! I light the lamp at sunset,[n]and tonight the fog is coming in."
 \msg
 \clk
 \lg
 \cc
 \ac,""
-\t,"[s,24,24]Somewhere out at sea, a ship is on its way home."
+\t,"[s,24,24]Somewhere out at sea,[n]a ship is on its way home."
 \msg
 \clk
 \lg
@@ -75,9 +75,9 @@
 \scp,win
 \ac,"Aki"
 \if,route==1
-\t,"[s,24,24][c,$ffffe080]Aki[c][n]Up here the lamp turns all night. Its light reaches far past the fog."
+\t,"[s,24,24][c,$ffffe080]Aki[c][n]Up here the lamp turns all night.[n]Its light reaches far past the fog."
 \else
-\t,"[s,24,24][c,$ffffe080]Aki[c][n]From the shore you can watch the beam sweep across the waves."
+\t,"[s,24,24][c,$ffffe080]Aki[c][n]From the shore you can watch the beam[n]sweep across the waves."
 \fi
 \msg
 \clk
