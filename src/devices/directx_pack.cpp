@@ -20,12 +20,12 @@ int32_t ClampSide(int32_t side, int32_t fallback) {
 
 TDirectXPack::TDirectXPack(TKSGX7& display, TSystemData& settings) : display_(display), settings_(settings) {}
 
-void TDirectXPack::ClampSettings() {
+void TDirectXPack::ClampSettings(TSystemData& settings) {
   const TSystemData defaults;
-  settings_.ScreenWidth = ClampSide(settings_.ScreenWidth, defaults.ScreenWidth);
-  settings_.ScreenHeight = ClampSide(settings_.ScreenHeight, defaults.ScreenHeight);
-  if (settings_.FullScreen != 0)
-    settings_.FullScreen = 1;
+  settings.ScreenWidth = ClampSide(settings.ScreenWidth, defaults.ScreenWidth);
+  settings.ScreenHeight = ClampSide(settings.ScreenHeight, defaults.ScreenHeight);
+  if (settings.FullScreen != 0)
+    settings.FullScreen = 1;
 }
 
 bool TDirectXPack::InitializeFullScreenAt(int32_t firstBits, int32_t secondBits) {
@@ -43,7 +43,7 @@ bool TDirectXPack::InitializeFullScreenAt(int32_t firstBits, int32_t secondBits)
 bool TDirectXPack::ApplyScreenMode() {
   for (;;) {
     applied_ = false;
-    ClampSettings();
+    ClampSettings(settings_);
     if (settings_.FullScreen == 0) {
       display_.InitializeWindowed(settings_.ScreenWidth, settings_.ScreenHeight);
       break;

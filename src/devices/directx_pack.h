@@ -32,8 +32,12 @@ public:
   int32_t AppliedFullScreen() const { return appliedFullScreen_; }
   int32_t AppliedColorMode() const { return appliedColorMode_; }
 
+  // Holds the screen size of the settings to 1..4096 pixels a side (0 takes
+  // the default, a side out of range becomes 4096) and FullScreen to 0 or 1:
+  // done before the display is first set up, and at every application.
+  static void ClampSettings(TSystemData& settings);
+
 private:
-  void ClampSettings();
   bool InitializeFullScreenAt(int32_t firstBits, int32_t secondBits);
 
   int32_t appliedFullScreen_ = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,8 +32,15 @@ std::filesystem::path TInstanceLock::LockFileFor(const std::filesystem::path& ga
 
 std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::filesystem::path& gameFolder) {
   const std::filesystem::path file = LockFileFor(gameFolder);
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
+  // The temporary folder is shared: a link or any other file planted under the
+  // lock's name is neither followed nor taken.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    std::fprintf(stderr, "vel: %s cannot be used as the game's lock file\n", file.c_str());
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return nullptr;

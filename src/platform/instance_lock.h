@@ -10,7 +10,8 @@ namespace vel {
 class TInstanceLock {
 public:
   // Nothing when another process (or another lock of this one) holds the
-  // folder's lock, or when the lock file cannot be made.
+  // folder's lock, or when the lock file cannot be made or is not a plain file
+  // (a link is never followed), which standard error is told.
   static std::unique_ptr<TInstanceLock> Acquire(const std::filesystem::path& gameFolder);
   ~TInstanceLock();
   TInstanceLock(const TInstanceLock&) = delete;

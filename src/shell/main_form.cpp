@@ -251,11 +251,17 @@ bool TMainForm::StartUp() {
   }
   SaveConfigFile(SystemConfig, kConfigFile);
   SetVerifyChecksum(SystemConfig.CRCCheck == 1);
-  SetPackErrorHook([this](const std::string&) {
+  SetPackErrorHook([this](const std::string& entry) {
+    // Said on standard error too: the message may itself come from damaged data.
+    std::fprintf(stderr, "vel: the game's data is damaged: %s fails its checksum\n",
+                 SjisToUtf8(entry).value_or(entry).c_str());
     ShowMessageDialog("", MessageText("CRCCHECKERROR"), MessageText("OK"));
     Fail();
   });
 
+  // The display is first set up at the size Game.dat asks for, held to what
+  // the display can take.
+  TDirectXPack::ClampSettings(SystemConfig);
   display_->InitialScreenWidth = SystemConfig.ScreenWidth;
   display_->InitialScreenHeight = SystemConfig.ScreenHeight;
 

@@ -98,7 +98,7 @@ TEST_F(CommandWordsTaken, ByTheGeneralHandlers) {
   const auto jumps = TVelScript::JumpCommandWords();
   for (std::string_view word : GeneralCommandWords()) {
     TArgumentList arguments(kMinArguments);
-    arguments[0] = "\\" + std::string(word);
+    arguments[0] = std::string("\\").append(word);
     const int32_t code = CommandCodeOf(word);
     const bool taken = std::find(flow.begin(), flow.end(), word) != flow.end()    ? script.DoFlowCommand(code, arguments)
                        : std::find(jumps.begin(), jumps.end(), word) != jumps.end() ? script.DoJumpCommand(code, arguments)
@@ -128,7 +128,7 @@ TEST_F(CommandWordsTaken, ByEveryObjectKind) {
     TVelScript& script = engine_->GameScript();
     for (std::string_view word : ObjectCommandWords(kind)) {
       script.ExecuteCommand(Sjis("\\scp," + object));
-      script.ExecuteCommand("\\" + std::string(word));
+      script.ExecuteCommand(std::string("\\").append(word));
       for (const std::string& error : Errors()) {
         EXPECT_EQ(error.find("未定義の命令"), std::string::npos) << keyword << " " << word << ": " << error;
         EXPECT_EQ(error.find("\\scp"), std::string::npos) << keyword << " " << word << ": " << error;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,34 @@ TEST(InstanceLock, OneHolderPerGameFolderWhicheverWayItIsNamed) {
   }
   EXPECT_TRUE(ChildAcquires(game));
   EXPECT_TRUE(TInstanceLock::Acquire(game));
+}
+
+// The lock's folder may be shared: what another user planted under the lock's
+// name is never followed nor written.
+TEST(InstanceLock, APlantedLinkOrFolderIsNeitherFollowedNorTaken) {
+  test::TTempDir dir;
+  const auto game = dir.Path() / "game";
+  const auto runtime = dir.Path() / "runtime";
+  std::filesystem::create_directories(game);
+  std::filesystem::create_directories(runtime);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string previous = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const auto lock = TInstanceLock::LockFileFor(game);
+  EXPECT_EQ(lock.parent_path(), runtime);
+  const auto victim = dir.Path() / "victim";
+  std::filesystem::create_symlink(victim, lock);
+  EXPECT_FALSE(TInstanceLock::Acquire(game)) << "a dangling link";
+  EXPECT_FALSE(std::filesystem::exists(victim));
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  EXPECT_FALSE(TInstanceLock::Acquire(game)) << "a folder";
+  std::filesystem::remove(lock);
+  EXPECT_TRUE(TInstanceLock::Acquire(game));
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

@@ -382,6 +382,66 @@ TEST(ScriptErrorProgram, AHeadlessRunThatStopsOnAnErrorFailsAndPrintsItsLineAndP
   }
 }
 
+// A small game of its own: a game script that runs until the frames end.
+std::map<std::string, std::string> SmallGame(const std::string& gameDat, const std::string& top = "") {
+  return {{"StartUp.s", "@@reset\n@@top\n" + top + "@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
+          {"SysStartUp.s", "@@top\n"},
+          {"System\\etc\\Game.dat", "GameTitle=Small\nConfigForceWindowMode=True\n" + gameDat}};
+}
+
+// The width and height a PNG's header gives.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& png) {
+  const std::string bytes = test::ReadBytes(png);
+  if (bytes.size() < 24) return {0, 0};
+  const auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  return {be32(16), be32(20)};
+}
+
+// The display is first set up at the size Game.dat asks for, held to 4096
+// pixels a side: a size beyond that once ran out of memory at start.
+TEST(ScreenSizeProgram, AGameDatSizeBeyondTheLargestStartsAtTheLargest) {
+  struct Case {
+    const char* size;
+    std::pair<uint32_t, uint32_t> frame;
+  };
+  const Case cases[] = {
+      {"ScreenWidth=64\nScreenHeight=48\n", {64, 48}},
+      {"ScreenWidth=100000\nScreenHeight=100000\n", {4096, 4096}},
+      {"ScreenWidth=-1\nScreenHeight=48\n", {4096, 48}},
+      {"ScreenWidth=0\nScreenHeight=48\n", {800, 48}},
+  };
+  for (const Case& c : cases) {
+    test::TTempDir dir;
+    const fs::path game = dir.Path() / "game";
+    test::BuildPack(game / "GameData", 0, SmallGame(c.size));
+    const fs::path png = dir.Path() / "last.png";
+    std::string errors;
+    EXPECT_EQ(RunHeadless(game, {"--png", png.string()}, 3, errors), 0) << c.size;
+    EXPECT_EQ(PngSize(png), c.frame) << c.size;
+  }
+}
+
+// A pack entry that fails its checksum ends the game with a reason on
+// standard error, also when the message for it is missing or damaged itself.
+TEST(DamagedPackProgram, AnEntryThatFailsItsChecksumEndsTheGameAndNamesIt) {
+  test::TTempDir dir;
+  const fs::path game = dir.Path() / "game";
+  auto files = SmallGame("ScreenWidth=64\nScreenHeight=48\n", "\\var,list,l\n\\scp,l\n\\l,\"data.txt\"\n");
+  files["data.txt"] = "a line to be damaged\r\n";
+  const fs::path pack = test::BuildPack(game / "GameData", 0, files, {.Compress = false, .Scramble = false});
+  std::string bytes = test::ReadBytes(pack);
+  const size_t at = bytes.find("to be damaged");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] ^= 0x20;
+  std::ofstream(pack, std::ios::binary | std::ios::trunc) << bytes;
+  std::string errors;
+  EXPECT_EQ(RunHeadless(game, {}, 10, errors), 1);
+  EXPECT_NE(errors.find("vel: the game's data is damaged: data.txt fails its checksum\n"), std::string::npos) << errors;
+}
+
 } // namespace
 } // namespace vel
 
