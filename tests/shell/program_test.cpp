@@ -40,6 +40,13 @@ namespace fs = std::filesystem;
 using test::Loudness;
 using test::VoiceShare;
 
+// A small game of its own: a game script that runs until the frames end.
+std::map<std::string, std::string> SmallGame(const std::string& gameDat, const std::string& top = "") {
+  return {{"StartUp.s", "@@reset\n@@top\n" + top + "@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
+          {"SysStartUp.s", "@@top\n"},
+          {"System\\etc\\Game.dat", "GameTitle=Small\nConfigForceWindowMode=True\n" + gameDat}};
+}
+
 // The vel program started on a copy of the sample game, without a display.
 class Program : public ::testing::Test {
 protected:
@@ -202,6 +209,28 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
     FAIL() << "the run did not end within 3 s of the signal";
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A frame that never ends (here a script line making tens of thousands of
+// objects) cannot reach the loop that ends the run in order: the signal still
+// ends it, after a grace of 5 seconds.
+TEST(BusyProgram, ATerminationSignalEndsARunWhoseFrameNeverEnds) {
+  test::TTempDir dir;
+  const fs::path game = dir.Path() / "game";
+  test::BuildPack(game / "GameData", 0, SmallGame("ScreenWidth=64\nScreenHeight=48\n", "\\var,img,e[60000]\n"));
+  const pid_t run = test::StartVel({"--headless", game.string()});
+  ASSERT_GT(run, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  kill(run, SIGTERM);
+  int status = -1;
+  for (int i = 0; i < 800 && waitpid(run, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (status == -1) {
+    kill(run, SIGKILL);
+    waitpid(run, &status, 0);
+    FAIL() << "the run did not end within 8 s of the signal";
+  }
+  EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM));
 }
 
 // A run writes every key into the player's settings; a test that then sets a
@@ -380,13 +409,6 @@ TEST(ScriptErrorProgram, AHeadlessRunThatStopsOnAnErrorFailsAndPrintsItsLineAndP
         EXPECT_NE(log.find("\r\n" + logged), std::string::npos) << c.what;
     }
   }
-}
-
-// A small game of its own: a game script that runs until the frames end.
-std::map<std::string, std::string> SmallGame(const std::string& gameDat, const std::string& top = "") {
-  return {{"StartUp.s", "@@reset\n@@top\n" + top + "@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
-          {"SysStartUp.s", "@@top\n"},
-          {"System\\etc\\Game.dat", "GameTitle=Small\nConfigForceWindowMode=True\n" + gameDat}};
 }
 
 // The width and height a PNG's header gives.
