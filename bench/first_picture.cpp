@@ -24,9 +24,7 @@
 #include <SDL_syswm.h>
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +37,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -182,27 +178,12 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
   }
   XSetErrorHandler(&IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  const fs::path program = fs::canonical("/proc/self/exe").parent_path() / "vel";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("SDL_AUDIODRIVER=dummy");
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string programArg = program.string();
-  std::string folderArg = Demo().dir.string();
-  char* argv[] = {programArg.data(), folderArg.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
   double mapped = 0, picture = 0, movie = 0;
   for (auto _ : state) {
     XSync(display, True);
     const auto start = TClock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+    const pid_t pid = vel::bench::StartWindowedVel(Demo().dir);
+    if (pid < 0) {
       state.SkipWithError("cannot start vel");
       break;
     }
@@ -217,7 +198,6 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
     picture += times->picture;
     movie += times->movie;
   }
-  posix_spawn_file_actions_destroy(&actions);
   XCloseDisplay(display);
   Report(state, mapped, picture, movie);
 }

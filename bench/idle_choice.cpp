@@ -15,9 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +28,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -110,25 +106,9 @@ void BM_IdleAtTheFirstLine(benchmark::State& state) {
     state.SkipWithError("no X display");
     return;
   }
-  const fs::path program = fs::canonical("/proc/self/exe").parent_path() / "vel";
   TDemoCopy demo(state.range(0) != 0);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("SDL_AUDIODRIVER=dummy");
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string programArg = program.string();
-  std::string folderArg = demo.dir.string();
-  char* argv[] = {programArg.data(), folderArg.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+  const pid_t pid = vel::bench::StartWindowedVel(demo.dir);
+  if (pid < 0) {
     state.SkipWithError("cannot start vel");
     return;
   }

@@ -122,4 +122,29 @@ inline auto Polygon(std::vector<std::pair<double, double>> points) {
   };
 }
 
+// Inside a rectangle with rounded corners of radius r.
+inline auto RoundedBox(double x0, double y0, double x1, double y1, double r) {
+  return [=](double x, double y) {
+    if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+    const double cx = x < x0 + r ? x0 + r : (x > x1 - r ? x1 - r : x);
+    const double cy = y < y0 + r ? y0 + r : (y > y1 - r ? y1 - r : y);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+  };
+}
+
+// A box with rounded corners of `radius`: `fill` inside a two-pixel `border`,
+// clear outside its corners.
+inline TCanvas Box(int32_t width, int32_t height, double radius, TColour border, TColour fill) {
+  TCanvas canvas(width, height);
+  canvas.Fill(0, 0, width, height, RoundedBox(0, 0, width, height, radius), border);
+  canvas.Fill(0, 0, width, height, RoundedBox(2, 2, width - 2, height - 2, radius - 2), fill);
+  return canvas;
+}
+
+// Repeatable numbers in 0..1 (stars, glints, waves), from `state`.
+inline double Random(uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return (state >> 8) / double(1u << 24);
+}
+
 } // namespace vel::paint

@@ -2,9 +2,16 @@
 
 #include "platform/sjis.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+extern char** environ;
 
 namespace vel::bench {
 
@@ -26,6 +33,26 @@ std::string DemoGameDatWithoutStartupMenu() {
   const auto sjis = Utf8ToSjis(game);
   if (!sjis) std::abort();
   return *sjis;
+}
+
+pid_t StartWindowedVel(const std::filesystem::path& game) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.emplace_back("SDL_AUDIODRIVER=dummy");
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = (std::filesystem::canonical("/proc/self/exe").parent_path() / "vel").string();
+  std::string folder = game.string();
+  char* argv[] = {program.data(), folder.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 } // namespace vel::bench

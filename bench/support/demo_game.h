@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -9,5 +11,10 @@ void CopyDemoAsBuilt(const std::filesystem::path& folder);
 
 // The sample game's Game.dat, in Shift-JIS, with its start-up menu switched off.
 std::string DemoGameDatWithoutStartupMenu();
+
+// Starts build/vel (beside this program) on `game`, in a window of the
+// display this program has and with SDL's silent audio driver, its outputs
+// thrown away; the process, or -1 when it did not start.
+pid_t StartWindowedVel(const std::filesystem::path& game);
 
 } // namespace vel::bench

@@ -12,6 +12,7 @@
 #include "shell/vel_config_form.h"
 #include "support/folder_guards.h"
 #include "support/gtk_shot.h"
+#include "support/settings_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -166,16 +167,12 @@ class FormViews : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!GtkReady()) GTEST_SKIP() << "no display";
-    saved_ = SystemConfig;
     SystemConfig = TSystemData{};
   }
-  void TearDown() override {
-    if (GtkReady()) SystemConfig = saved_;
-  }
 
+  test::TSettingsGuard settings_;
   test::TTempDir dir_;
   test::TInFolder in_{dir_.Path()};
-  TSystemData saved_;
 };
 
 // The dialog shows its volume tab with the read-outs; a slider moved in the

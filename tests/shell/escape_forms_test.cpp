@@ -8,6 +8,7 @@
 #include "shell/vel_config_form.h"
 #include "support/folder_guards.h"
 #include "support/gtk_keys.h"
+#include "support/settings_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -91,16 +92,12 @@ class EscapeClosesForms : public testing::TestWithParam<TEscapeCase> {
 protected:
   void SetUp() override {
     if (!GtkReady()) GTEST_SKIP() << "no display";
-    saved_ = SystemConfig;
     SystemConfig = TSystemData{};
   }
-  void TearDown() override {
-    if (GtkReady()) SystemConfig = saved_;
-  }
 
+  test::TSettingsGuard settings_;
   test::TTempDir dir_;
   test::TInFolder in_{dir_.Path()};
-  TSystemData saved_;
 };
 
 TEST_P(EscapeClosesForms, AsItsCancel) {

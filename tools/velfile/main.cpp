@@ -34,9 +34,11 @@
 namespace {
 
 using vel::ABMPKeyRecord;
+using vel::paint::Box;
 using vel::paint::CanvasBmp;
 using vel::paint::Polygon;
 using vel::paint::Rgb;
+using vel::paint::RoundedBox;
 using vel::paint::TCanvas;
 using vel::paint::TColour;
 using vel::test::Bytes;
@@ -62,24 +64,6 @@ struct TScreenLook {
 };
 constexpr TScreenLook kSave{"save", "SAVE", 0xF0A040, 0x2A1E14};
 constexpr TScreenLook kLoad{"load", "LOAD", 0x60B8F0, 0x142436};
-
-// Inside a rectangle with rounded corners of radius r.
-auto RoundedBox(double x0, double y0, double x1, double y1, double r) {
-  return [=](double x, double y) {
-    if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
-    const double cx = x < x0 + r ? x0 + r : (x > x1 - r ? x1 - r : x);
-    const double cy = y < y0 + r ? y0 + r : (y > y1 - r ? y1 - r : y);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-  };
-}
-
-// A box: `fill` inside a two-pixel `border`.
-TCanvas Box(int32_t width, int32_t height, uint32_t border, TColour fill) {
-  TCanvas canvas(width, height);
-  canvas.Fill(0, 0, width, height, RoundedBox(0, 0, width, height, 6), Rgb(border));
-  canvas.Fill(0, 0, width, height, RoundedBox(2, 2, width - 2, height - 2, 4), fill);
-  return canvas;
-}
 
 // The label in `colour`, its pixel-font pixels `scale` times the font's own
 // size, with its top left corner at (x0, y0).
@@ -108,7 +92,7 @@ TABMPLayerSpec Hit(int16_t width, int16_t height) {
 TABMPLayerSpec Still(uint8_t image) { return {"box", 12, 0, {PictureKey(0, image, 0, 0, 0)}}; }
 
 TCanvas Card(const TScreenLook& look, uint32_t border, TColour fill) {
-  TCanvas canvas = Box(kCardWidth, kCardHeight, border, fill);
+  TCanvas canvas = Box(kCardWidth, kCardHeight, 6, Rgb(border), fill);
   // A dark frame one pixel around the thumbnail.
   canvas.Fill(kThumbX - 2, kThumbY - 2, kThumbX + 130, kThumbY + 98,
               RoundedBox(kThumbX - 2, kThumbY - 2, kThumbX + 130, kThumbY + 98, 2), Rgb(look.fill));
@@ -139,7 +123,7 @@ TABMPSpec Slot(const TScreenLook& look) {
 }
 
 TCanvas BackPicture(uint32_t border, uint32_t fill) {
-  TCanvas canvas = Box(80, 30, border, Rgb(fill, 0.92));
+  TCanvas canvas = Box(80, 30, 6, Rgb(border), Rgb(fill, 0.92));
   Label(canvas, "BACK", LabelX(80, "BACK"), LabelY(30), 1, 0xFFFFFF);
   return canvas;
 }

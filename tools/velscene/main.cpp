@@ -24,6 +24,7 @@ namespace {
 using vel::paint::Ellipse;
 using vel::paint::Mix;
 using vel::paint::Polygon;
+using vel::paint::Random;
 using vel::paint::Rgb;
 using vel::paint::SmoothStep;
 using vel::paint::TCanvas;
@@ -38,12 +39,6 @@ constexpr int32_t kRight = kWidth + kMargin;
 constexpr int32_t kBottom = kHeight + kMargin;
 constexpr double kHorizon = 250;
 constexpr double kSunX = 170;
-
-// Repeatable numbers in 0..1 for the stars, clouds and waves.
-double Random(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return (state >> 8) / double(1u << 24);
-}
 
 TColour Sky(double y) {
   const TColour top = Rgb(0x1B2550), high = Rgb(0x4E4A8C), low = Rgb(0xD98A8E), horizon = Rgb(0xFFD38A);

@@ -12,6 +12,7 @@ namespace {
 using vel::paint::Ellipse;
 using vel::paint::Mix;
 using vel::paint::Polygon;
+using vel::paint::Random;
 using vel::paint::Rgb;
 using vel::paint::SmoothStep;
 using vel::paint::TCanvas;
@@ -24,12 +25,6 @@ constexpr double kShore = 410;
 // The lamp at the top of the tower.
 constexpr double kLampX = 530;
 constexpr double kLampY = 142;
-
-// Repeatable numbers in 0..1 for the stars and the glints.
-double Random(uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return (state >> 8) / double(1u << 24);
-}
 
 // The light of the hour: dusk, or the night with the lamp lit.
 struct TLight {

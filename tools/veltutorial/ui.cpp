@@ -9,27 +9,10 @@ namespace veltutorial {
 
 namespace {
 
+using vel::paint::Box;
 using vel::paint::Rgb;
 using vel::paint::TCanvas;
 using vel::paint::TColour;
-
-// Inside a rectangle with rounded corners of radius r.
-auto RoundedBox(double x0, double y0, double x1, double y1, double r) {
-  return [=](double x, double y) {
-    if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
-    const double cx = x < x0 + r ? x0 + r : (x > x1 - r ? x1 - r : x);
-    const double cy = y < y0 + r ? y0 + r : (y > y1 - r ? y1 - r : y);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-  };
-}
-
-// A box: `fill` inside a two-pixel `border`, clear outside its corners.
-TCanvas Box(int32_t width, int32_t height, double radius, TColour border, TColour fill) {
-  TCanvas canvas(width, height);
-  canvas.Fill(0, 0, width, height, RoundedBox(0, 0, width, height, radius), border);
-  canvas.Fill(0, 0, width, height, RoundedBox(2, 2, width - 2, height - 2, radius - 2), fill);
-  return canvas;
-}
 
 // The label laid over the middle of the canvas, each font pixel `scale` x
 // `scale` times its own size.
