@@ -152,4 +152,18 @@ ABMPKeyRecord PictureKey(int32_t time, uint8_t image, int16_t x, int16_t y, int1
   return k;
 }
 
+TABMPLayerSpec TextLayer(int16_t x, int16_t y, int16_t width, int16_t height) {
+  constexpr uint8_t kNoPicture = 255;
+  ABMPKeyRecord key = PictureKey(0, kNoPicture, x, y, 1);
+  key.source = {0, 0, width, height};
+  return {"*messurface", 12, 0, {key}};
+}
+
+TABMPLayerSpec HitLayer(int16_t width, int16_t height) {
+  ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
+  area.drawType = 6;
+  area.rect = {0, 0, width, height};
+  return {"hit", 12, 0, {area}};
+}
+
 } // namespace vel::test

@@ -47,6 +47,14 @@ bool WriteABMPFile(const std::filesystem::path& path, const TABMPSpec& spec);
 // A key that draws picture `image` at (x, y) from `time` on.
 ABMPKeyRecord PictureKey(int32_t time, uint8_t image, int16_t x, int16_t y, int16_t priority);
 
+// The "*messurface" layer of a message window or button: it draws no picture
+// of the file (image 255) but the object's text surface, at (x, y) through a
+// source rectangle of width x height, the text area's size.
+TABMPLayerSpec TextLayer(int16_t x, int16_t y, int16_t width, int16_t height);
+// The "hit" layer: the rectangle (0, 0) to (width, height) is where the
+// pointer and clicks reach the object.
+TABMPLayerSpec HitLayer(int16_t width, int16_t height);
+
 // Contents of an "ABMP7" file: packed keys as stored.
 struct TABMP7KeySpec {
   int32_t time = 0;

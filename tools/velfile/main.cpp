@@ -33,7 +33,6 @@
 
 namespace {
 
-using vel::ABMPKeyRecord;
 using vel::paint::Box;
 using vel::paint::CanvasBmp;
 using vel::paint::Polygon;
@@ -52,9 +51,6 @@ constexpr int32_t kThumbX = 28;
 constexpr int32_t kThumbY = 10;
 constexpr int32_t kTextX = 8;
 constexpr int32_t kTextY = 112;
-// The key image index of text layers: none, so nothing but the button's text
-// surface is drawn there.
-constexpr uint8_t kNoPicture = 255;
 
 struct TScreenLook {
   const char* name;
@@ -81,14 +77,6 @@ void Label(TCanvas& canvas, const std::string& label, int32_t x0, int32_t y0, in
 int32_t LabelX(int32_t width, const std::string& label) { return (width - vel::pixel_font::Width(label)) / 2; }
 int32_t LabelY(int32_t height) { return (height - vel::pixel_font::kHeight) / 2; }
 
-// The whole picture is the hit area.
-TABMPLayerSpec Hit(int16_t width, int16_t height) {
-  ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
-  area.drawType = 6;
-  area.rect = {0, 0, width, height};
-  return {"hit", 12, 0, {area}};
-}
-
 TABMPLayerSpec Still(uint8_t image) { return {"box", 12, 0, {PictureKey(0, image, 0, 0, 0)}}; }
 
 TCanvas Card(const TScreenLook& look, uint32_t border, TColour fill) {
@@ -111,10 +99,8 @@ TABMPSpec Slot(const TScreenLook& look) {
                    {"on", 0, CanvasBmp(Card(look, look.accent, dark))},
                    {"click", 0, CanvasBmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.5)))},
                    {"check", 0, CanvasBmp(Card(look, 0xFFFFFF, vel::paint::Mix(dark, Rgb(look.accent, 0.9), 0.35)))}};
-  ABMPKeyRecord textKey = PictureKey(0, kNoPicture, kTextX, kTextY, 1);
-  textKey.source = {0, 0, kCardWidth - 2 * kTextX, 48};
-  const TABMPLayerSpec text{"*messurface", 12, 0, {textKey}};
-  const TABMPLayerSpec hit = Hit(kCardWidth, kCardHeight);
+  const TABMPLayerSpec text = vel::test::TextLayer(kTextX, kTextY, kCardWidth - 2 * kTextX, 48);
+  const TABMPLayerSpec hit = vel::test::HitLayer(kCardWidth, kCardHeight);
   spec.motions = {{"*OffMouse", {Still(0), text, hit}},
                   {"*OnMouse", {Still(1), text, hit}},
                   {"*OnClick", {Still(2), text, hit}},
@@ -136,7 +122,7 @@ TABMPSpec Back() {
   spec.pictures = {{"off", 0, CanvasBmp(BackPicture(0x8090B0, 0x604040))},
                    {"on", 0, CanvasBmp(BackPicture(0xFFE080, 0x805050))},
                    {"click", 0, CanvasBmp(BackPicture(0xFFFFFF, 0xA06060))}};
-  const TABMPLayerSpec hit = Hit(80, 30);
+  const TABMPLayerSpec hit = vel::test::HitLayer(80, 30);
   spec.motions = {{"*OffMouse", {Still(0), hit}}, {"*OnMouse", {Still(1), hit}}, {"*OnClick", {Still(2), hit}}};
   return spec;
 }

@@ -6,7 +6,6 @@ namespace velskin {
 
 namespace {
 
-using vel::ABMPKeyRecord;
 using vel::test::PictureKey;
 using vel::test::TABMPItemSpec;
 using vel::test::TABMPLayerSpec;
@@ -14,9 +13,6 @@ using vel::test::TABMPSpec;
 
 // The picture format of PNG items.
 constexpr uint8_t kPng = 2;
-// A text layer draws no picture of the file: the window's text surface is
-// drawn there, through a source rectangle of the text area's size.
-constexpr uint8_t kNoPicture = 255;
 
 TABMPItemSpec Item(const TPicture& picture) {
   return {std::filesystem::path(picture.name).stem().string(), kPng, picture.png};
@@ -26,17 +22,10 @@ TABMPLayerSpec Still(uint8_t image) { return {"picture", 12, 0, {PictureKey(0, i
 
 TABMPLayerSpec TextLayer(const TTextArea& area) {
   const auto [left, top, right, bottom] = area;
-  ABMPKeyRecord key = PictureKey(0, kNoPicture, int16_t(left), int16_t(top), 1);
-  key.source = {0, 0, int16_t(right - left), int16_t(bottom - top)};
-  return {"*messurface", 12, 0, {key}};
+  return vel::test::TextLayer(int16_t(left), int16_t(top), int16_t(right - left), int16_t(bottom - top));
 }
 
-TABMPLayerSpec HitArea(int32_t width, int32_t height) {
-  ABMPKeyRecord key = PictureKey(0, 0, 0, 0, 0);
-  key.drawType = 6;
-  key.rect = {0, 0, int16_t(width), int16_t(height)};
-  return {"hit", 12, 0, {key}};
-}
+TABMPLayerSpec HitArea(int32_t width, int32_t height) { return vel::test::HitLayer(int16_t(width), int16_t(height)); }
 
 } // namespace
 

@@ -34,13 +34,11 @@ namespace {
 
 using vel::ABMPKeyRecord;
 using vel::test::Bytes;
+using vel::test::HitLayer;
 using vel::test::PictureKey;
 using vel::test::TABMPLayerSpec;
 using vel::test::TABMPSpec;
-
-// The key image index of text layers: none, so nothing but the window's text
-// surface is drawn there, through a source rectangle of the text area's size.
-constexpr uint8_t kNoPicture = 255;
+using vel::test::TextLayer;
 
 Bytes Bmp(vel::TARGB8888& image) {
   vel::TMemoryStream out;
@@ -78,12 +76,6 @@ Bytes Marker() {
 
 TABMPLayerSpec Still(const std::string& name, uint8_t image, int16_t x, int16_t y, int16_t priority) {
   return {name, 12, 0, {PictureKey(0, image, x, y, priority)}};
-}
-
-TABMPLayerSpec TextLayer(int16_t x, int16_t y, int16_t width, int16_t height) {
-  ABMPKeyRecord key = PictureKey(0, kNoPicture, x, y, 1);
-  key.source = {0, 0, width, height};
-  return {"*messurface", 12, 0, {key}};
 }
 
 TABMPSpec Window() {
@@ -148,10 +140,7 @@ TABMPSpec Button() {
                    {"on", 0, RoundedBox(240, 44, 10, 0xE0405C90, 0xFFFFE080)},
                    {"click", 0, RoundedBox(240, 44, 10, 0xF06080C0, 0xFFFFFFFF)}};
   const TABMPLayerSpec text = TextLayer(16, 6, 208, 32);
-  ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
-  area.drawType = 6;
-  area.rect = {0, 0, 240, 44};
-  const TABMPLayerSpec hit{"hit", 12, 0, {area}};
+  const TABMPLayerSpec hit = HitLayer(240, 44);
   spec.motions = {{"*OffMouse", {Still("box", 0, 0, 0, 0), text, hit}},
                   {"*OnMouse", {Still("box", 1, 0, 0, 0), text, hit}},
                   {"*OnClick", {Still("box", 2, 0, 0, 0), text, hit}}};

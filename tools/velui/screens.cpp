@@ -77,10 +77,7 @@ TABMPSpec Button(const std::string& name, const std::string& label) {
                    {"lock", 0, Box(0x80202020, 0xFF505050)},
                    {"check", 0, Box(0xF0405C90, 0xFF80FF80)},
                    {"label", 0, Label(label)}};
-  ABMPKeyRecord area = PictureKey(0, 0, 0, 0, 0);
-  area.drawType = 6;
-  area.rect = {0, 0, kButtonWidth, kButtonHeight};
-  const TABMPLayerSpec hit{"hit", 12, 0, {area}};
+  const TABMPLayerSpec hit = vel::test::HitLayer(kButtonWidth, kButtonHeight);
   const int16_t labelX = static_cast<int16_t>((kButtonWidth - Width(label)) / 2);
   const TABMPLayerSpec sign{"label", 12, 0, {PictureKey(0, 5, labelX, (kButtonHeight - kHeight) / 2, 1)}};
   const auto look = [&](uint8_t box) {
