@@ -26,6 +26,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +46,19 @@ std::map<std::string, std::string> SmallGame(const std::string& gameDat, const s
   return {{"StartUp.s", "@@reset\n@@top\n" + top + "@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
           {"SysStartUp.s", "@@top\n"},
           {"System\\etc\\Game.dat", "GameTitle=Small\nConfigForceWindowMode=True\n" + gameDat}};
+}
+
+// The wait status of the process once it has ended, if it ends within
+// `limit`; else nothing, and the process is killed.
+std::optional<int> EndedWithin(pid_t pid, std::chrono::milliseconds limit) {
+  int status = 0;
+  for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(10)) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return std::nullopt;
 }
 
 // The vel program started on a copy of the sample game, without a display.
@@ -200,15 +214,9 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
   ASSERT_EQ(posix_spawn(&run, argv[0], nullptr, nullptr, argv, environ), 0);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   kill(run, SIGTERM);
-  int status = -1;
-  for (int i = 0; i < 300 && waitpid(run, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (status == -1) {
-    kill(run, SIGKILL);
-    waitpid(run, &status, 0);
-    FAIL() << "the run did not end within 3 s of the signal";
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::optional<int> status = EndedWithin(run, std::chrono::seconds(3));
+  ASSERT_TRUE(status) << "the run did not end within 3 s of the signal";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 // A frame that never ends (here a script line making tens of thousands of
@@ -222,15 +230,9 @@ TEST(BusyProgram, ATerminationSignalEndsARunWhoseFrameNeverEnds) {
   ASSERT_GT(run, 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   kill(run, SIGTERM);
-  int status = -1;
-  for (int i = 0; i < 800 && waitpid(run, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (status == -1) {
-    kill(run, SIGKILL);
-    waitpid(run, &status, 0);
-    FAIL() << "the run did not end within 8 s of the signal";
-  }
-  EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM));
+  const std::optional<int> status = EndedWithin(run, std::chrono::seconds(8));
+  ASSERT_TRUE(status) << "the run did not end within 8 s of the signal";
+  EXPECT_TRUE(WIFEXITED(*status) || (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM));
 }
 
 // A run writes every key into the player's settings; a test that then sets a
