@@ -8,29 +8,11 @@
 #include "../tool_arguments.h"
 #include "art.h"
 
-#include <png.h>
+#include "platform/icon_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
-
-namespace {
-
-// Pixels 0xAARRGGBB are the bytes B, G, R, A in memory.
-bool WritePng(const std::filesystem::path& path, const vel::paint::TCanvas& canvas) {
-  const std::vector<uint32_t> pixels = canvas.Pixels();
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(canvas.Width());
-  image.height = static_cast<png_uint_32>(canvas.Height());
-  image.format = PNG_FORMAT_BGRA;
-  const bool written = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return written;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
   const auto arguments = vel::tool::ReadToolArguments(
@@ -43,7 +25,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, canvas] : art) {
       std::error_code error;
       std::filesystem::create_directories((folder / name).parent_path(), error);
-      if (!WritePng(folder / name, canvas)) {
+      // The pictures keep their alpha, as a maker's own PNGs would.
+      if (!vel::WriteIconPng(folder / name, {canvas.Width(), canvas.Height(), canvas.Pixels()})) {
         std::fprintf(stderr, "veltutorial: cannot write %s\n", (folder / name).c_str());
         return EXIT_FAILURE;
       }
