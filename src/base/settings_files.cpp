@@ -8,13 +8,11 @@
 #include "base/stream.h"
 #include "base/text_codes.h"
 #include "platform/confined_open.h"
-#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
@@ -265,15 +263,6 @@ void LoadConfigFile(TSystemData& config, std::string_view fileName) {
 }
 
 bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
-  // Every write stays beneath the game folder; a link that leads out is
-  // refused, and standard error says so.
-  const auto replace = [](std::string_view name, std::string_view bytes, fs::perms mode) {
-    const auto path = ResolveBeneathForWrite(name);
-    const bool replaced = path && ReplaceFile(*path, bytes.data(), bytes.size(), mode);
-    if (path && !replaced && errno == EXDEV) ReportLinkOut(path->string());
-    if (path) ForgetFolderListing(path->parent_path());
-    return replaced;
-  };
   const auto target = ResolveBeneathForWrite(fileName);
   if (!target) return false;
   std::string previous; // the lines the new file keeps
@@ -297,11 +286,11 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
   // The old settings must exist somewhere at every moment: without a backup
   // the file is not replaced. A backup made anew is as private as the
   // settings it copies.
-  if (backUp && !replace(std::string(fileName) + ".bak", previous, permissions)) return false;
+  if (backUp && !ReplaceFileBeneath(std::string(fileName) + ".bak", previous, permissions)) return false;
   TMemoryStream stream(previous.data(), previous.size());
   WriteConfig(config, &stream);
   const std::string_view text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-  return replace(fileName, text, fs::perms(0644));
+  return ReplaceFileBeneath(fileName, text);
 }
 
 } // namespace vel

@@ -1,5 +1,6 @@
 #include "platform/confined_open.h"
 
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 #include <fcntl.h>
@@ -281,6 +282,15 @@ bool RemoveFileBeneath(std::string_view winPath, const fs::path& root) {
   const bool removed = folder && ::unlinkat(folder.Get(), path->filename().c_str(), 0) == 0;
   ForgetFolderListing(root / path->parent_path());
   return removed;
+}
+
+bool ReplaceFileBeneath(std::string_view winPath, std::string_view bytes, fs::perms newFileMode) {
+  const auto path = ResolveBeneathForWrite(winPath);
+  if (!path) return false;
+  const bool replaced = ReplaceFile(*path, bytes.data(), bytes.size(), newFileMode);
+  if (!replaced && errno == EXDEV) ReportLinkOut(path->string());
+  ForgetFolderListing(path->parent_path());
+  return replaced;
 }
 
 void ReportLinkOut(std::string_view what) {

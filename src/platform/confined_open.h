@@ -60,6 +60,12 @@ std::optional<std::string> ReadFileBeneath(std::string_view winPath, const std::
 bool MakeFoldersBeneath(std::string_view winPath, const std::filesystem::path& root = {});
 // Deletes the regular file (a link to one: the link); false when there is none.
 bool RemoveFileBeneath(std::string_view winPath, const std::filesystem::path& root = {});
+// Replaces the engine's own file with `bytes` by the safe replacement
+// (ReplaceFile, a file made anew getting `newFileMode`); a link there that
+// leads out is refused and named on standard error. False when the file was
+// not written.
+bool ReplaceFileBeneath(std::string_view winPath, std::string_view bytes,
+                        std::filesystem::perms newFileMode = std::filesystem::perms(0644));
 
 // One line on standard error: the engine did not write its own file `what`
 // because a link there leads out of the game folder.

@@ -1,13 +1,11 @@
 #include "shell/pad_menu.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "base/number_text.h"
 #include "base/stream.h"
 #include "platform/confined_open.h"
-#include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
 
@@ -86,14 +84,9 @@ bool TPadMenu::Save(std::string_view fileName) const {
     if (boxes_[a] > 0) list.SetValue(ButtonKey(boxes_[a]), std::to_string(ActionValues[a]));
   list.SetValue("Speed", std::to_string(Nearest(speed_ * 1000.0 / SpeedMax)));
   list.SetValue("DeadZone", std::to_string(Nearest(deadZone_ * 100.0 / DeadZoneMax)));
-  const auto path = ResolveBeneathForWrite(fileName);
-  if (!path) return false;
+  if (!ResolveBeneathForWrite(fileName)) return false;
   MakeFoldersBeneath(FolderPart(fileName));
-  const std::string text = list.Text();
-  const bool saved = ReplaceFile(*path, text.data(), text.size());
-  if (!saved && errno == EXDEV) ReportLinkOut(path->string());
-  ForgetFolderListing(path->parent_path());
-  return saved;
+  return ReplaceFileBeneath(fileName, list.Text());
 }
 
 } // namespace vel

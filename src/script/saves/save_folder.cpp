@@ -1,7 +1,6 @@
 #include "script/saves/save_folder.h"
 
 #include "platform/confined_open.h"
-#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -38,12 +37,8 @@ std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
 }
 
 bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content) {
-  const auto target = ResolveBeneathForWrite(fileName);
-  if (!target) return false;
-  const bool replaced = ReplaceFile(*target, content.Memory(), static_cast<size_t>(content.Size()));
-  if (!replaced && errno == EXDEV) ReportLinkOut(target->string());
-  ForgetFolderListing(target->parent_path());
-  return replaced;
+  return ReplaceFileBeneath(fileName, std::string_view(reinterpret_cast<const char*>(content.Memory()),
+                                                       static_cast<size_t>(content.Size())));
 }
 
 bool SaveNameAllowed(std::string_view name) { return !name.empty() && StaysInsideFolder(name); }
