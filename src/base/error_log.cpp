@@ -1,9 +1,9 @@
 #include "base/error_log.h"
 
+#include "base/stream.h"
 #include "platform/confined_open.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -24,20 +24,14 @@ void LogError(std::string_view text) {
 void WriteErrorLog(std::string_view line) {
   lines.emplace_back(line);
   const int mode = lines.size() == 1 ? O_TRUNC : O_APPEND;
-  const TFileHandle file = OpenBeneath("ERRORLOG.txt", O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | mode, folder, 0644);
+  TFileHandle file = OpenBeneath("ERRORLOG.txt", O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | mode, folder, 0644);
   if (!file) {
     // Said once for each log the file would have held, not for every line.
     if (errno == EXDEV && lines.size() == 1) ReportLinkOut("ERRORLOG.txt");
     return;
   }
   const std::string text = std::string(line) + "\r\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(file.Get(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+  TFileStream(std::move(file)).Write(text.data(), text.size());
 }
 
 void ResetErrorLog() { lines.clear(); }
