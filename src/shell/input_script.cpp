@@ -25,6 +25,39 @@ constexpr std::array<std::pair<std::string_view, TVelConfig::TSlider>, 7> kSlide
     {"autoclick", TVelConfig::TSlider::AutoClick},
 }};
 
+// Every kind of line after its frame number: its word and what follows it.
+enum class TLineKind { Point, Key, Pad, Form };
+struct TLineForm {
+  std::string_view verb;
+  std::string_view fields;
+  TLineKind kind;
+};
+constexpr TLineForm kLineForms[] = {
+    {"move", "X Y", TLineKind::Point},     {"click", "X Y", TLineKind::Point},
+    {"rclick", "X Y", TLineKind::Point},   {"key", "CODE", TLineKind::Key},
+    {"pad", "BUTTON", TLineKind::Pad},     {"type", "TEXT", TLineKind::Form},
+    {"quickload", "ROW", TLineKind::Form}, {"config", "SLIDER POSITION", TLineKind::Form},
+};
+
+const TLineForm* FindLineForm(std::string_view verb) {
+  for (const TLineForm& form : kLineForms)
+    if (form.verb == verb) return &form;
+  return nullptr;
+}
+
+// What a wrong line is told: every kind of line, and the sliders a config line names.
+std::string ExpectedLine(int number) {
+  std::string text = "line " + std::to_string(number) + ": expected a frame number and then ";
+  for (const TLineForm& form : kLineForms) {
+    if (&form != kLineForms) text += &form == std::end(kLineForms) - 1 ? " or " : ", ";
+    text.append(form.verb).append(" ").append(form.fields);
+  }
+  text += " (X Y in game pixels, CODE 1-" + std::to_string(vk::Count - 1) + ", BUTTON 1-" +
+          std::to_string(kPadButtons) + ", SLIDER one of";
+  for (const auto& [name, slider] : kSliders) text.append(" ").append(name);
+  return text + ", POSITION 0-" + std::to_string(TVelConfig::SliderMax) + ")";
+}
+
 // The answer of a form line after its verb; nothing when the line is not one.
 std::optional<TFormAnswer> ParseFormAnswer(const std::string& verb, std::istringstream& fields) {
   TFormAnswer answer;
@@ -59,6 +92,12 @@ std::optional<TFormAnswer> ParseFormAnswer(const std::string& verb, std::istring
 
 } // namespace
 
+std::vector<std::string_view> TInputScript::LineWords() {
+  std::vector<std::string_view> words;
+  for (const TLineForm& form : kLineForms) words.push_back(form.verb);
+  return words;
+}
+
 std::optional<TInputScript> TInputScript::Parse(std::string_view text, std::string& error) {
   TInputScript script;
   std::istringstream lines{std::string(text)};
@@ -70,30 +109,31 @@ std::optional<TInputScript> TInputScript::Parse(std::string_view text, std::stri
     std::string verb;
     if (!(fields >> frame)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      error = "line " + std::to_string(number) + ": a frame number comes first";
+      error = ExpectedLine(number);
       return std::nullopt;
     }
-    int32_t a = 0;
-    int32_t b = 0;
     fields >> verb;
-    if (verb == "type" || verb == "quickload" || verb == "config") {
+    const TLineForm* form = FindLineForm(verb);
+    if (form && form->kind == TLineKind::Form) {
       auto answer = ParseFormAnswer(verb, fields);
       if (frame < 0 || !answer) {
-        error = "line " + std::to_string(number) + ": expected type TEXT, quickload ROW or config SLIDER POSITION";
+        error = ExpectedLine(number);
         return std::nullopt;
       }
       answer->frame = frame;
       script.answers_.push_back(std::move(*answer));
       continue;
     }
-    const bool point = verb == "move" || verb == "click" || verb == "rclick";
+    int32_t a = 0;
+    int32_t b = 0;
+    const bool point = form && form->kind == TLineKind::Point;
     bool ok = false;
     if (point) ok = static_cast<bool>(fields >> a >> b);
-    else if (verb == "key") ok = fields >> a && a > 0 && a < vk::Count;
-    else if (verb == "pad") ok = fields >> a && a >= 1 && a <= kPadButtons;
+    else if (form && form->kind == TLineKind::Key) ok = fields >> a && a > 0 && a < vk::Count;
+    else if (form && form->kind == TLineKind::Pad) ok = fields >> a && a >= 1 && a <= kPadButtons;
     std::string rest;
     if (frame < 0 || !ok || fields >> rest) {
-      error = "line " + std::to_string(number) + ": expected move/click/rclick X Y, key CODE or pad BUTTON";
+      error = ExpectedLine(number);
       return std::nullopt;
     }
     if (verb == "pad") {

@@ -44,6 +44,8 @@ public:
   // Nothing, with `error` naming the line, when the text is not of this form.
   static std::optional<TInputScript> Parse(std::string_view text, std::string& error);
   static std::optional<TInputScript> Load(const std::filesystem::path& file, std::string& error);
+  // The word of every kind of line, as a wrong line's error lists them.
+  static std::vector<std::string_view> LineWords();
 
   // Pushes the events of a frame.
   void PushFrame(int64_t frame, TInputEventQueue& queue) const;

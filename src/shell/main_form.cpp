@@ -227,12 +227,29 @@ bool TMainForm::LoadGameSettings() {
   return true;
 }
 
+namespace {
+
+// The window's message names nothing: standard error says which folder lacks what.
+void ReportNoGameData() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  std::fprintf(stderr,
+               "vel: %s is no game folder: its GameData folder holds no pack that opens "
+               "(data0.pack with data0.hash, up to data15)\n",
+               folder.c_str());
+}
+
+} // namespace
+
 bool TMainForm::StartUp() {
   const std::string& dataMissing = Sjis("起動に必要なデータがみつからないため起動できません。");
   const std::string& ok = Sjis("ＯＫ");
   if (!__builtin_cpu_supports("mmx"))
     return FailWith(Sjis("このアプリケーションを動かすためにはMMX機能が必要です。"), ok);
-  if (!OpenPacks("GameData\\", "")) return FailWith(dataMissing, ok);
+  if (!OpenPacks("GameData\\", "")) {
+    ReportNoGameData();
+    return FailWith(dataMissing, ok);
+  }
   if (const auto messages = OpenDataStreamLogged("System\\etc\\Message.Dat"))
     LoadMessageTable(MessageTable, messages.get());
   if (!LoadGameSettings()) return FailWith(Sjis("設定に必要なデータがみつからないため起動できません。"), ok);

@@ -37,6 +37,8 @@ namespace {
 constexpr uint32_t kHeadlessRandomSeed = 1;
 // The day headless runs date their saves from, on the virtual clock.
 constexpr TSaveTime kHeadlessSaveDay{2000, 1, 1, 0, 0, 0};
+// The exit status of a run whose requested output (PNG, WAV, frame hashes) could not be written.
+constexpr int kOutputFailed = 1;
 
 // Off-screen and silent, on the virtual clock.
 class THeadlessPlatform final : public TFormPlatform {
@@ -145,8 +147,13 @@ int RunProgram(const TRunOptions& options) {
     hashes.open(outside(options.frameHashes), std::ios::trunc);
     if (!hashes) {
       std::fprintf(stderr, "vel: cannot write %s\n", options.frameHashes.c_str());
-      return 2;
+      return kOutputFailed;
     }
+  }
+  // The sound device writes the WAV file; that it can be made is known before the run.
+  if (!wav.empty() && !std::ofstream(wav, std::ios::binary | std::ios::trunc)) {
+    std::fprintf(stderr, "vel: cannot write %s\n", options.wav.c_str());
+    return kOutputFailed;
   }
 
   // Before SDL starts, which then leaves these signals to us.
@@ -181,6 +188,7 @@ int RunProgram(const TRunOptions& options) {
   TFormPlatform& platform = headless ? static_cast<TFormPlatform&>(*headlessPlatform) : *desktopPlatform;
 
   int exitCode = 0;
+  bool outputFailed = false;
   // A headless run reports the error its scripts stopped on; a window shows it in its overlay.
   std::string errorReport;
   {
@@ -233,7 +241,14 @@ int RunProgram(const TRunOptions& options) {
       const TBackBuffer* buffer = platform.Display().BackBuffer();
       const bool written = headless ? headlessPlatform->Headless().WriteFramePng(png)
                                     : buffer && WritePng(png, buffer->Pixels(), buffer->Width(), buffer->Height());
-      if (!written) std::fprintf(stderr, "vel: cannot write %s\n", png.c_str());
+      if (!written) {
+        std::fprintf(stderr, "vel: cannot write %s\n", options.png.c_str());
+        outputFailed = true;
+      }
+    }
+    if (hashes.is_open() && !hashes.flush()) {
+      std::fprintf(stderr, "vel: cannot write %s\n", options.frameHashes.c_str());
+      outputFailed = true;
     }
     exitCode = form.ExitCode();
   }
@@ -241,6 +256,7 @@ int RunProgram(const TRunOptions& options) {
     std::fputs(errorReport.c_str(), stderr);
     exitCode = 3;
   }
+  if (exitCode == 0 && outputFailed) exitCode = kOutputFailed;
   std::filesystem::current_path(startFolder, ec);
   if (headless) SetClockSource(nullptr);
   return exitCode;

@@ -156,6 +156,8 @@ TEST(InputScript, BadLinesAreNamed) {
     std::string error;
     EXPECT_FALSE(TInputScript::Parse(text, error)) << text;
     EXPECT_NE(error.find("line"), std::string::npos) << text;
+    for (std::string_view word : TInputScript::LineWords())
+      EXPECT_NE(error.find(std::string(word) + " "), std::string::npos) << text << ": " << error;
   }
   std::string error;
   EXPECT_FALSE(TInputScript::Load("/nonexistent/input.txt", error));

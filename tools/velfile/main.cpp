@@ -153,12 +153,17 @@ TCanvas NewMarker() {
   return canvas;
 }
 
+// Says which file failed; false.
+bool CannotWrite(const std::string& folder, const std::string& name) {
+  std::fprintf(stderr, "velfile: cannot write %s/%s\n", folder.c_str(), name.c_str());
+  return false;
+}
+
 // An opaque picture as a PNG file.
 bool WritePicture(const std::string& folder, const std::string& name, const TCanvas& canvas) {
   const std::vector<uint32_t> pixels = canvas.Pixels();
   if (vel::WritePng(folder + "/" + name, pixels.data(), canvas.Width(), canvas.Height())) return true;
-  std::fprintf(stderr, "velfile: cannot write %s\n", name.c_str());
-  return false;
+  return CannotWrite(folder, name);
 }
 
 // A picture with clear parts as a 32-bit BMP file, which keeps its alpha.
@@ -168,14 +173,12 @@ bool WriteClearPicture(const std::string& folder, const std::string& name, const
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   out.close();
   if (out) return true;
-  std::fprintf(stderr, "velfile: cannot write %s\n", name.c_str());
-  return false;
+  return CannotWrite(folder, name);
 }
 
 bool WriteAnimation(const std::string& folder, const std::string& name, const TABMPSpec& spec) {
   if (vel::test::WriteABMPFile(folder + "/" + name, spec)) return true;
-  std::fprintf(stderr, "velfile: cannot write %s\n", name.c_str());
-  return false;
+  return CannotWrite(folder, name);
 }
 
 bool WriteScreen(const std::string& folder, const TScreenLook& look) {

@@ -53,17 +53,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velpack: %s is not a folder\n", source.c_str());
     return 1;
   }
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(source, ec))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  if (ec) {
-    std::fprintf(stderr, "velpack: cannot list %s: %s\n", source.c_str(), ec.message().c_str());
-    return 1;
-  }
-  std::sort(files.begin(), files.end());
-
   try {
-    fs::create_directories(output);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(source))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    fs::create_directories(output, ec);
+    if (ec || !fs::is_directory(output)) {
+      std::fprintf(stderr, "velpack: cannot make the folder %s: %s\n", output.c_str(),
+                   ec ? ec.message().c_str() : "a file of that name is in the way");
+      return 1;
+    }
     const fs::path packFile = output / ("data" + std::to_string(number) + ".pack");
     vel::TPackWriter writer(packFile, options);
     for (const fs::path& file : files) {
@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
     }
     writer.Finish();
     std::printf("velpack: %zu entries -> %s\n", writer.Count(), packFile.c_str());
+  } catch (const fs::filesystem_error& e) {
+    // Said as a plain line: the path and what went wrong with it.
+    std::fprintf(stderr, "velpack: %s: %s\n", e.path1().c_str(), e.code().message().c_str());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velpack: %s\n", e.what());
     return 1;
