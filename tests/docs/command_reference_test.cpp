@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+
 namespace vel {
 namespace {
 
@@ -47,6 +50,34 @@ TEST(CommandReference, EveryWordTheDispatcherKnowsHasAnEntryAndEveryEntryNamesOn
   };
   check("general", AsSet(GeneralCommandWords()));
   for (const auto& [keyword, kind] : DeclarableKinds()) check(keyword, AsSet(ObjectCommandWords(kind)));
+}
+
+// The handlers refuse a word their table lacks before their switch sees it, so
+// a word the switch handles and the table lacks would be documented and
+// refused at once. Each word a handler's source tests (`CommandCodeOf("w")`)
+// is in a word table of the same source file.
+TEST(CommandReference, EveryWordAHandlerTestsIsInItsWordTable) {
+  namespace fs = std::filesystem;
+  const std::regex tested(R"re(CommandCodeOf\("([^"]+)"\))re");
+  const std::regex table(R"re(std::string_view k\w*Words\[\] = \{([^}]*)\})re");
+  const std::regex quoted(R"re("([^"]*)")re");
+  const auto matches = [](const std::string& text, const std::regex& pattern) {
+    Words found;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1]);
+    return found;
+  };
+  Words allTested;
+  for (const auto& entry : fs::directory_iterator(fs::path(VEL_SOURCE_DIR) / "src" / "script" / "commands")) {
+    if (entry.path().extension() != ".cpp") continue;
+    const std::string source = test::FileText(entry.path());
+    Words listed;
+    for (const std::string& body : matches(source, table))
+      for (const std::string& word : matches(body, quoted)) listed.insert(word);
+    const Words used = matches(source, tested);
+    allTested.insert(used.begin(), used.end());
+    EXPECT_EQ(Missing(used, listed), Words{}) << entry.path().filename() << ": handled words that no table lists";
+  }
+  EXPECT_FALSE(allTested.empty()) << "no CommandCodeOf(\"...\") found in src/script/commands";
 }
 
 TEST(CommandReference, NoObjectWordIsHiddenByACommandThatNeedsNoObject) {
