@@ -262,7 +262,23 @@ TEST_F(Program, UnusableOptionsAndFoldersAreRefused) {
 
 TEST_F(Program, AFolderWithoutAGameEndsWithItsMessage) {
   fs::create_directories(dir_.Path() / "empty");
-  EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", (dir_.Path() / "empty").string()}), 1);
+  const test::TProgramRun run = test::RunBuilt("vel", {"--headless", "--frames", "5", (dir_.Path() / "empty").string()});
+  EXPECT_EQ(run.status, 1);
+  // The window's message, and a line that names the folder and what it lacks.
+  EXPECT_NE(run.err.find("起動に必要なデータがみつからないため起動できません。"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("vel: " + (dir_.Path() / "empty").string() + " is no game folder: its GameData folder"),
+            std::string::npos)
+      << run.err;
+}
+
+// A PNG, WAV or hash file that cannot be written fails the run, which names it.
+TEST_F(Program, AnOutputThatCannotBeWrittenFailsTheRun) {
+  for (const char* option : {"--png", "--wav", "--frame-hashes"}) {
+    const std::string file = (dir_.Path() / "no-folder" / "out").string();
+    const test::TProgramRun run = test::RunBuilt("vel", {"--headless", "--frames", "5", option, file, game_.string()});
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_NE(run.err.find("vel: cannot write " + file + "\n"), std::string::npos) << option << ": " << run.err;
+  }
 }
 
 // The exit code of a headless run of `frames` frames of `game`; the lines of

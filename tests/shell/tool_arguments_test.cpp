@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,36 @@ TEST(ToolArguments, EveryProgramAnswersHelpAndRefusesWrongArgumentsWithoutWritin
       }
       EXPECT_TRUE(fs::is_empty(folder.Path())) << label << " wrote " << fs::directory_iterator(folder.Path())->path();
     }
+  }
+}
+
+// A tool asked to write where it cannot (inside a plain file) fails with one
+// plain line that names the path, never a library's raw exception text.
+TEST(ToolArguments, EveryToolNamesAPathItCannotWriteInOneLine) {
+  const std::map<std::string, std::vector<std::string>> runs = {
+      {"velbanner", {"file/x.b"}},
+      {"velchara", {"file/x.b"}},
+      {"velfile", {"file"}},
+      {"velmovie", {"file/x.mkv"}},
+      {"velmusic", {"file/a.ogg", "file/b.ogg"}},
+      {"velpack", {".", "file/pack", "0"}},
+      {"velscene", {"file/a.png"}},
+      {"velskin", {"window", "file/frame.png", "out.b", "--text", "1,1,2,2"}},
+      {"veltutorial", {"file"}},
+      {"velui", {"file"}},
+  };
+  for (const std::string& program : Programs()) {
+    if (program == "vel") continue;
+    const auto run = runs.find(program);
+    ASSERT_NE(run, runs.end()) << program << " needs a case here";
+    const test::TTempDir folder;
+    std::ofstream(folder.Path() / "file") << "a plain file\n";
+    const test::TProgramRun result = test::RunBuilt(program, run->second, {.folder = folder.Path()});
+    EXPECT_NE(result.status, 0) << program;
+    EXPECT_TRUE(result.err.starts_with(program + ": ")) << program << ": " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << program << ": " << result.err;
+    EXPECT_NE(result.err.find("file"), std::string::npos) << program << ": " << result.err;
+    EXPECT_EQ(result.err.find("filesystem error"), std::string::npos) << program << ": " << result.err;
   }
 }
 
