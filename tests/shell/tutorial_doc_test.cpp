@@ -112,7 +112,7 @@ TEST(TutorialDoc, TheGameMadeByHandPlaysAsTheBuiltOne) {
   std::vector<std::string> hashes;
   for (const fs::path& game : {dir.Path() / "mygame" / "game", dir.Path() / "built"}) {
     const fs::path file = game.parent_path() / (game.filename().string() + ".hashes");
-    ASSERT_EQ(test::RunVel({"--headless", "--frames", "1700", "--frame-hashes", file.string(), "--input",
+    ASSERT_EQ(test::RunVel({"--headless", "--frames", "1900", "--frame-hashes", file.string(), "--input",
                             (kSource / "examples" / "tutorial" / "play_input.txt").string(), game.string()}),
               0);
     EXPECT_FALSE(fs::exists(game / "ERRORLOG.txt")) << game;

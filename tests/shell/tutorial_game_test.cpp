@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 // and a save in the first slot (600, 620); the first choice (660) wipes into
 // the lamp room; the menu (880), the load screen (900) and the first slot
 // loaded (930, 950) bring the choice back, whose second button (1000) fades
-// into the night; the ending read (1210, 1340) fades out and goes back to the
-// title, where Quit (1620) ends the game.
+// into the night; the ending read (1210, 1340) fades out, the credits roll up
+// the screen (1406 to 1640) and the game goes back to the title, where Quit
+// (1810) ends the game.
 class TutorialGame : public ::testing::Test {
 protected:
   // Runs the replay for `frames` frames in a fresh copy of the game as built
@@ -97,16 +98,16 @@ std::vector<std::string> HashLines(const fs::path& file) {
 
 TEST_F(TutorialGame, ThePlayEndsBackAtTheTitleWhereQuitEndsTheGame) {
   const fs::path hashes = dir_.Path() / "hashes.txt";
-  ASSERT_EQ(Run(1800, {"--frame-hashes", hashes.string()}), 0);
+  ASSERT_EQ(Run(2000, {"--frame-hashes", hashes.string()}), 0);
   const std::vector<std::string> frames = HashLines(hashes);
-  ASSERT_GT(frames.size(), 1620u);
-  EXPECT_LT(frames.size(), 1640u) << "Quit ends the game";
+  ASSERT_GT(frames.size(), 1810u);
+  EXPECT_LT(frames.size(), 1830u) << "Quit ends the game";
   EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "game1" / "SaveData" / "SaveData0.svd"));
   // The title as it stood before Start, and again after the ending: "@@reset"
   // deleted everything the play made.
   EXPECT_NE(frames[0], frames[95]) << "the title fades in from black";
   EXPECT_EQ(frames[95], frames[99]);
-  EXPECT_EQ(frames[1600], frames[95]) << "back at the title";
+  EXPECT_EQ(frames[1800], frames[95]) << "back at the title";
   EXPECT_NE(frames[1320], frames[95]) << "the ending";
 }
 
@@ -196,14 +197,27 @@ TEST_F(TutorialGame, TheMenuSavesAndLoadsTheGame) {
   EXPECT_GT(Count(loaded, 220, 420, 172, 204, White), 100) << "the second button";
 }
 
-TEST_F(TutorialGame, TheEndingFadesOutToBlack) {
-  TARGB8888 ending, faded;
+TEST_F(TutorialGame, TheEndingFadesOutAndTheCreditsRollUp) {
+  TARGB8888 ending, faded, rolling, rolled;
   ASSERT_NO_FATAL_FAILURE(Shot(1320, ending));
   EXPECT_EQ(Count(ending, 40, 100, 352, 380, Gold), 0) << "the narration has no speaker";
   EXPECT_GT(Count(ending, 40, 600, 352, 400, White), 400) << "the last lines";
   EXPECT_GT(Count(ending, 270, 370, 425, 450, White), 60) << "THE END";
-  ASSERT_NO_FATAL_FAILURE(Shot(1480, faded));
+  ASSERT_NO_FATAL_FAILURE(Shot(1403, faded));
   EXPECT_EQ(Count(faded, 0, 640, 0, 480, [](uint32_t c) { return (c & 0xFFFFFF) != 0; }), 0) << "all black";
+
+  // The camera slides the credits from below the screen (y 480) to y 140 in
+  // 4 seconds: half-way through they stand half-way up, and then higher.
+  const auto top = [](const TARGB8888& frame) {
+    for (int32_t y = 0; y < 480; ++y)
+      if (Count(frame, 0, 640, y, y + 1, White) > 0) return y;
+    return 480;
+  };
+  ASSERT_NO_FATAL_FAILURE(Shot(1523, rolling));
+  EXPECT_NEAR(top(rolling), 312, 6) << "half-way";
+  EXPECT_GT(Count(rolling, 200, 440, 312, 340, White), 300) << "the game's name";
+  ASSERT_NO_FATAL_FAILURE(Shot(1600, rolled));
+  EXPECT_NEAR(top(rolled), 201, 6) << "further up";
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // on into "@@top". A reset keeps every object and variable the scripts made,
 // so "@@reset" deletes them all before "@@top" makes them again.
 @@reset
-\del,keys,bg,title,start,quit,win,climb,stay,route
+\del,keys,bg,title,start,quit,win,climb,stay,route,credits
 \scp,eff
 \bg,0
 @@top
