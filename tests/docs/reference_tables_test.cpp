@@ -1,8 +1,11 @@
 #include "docs/doc_tables.h"
 #include "objects/messages/message_layout.h"
 #include "script/interpreter/vel_script.h"
+#include "shell/input_script.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace vel {
 namespace {
@@ -25,6 +28,19 @@ TEST(MarkupReference, EveryTagTheLayoutRunsHasAnEntryAndNoOther) {
 
 TEST(KeyReference, EveryHotKeyActionHasAnEntryAndNoOther) {
   EXPECT_EQ(Documented("keys.md", "actions", "hotkeys"), AsSet(SystemActionWords()));
+}
+
+// The input table names each kind of line as "<frame> word ...".
+TEST(HeadlessReference, EveryKindOfInputLineHasAnEntryAndNoOther) {
+  Names words;
+  for (const std::string& entry : Documented("headless.md", "lines", "input")) {
+    std::istringstream fields(entry);
+    std::string frame, word;
+    fields >> frame >> word;
+    EXPECT_EQ(frame, "<frame>") << entry;
+    words.insert(word);
+  }
+  EXPECT_EQ(words, AsSet(TInputScript::LineWords()));
 }
 
 } // namespace
