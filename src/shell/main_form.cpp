@@ -143,7 +143,7 @@ void TMainForm::StartGamePads() {
 
 void TMainForm::UpdateTaskTray() {
   if (!tray_) return;
-  tray_->SetMode(SystemConfig.TaskTrayMode & 0xFF);
+  tray_->SetMode(trayHost_ ? SystemConfig.TaskTrayMode & 0xFF : 0);
   tray_->Tick(NowMs());
 }
 
@@ -318,7 +318,11 @@ bool TMainForm::StartUp() {
 
   appWindow_ = platform_.MakeAppWindow();
   trayBackend_ = platform_.MakeTray();
-  if (appWindow_ && trayBackend_) {
+  // Without a notification area the window is still followed, in mode 0: no
+  // icon and the taskbar button always shown, so a minimised game can come back.
+  trayHost_ = trayBackend_ != nullptr;
+  if (appWindow_ && !trayBackend_) trayBackend_ = std::make_unique<TNoTrayBackend>();
+  if (appWindow_) {
     tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
     tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});
     tray_->SetMinimizeCallback([this](bool minimized) { TrayMinimize(minimized); });

@@ -112,6 +112,7 @@ private:
   std::unique_ptr<TAppWindow> appWindow_;
   std::unique_ptr<TTrayBackend> trayBackend_;
   std::unique_ptr<TTaskTray> tray_;
+  bool trayHost_ = false; // the desktop has a notification area for the icon
   std::unique_ptr<TJoysticks> joysticks_;
   std::unique_ptr<TKSIXEX7> ksix_;
   std::unique_ptr<TJoyToMouse> joyToMouse_;

@@ -277,6 +277,49 @@ TEST_F(DemoScene, AFinishedLineShowsTheWaitMarkerUntilItsClick) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+// Going to the sea cross-fades from the scene below the window: the question's
+// buttons, gone once chosen, do not fade over the new scene. The old picture
+// inside the first button's box is the sky just right of it.
+TEST_F(DemoScene, TheSeaCrossFadesFromTheSceneWithoutTheChoicesButtons) {
+  BootPacks();
+  SkipTheOpeningMovie();
+  ASSERT_TRUE(ReadUntilTheChoice(1800));
+  Frames(30);
+  Click(320, 72);
+  const TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
+  for (int i = 0; i < 30 && graphic.Type() != TransitionType::FadeIn; ++i) Frames(1);
+  ASSERT_EQ(graphic.Type(), TransitionType::FadeIn);
+  const auto old = [&](int32_t x, int32_t y) { return graphic.CapturedScreen().Store()->Row(y)[x]; };
+  for (const int shift : {0, 8, 16})
+    EXPECT_NEAR(int(old(430, 60) >> shift & 255), int(old(450, 60) >> shift & 255), 8) << shift;
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+// The window's frame follows the player's opacity setting: fully opaque it
+// stands furthest from the scene behind it, at half less far, and at 0 the
+// scene shows through unchanged.
+TEST_F(DemoScene, TheWindowOpacitySettingFadesTheWindowsFrame) {
+  BootPacks();
+  SkipTheOpeningMovie();
+  ASSERT_TRUE(ReadUntilTheFirstLineWaits(1800));
+  // Inside the frame, right of the text area and above the wait marker.
+  const auto frameAt = [&](int32_t alpha) {
+    SystemConfig.MessageAlpha = alpha;
+    Frames(2);
+    return device_.Frame()[400 * 640 + 612];
+  };
+  const uint32_t opaque = frameAt(255), half = frameAt(128), none = frameAt(0);
+  const auto distance = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (const int shift : {0, 8, 16}) sum += std::abs(int(a >> shift & 255) - int(b >> shift & 255));
+    return sum;
+  };
+  EXPECT_GT(distance(half, none), 0);
+  EXPECT_GT(distance(opaque, none), distance(half, none));
+  SystemConfig.MessageAlpha = 255;
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
 // The caption names the game; it shows no frame rate.
 TEST_F(DemoScene, TheCaptionIsTheGameTitleAlone) {
   BootPacks();

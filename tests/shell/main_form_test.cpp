@@ -53,6 +53,7 @@ public:
   TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
   std::filesystem::path WavPath() const override { return wav; }
   std::unique_ptr<TTrayBackend> MakeTray() override {
+    if (noTrayHost) return nullptr;
     auto tray = std::make_unique<test::TFakeTray>();
     this->tray = tray.get();
     return tray;
@@ -73,6 +74,7 @@ public:
   std::unique_ptr<TVirtualJoysticks> joysticks = std::make_unique<TVirtualJoysticks>();
   int joysticksMade = 0;
   std::filesystem::path wav;
+  bool noTrayHost = false;
   test::TFakeTray* tray = nullptr;
   test::TFakeAppWindow* appWindow = nullptr;
   std::string icon;
@@ -123,6 +125,15 @@ public:
       if (form_->Idle()) ++ran;
       else clock_.Advance(1);
     }
+  }
+  // How many of `turns` idle turns, 5 ms apart, ran a frame.
+  int FramesRunIn(int turns) {
+    int ran = 0;
+    for (int i = 0; i < turns; ++i) {
+      clock_.Advance(5);
+      ran += form_->Idle() ? 1 : 0;
+    }
+    return ran;
   }
 
   // Made first, so the settings come back after everything else is gone.
@@ -367,24 +378,36 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   EXPECT_TRUE(platform_.tray->shown);
   EXPECT_EQ(platform_.tray->tip, "Test Game");
   // Frames stop while minimised and run again once restored.
-  const auto framesIn = [&](int turns) {
-    int ran = 0;
-    for (int i = 0; i < turns; ++i) {
-      clock_.Advance(5);
-      ran += form_->Idle() ? 1 : 0;
-    }
-    return ran;
-  };
   platform_.appWindow->minimized = true;
   clock_.Advance(600);
   form_->Idle();
-  EXPECT_EQ(framesIn(100), 0);
+  EXPECT_EQ(FramesRunIn(100), 0);
   platform_.tray->menu.at(0).action(); // "表示" restores the window
   EXPECT_FALSE(platform_.appWindow->minimized);
   clock_.Advance(600);
   form_->Idle();
-  EXPECT_GT(framesIn(100), 0);
+  EXPECT_GT(FramesRunIn(100), 0);
   EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
+}
+
+TEST_F(MainForm, WithoutATrayHostMinimisingStillPausesAndTheTaskbarButtonStays) {
+  auto files = GameFiles();
+  files["System\\etc\\Game.dat"] += "MinimizeSystemStop=1\n";
+  WriteGame(files);
+  platform_.noTrayHost = true;
+  Boot();
+  ASSERT_NE(platform_.appWindow, nullptr);
+  SystemConfig.TaskTrayMode = 2; // would hide the button while minimised, with an icon to come back by
+  Frames(1);
+  platform_.appWindow->minimized = true;
+  clock_.Advance(600);
+  form_->Idle();
+  EXPECT_EQ(FramesRunIn(100), 0);
+  EXPECT_TRUE(platform_.appWindow->button);
+  platform_.appWindow->minimized = false;
+  clock_.Advance(600);
+  form_->Idle();
+  EXPECT_GT(FramesRunIn(100), 0);
 }
 
 TEST_F(MainForm, UseGamePadStartsThePadThreadWithTheGamepadFile) {

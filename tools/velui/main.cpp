@@ -3,7 +3,8 @@
 //
 //   velui <folder> [<system folder>]
 //
-// window.b (600 x 130): a translucent frame with the window's text on its
+// window.b (600 x 130): a translucent frame on its "*mesalpha" layer, which
+// the player's window opacity setting fades, with the window's text on its
 // "*messurface" layer, 560 x 106 at (20, 14), so scripts set the text area to
 // (20, 14, 580, 120); the "*OnScroll" motion adds a blinking page-wait marker,
 // and so does "*Wait", which the script selects while a finished line waits
@@ -84,7 +85,8 @@ TABMPSpec Window() {
   spec.width = 600;
   spec.height = 130;
   spec.pictures = {{"frame", 0, RoundedBox(600, 130, 14, 0xD0182038, 0xFFA0B0D0)}, {"marker", 0, Marker()}};
-  const TABMPLayerSpec frame = Still("frame", 0, 0, 0, 0);
+  // The layer named "*mesalpha" takes the player's window opacity setting.
+  const TABMPLayerSpec frame = Still("*mesalpha", 0, 0, 0, 0);
   const TABMPLayerSpec text = TextLayer(20, 14, 560, 106);
   // Shown for 400 ms, hidden for 400 ms, then again.
   ABMPKeyRecord shown = PictureKey(0, 1, 572, 114, 2), hidden = PictureKey(400, 1, 572, 114, 2),

@@ -8,6 +8,9 @@
 ; deletes what an earlier run left, so the scene starts afresh.
 ; The scene fades in from black, morning comes by a wipe after the first line,
 ; going to the sea cross-fades back to the dawn and the hill fades through white.
+; The cross-fade starts from the scene below the window (priority 50), so the
+; question and its buttons do not fade over the new scene; the window and its
+; new line stay above the fade.
 ; The camera slides the scene in as it opens and shakes at the choice; the
 ; backgrounds reach 32 pixels past every edge of the screen, so neither move
 ; uncovers them. The buttons' labels come from the data file
@@ -151,11 +154,11 @@
 \sub,@@speaker
 \if,choice==1
 \scp,eff
-\c,1
+\c,1,50
 \scp,bg
 \l,"bg\dawn.png"
 \scp,eff
-\fdi,600,0
+\fdi,600,0,"",50
 \scp,win
 \t,"[s,24,24][pi,0,12]「海ね。風が気持ちいいよ。」"
 \else
