@@ -107,14 +107,18 @@ bool WriteCheckedStream(TMemoryStream* data, TStream* dest) {
   return true;
 }
 
-std::unique_ptr<TMemoryStream> ReadCheckedStream(TStream* source) {
-  if (!source) return nullptr;
-  uint32_t magic = 0, checksum = 0, size = 0;
-  if (!source->TryReadU32(magic) || magic != kCheckedStreamMagic) return nullptr;
-  if (!source->TryReadU32(checksum) || !source->TryReadU32(size)) return nullptr;
+bool ReadCheckedStreamHead(TStream& source, uint32_t& checksum, uint32_t& size) {
+  uint32_t magic = 0;
+  if (!source.TryReadU32(magic) || magic != kCheckedStreamMagic) return false;
+  if (!source.TryReadU32(checksum) || !source.TryReadU32(size)) return false;
   // The size field is not trusted: a payload longer than the stream is refused
   // before anything is allocated for it.
-  if (size > source->Remaining()) return nullptr;
+  return size <= source.Remaining();
+}
+
+std::unique_ptr<TMemoryStream> ReadCheckedStream(TStream* source) {
+  uint32_t checksum = 0, size = 0;
+  if (!source || !ReadCheckedStreamHead(*source, checksum, size)) return nullptr;
   auto payload = std::make_unique<TMemoryStream>();
   payload->SetSize(size);
   if (source->Read(payload->Memory(), size) != size) return nullptr;

@@ -18,6 +18,9 @@ std::string CRC16Hex(const uint8_t* data, size_t size);
 
 // Writes magic, checksum, size and all of `data` to `dest`; false for an absent stream.
 bool WriteCheckedStream(TMemoryStream* data, TStream* dest);
+// Reads the magic, checksum and payload size that open a checksummed stream;
+// false when the magic is wrong or the stream holds fewer bytes than announced.
+bool ReadCheckedStreamHead(TStream& source, uint32_t& checksum, uint32_t& size);
 // Reads a checksummed payload into a new stream at position 0; nothing when the
 // magic or checksum is wrong or the stream holds fewer bytes than announced.
 std::unique_ptr<TMemoryStream> ReadCheckedStream(TStream* source);

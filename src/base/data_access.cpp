@@ -4,6 +4,7 @@
 #include "base/hash_file_pack.h"
 #include "base/sjis_text.h"
 #include "base/split_text.h"
+#include "base/whole_file.h"
 #include "platform/confined_open.h"
 #include "platform/optical_media.h"
 #include "platform/paths.h"
@@ -191,11 +192,7 @@ std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse
   if (openHook)
     if (auto stream = openHook(name)) return stream;
   if (LowerExtension(relPath) == ".s") return nullptr;
-  auto file = OpenFileBeneathForRead(name);
-  if (!file) return nullptr;
-  auto stream = std::make_unique<TMemoryStream>();
-  stream->LoadFromStream(*file);
-  return stream;
+  return ReadWholeFileBeneath(name, TWholeFileKind::GameData);
 }
 
 std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use) {

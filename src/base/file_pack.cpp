@@ -6,6 +6,7 @@
 #include "base/scramble.h"
 #include "base/sjis_text.h"
 #include "base/stream_string.h"
+#include "base/whole_file.h"
 
 #include <fcntl.h>
 
@@ -46,6 +47,7 @@ void TFilePack::ReadDirectory() {
   const uint32_t count = trailer.ReadU32();
   const auto directoryOffset = static_cast<int64_t>(trailer.ReadU64());
   if (directoryOffset < 0 || directoryOffset > trailerStart) return;
+  if (trailerStart - directoryOffset > WholeFileLimit(TWholeFileKind::PackIndex)) return;
 
   // The directory runs from its offset up to the trailer; a directory cut short
   // keeps the entries read whole.

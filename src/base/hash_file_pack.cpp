@@ -1,5 +1,6 @@
 #include "base/hash_file_pack.h"
 
+#include "base/whole_file.h"
 #include "platform/confined_open.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -36,10 +37,9 @@ THashFilePack::THashFilePack(std::string_view name, bool keepOpen, const std::fi
   const std::string fileName = absolute ? std::filesystem::path(name).filename().string() : std::string(name);
   if (auto hashFile = OpenFileBeneathForRead(ChangeFileExt(fileName, ".hash"), base)) {
     table_ = std::make_unique<THashTable>(kPackHashBuckets);
-    TMemoryStream index;
-    index.LoadFromStream(*hashFile);
+    const auto index = ReadWhole(*hashFile, TWholeFileKind::PackIndex);
     // An index that does not hold together is set aside; the directory serves.
-    if (!table_->LoadFromStream(&index)) table_.reset();
+    if (!table_->LoadFromStream(index.get())) table_.reset();
   }
   if (auto packFile = ExistingFile(ChangeFileExt(fileName, ".pack"), base))
     pack_ = std::make_unique<TFilePack>(*packFile, keepOpen, base);

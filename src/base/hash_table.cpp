@@ -6,6 +6,7 @@
 #include "base/sjis_text.h"
 #include "base/stream_string.h"
 #include "base/text_codes.h"
+#include "base/whole_file.h"
 #include "platform/sjis.h"
 
 #include <algorithm>
@@ -75,9 +76,8 @@ bool THashTable::Get(std::string_view key, void* buffer, size_t size) {
 bool THashTable::LoadFromFile(const std::filesystem::path& fileName) {
   auto file = OpenFileForRead(fileName);
   if (!file) return false;
-  TMemoryStream memory;
-  memory.LoadFromStream(*file);
-  return LoadFromStream(&memory);
+  const auto memory = ReadWhole(*file, TWholeFileKind::PackIndex);
+  return LoadFromStream(memory.get());
 }
 
 bool THashTable::LoadFromStream(TStream* stream) {

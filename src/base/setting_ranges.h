@@ -15,6 +15,8 @@ struct TIntRange {
 };
 
 inline constexpr int32_t kMaxSettingTimeMs = 600000;
+// The largest width or height of the game's screen.
+inline constexpr int32_t kLargestScreenSide = 4096;
 
 // The legal values of the player settings that scripts may set: the settings
 // reader holds what it reads to them as the configuration command's setters
@@ -45,6 +47,9 @@ inline constexpr TSettingRange kSettingRanges[] = {
     {&TSystemData::MessageAlpha, {0, 255}},
     {&TSystemData::AutoPlayWaitTime, {0, kMaxSettingTimeMs}},
     {&TSystemData::AutoPlayClickTime, {0, kMaxSettingTimeMs}},
+    // A save's thumbnail is never larger than the screen (see ThumbnailRange).
+    {&TSystemData::ThumWidth, {0, kLargestScreenSide}},
+    {&TSystemData::ThumHeight, {0, kLargestScreenSide}},
 };
 
 // The same for the settings of each text font slot.
@@ -75,6 +80,20 @@ constexpr TIntRange SettingRange(int32_t TFontSetting::*field) {
   for (const TFontSettingRange& entry : kFontSettingRanges)
     if (entry.field == field) return entry.range;
   return kAnyValue;
+}
+
+// The screen side the game gets for a side it asks for: a side beyond the
+// largest (or below 0) becomes the largest, and 0 takes `fallback`.
+constexpr int32_t HeldScreenSide(int32_t side, int32_t fallback) {
+  if (side < 0 || side > kLargestScreenSide) return kLargestScreenSide;
+  return side == 0 ? fallback : side;
+}
+
+// The legal values of a thumbnail side (ThumWidth, ThumHeight) on a screen
+// whose matching side is `screenSide` as asked for.
+constexpr TIntRange ThumbnailRange(int32_t TSystemData::*field, int32_t screenSide, int32_t screenFallback) {
+  const TIntRange range = SettingRange(field);
+  return {range.low, std::min(range.high, HeldScreenSide(screenSide, screenFallback))};
 }
 
 } // namespace vel

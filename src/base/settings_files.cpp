@@ -7,6 +7,7 @@
 #include "base/split_text.h"
 #include "base/stream.h"
 #include "base/text_codes.h"
+#include "base/whole_file.h"
 #include "platform/confined_open.h"
 #include "platform/paths.h"
 
@@ -119,16 +120,17 @@ struct TConfigWriter {
   }
 };
 
-// The whole regular file beneath the game folder, and its permissions.
+// The whole regular file beneath the game folder, and its permissions;
+// nothing when it cannot be read or is too large for a settings file.
 std::optional<std::string> ReadWholeFile(std::string_view fileName, fs::perms* permissions = nullptr) {
   TFileHandle handle = OpenFileBeneath(fileName);
   struct stat status {};
   if (!handle || ::fstat(handle.Get(), &status) != 0) return std::nullopt;
   if (permissions) *permissions = static_cast<fs::perms>(status.st_mode & 07777);
   TFileStream file(std::move(handle));
-  std::string bytes(static_cast<size_t>(file.Size()), '\0');
-  if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
-  return bytes;
+  const auto bytes = ReadWhole(file, TWholeFileKind::Settings);
+  if (!bytes) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(bytes->Memory()), static_cast<size_t>(bytes->Size()));
 }
 
 // The keys of the player settings, lower-cased.
@@ -205,8 +207,12 @@ void ReadGameDat(TSystemData& config, TStream* stream) {
   config.FormCloseEventLabel = lines.Value("FormCloseEventLabel");
   config.MinimizeSystemStop =
       static_cast<int32_t>(static_cast<uint32_t>(StrToInt64Def(lines.Value("MinimizeSystemStop"), 0)));
-  config.ThumWidth = integer("ThumWidth", 128);
-  config.ThumHeight = integer("ThumHeight", 96);
+  // A thumbnail larger than the screen would only cost memory and disk.
+  const TSystemData defaults;
+  config.ThumWidth = ThumbnailRange(&TSystemData::ThumWidth, config.ScreenWidth, defaults.ScreenWidth)
+                         .Clamp(integer("ThumWidth", 128));
+  config.ThumHeight = ThumbnailRange(&TSystemData::ThumHeight, config.ScreenHeight, defaults.ScreenHeight)
+                          .Clamp(integer("ThumHeight", 96));
   config.QuickSaveCount = std::clamp(integer("QuickSaveCount", 8), 0, kMaxQuickSaveCount);
   config.ConfigStartupSkip = boolean("ConfigStartupSkip", false);
   config.ConfigSoundTab = boolean("ConfigSoundTab", true);

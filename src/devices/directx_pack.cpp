@@ -2,28 +2,17 @@
 
 #include "base/message_dialog.h"
 #include "base/message_table.h"
+#include "base/setting_ranges.h"
 
 namespace vel {
-namespace {
-
-constexpr int32_t kLargestSide = 4096;
-
-// Sides beyond the largest become the largest; a side of 0 would give an empty
-// back buffer and takes the settings record's default instead.
-int32_t ClampSide(int32_t side, int32_t fallback) {
-  if (side < 0 || side > kLargestSide)
-    return kLargestSide;
-  return side == 0 ? fallback : side;
-}
-
-} // namespace
 
 TDirectXPack::TDirectXPack(TKSGX7& display, TSystemData& settings) : display_(display), settings_(settings) {}
 
 void TDirectXPack::ClampSettings(TSystemData& settings) {
   const TSystemData defaults;
-  settings.ScreenWidth = ClampSide(settings.ScreenWidth, defaults.ScreenWidth);
-  settings.ScreenHeight = ClampSide(settings.ScreenHeight, defaults.ScreenHeight);
+  // A side of 0 would give an empty back buffer: it takes the record's default.
+  settings.ScreenWidth = HeldScreenSide(settings.ScreenWidth, defaults.ScreenWidth);
+  settings.ScreenHeight = HeldScreenSide(settings.ScreenHeight, defaults.ScreenHeight);
   if (settings.FullScreen != 0)
     settings.FullScreen = 1;
 }

@@ -10,6 +10,7 @@
 #include "base/name_value_list.h"
 #include "base/number_text.h"
 #include "base/stream.h"
+#include "base/whole_file.h"
 #include "platform/clock.h"
 
 namespace vel {
@@ -37,14 +38,10 @@ int32_t Advance(int64_t perSecond, int64_t elapsedMs, int64_t& carry) {
 } // namespace
 
 bool TJoyToMouse::LoadConfig(std::string_view fileName) {
-  const auto file = OpenFileBeneathForRead(fileName);
+  const auto file = ReadWholeFileBeneath(fileName, TWholeFileKind::Settings);
   if (!file) return false;
   TNameValueList list;
-  try {
-    list.LoadFromStream(file.get());
-  } catch (const EStreamError&) {
-    return false;
-  }
+  list.LoadFromStream(file.get());
   for (int i = 0; i < ButtonCount; ++i)
     Buttons[i] = StrToIntDef(list.Value("Button" + std::to_string(i + 1)), 0);
   Speed = std::clamp(StrToIntDef(list.Value("Speed"), 400), 1, 10000);

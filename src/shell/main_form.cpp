@@ -10,6 +10,7 @@
 #include "base/stream.h"
 #include "base/system_data.h"
 #include "base/system_info.h"
+#include "base/whole_file.h"
 #include "devices/directx_pack.h"
 #include "devices/joy_to_mouse.h"
 #include "devices/ksax7.h"
@@ -55,7 +56,7 @@ TMainForm::TMainForm(TFormPlatform& platform, bool allowPlugIns) : platform_(pla
   screenshotLock_->SetText("***");
   screenshotLock_->SetEnabled(false);
   // Early failures can already be worded from a loose message file.
-  if (const auto loose = OpenFileBeneathForRead("GameData\\System\\Message.Dat")) {
+  if (const auto loose = ReadWholeFileBeneath("GameData\\System\\Message.Dat", TWholeFileKind::Settings)) {
     try {
       LoadMessageTable(MessageTable, loose.get());
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 
 #include "base/number_text.h"
 #include "base/stream.h"
+#include "base/whole_file.h"
 #include "platform/confined_open.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -25,12 +26,7 @@ bool IsMouseAction(int32_t value) {
 
 TNameValueList ReadList(std::string_view fileName) {
   TNameValueList list;
-  if (const auto file = OpenFileBeneathForRead(fileName)) {
-    try {
-      list.LoadFromStream(file.get());
-    } catch (const EStreamError&) {
-    }
-  }
+  if (const auto file = ReadWholeFileBeneath(fileName, TWholeFileKind::Settings)) list.LoadFromStream(file.get());
   return list;
 }
 

@@ -4,6 +4,7 @@
 #include "base/sjis_text.h"
 #include "base/split_text.h"
 #include "base/system_data.h"
+#include "base/whole_file.h"
 #include "platform/confined_open.h"
 #include "platform/sjis.h"
 #include "script/interpreter/vel_script.h"
@@ -174,9 +175,8 @@ std::unique_ptr<TMemoryStream> TSpecialImages::Open(const std::string& name) con
         return nullptr;
       }
       TFileStream file(std::move(opened));
-      auto stream = std::make_unique<TMemoryStream>();
-      stream->LoadFromStream(file);
-      stream->SetPosition(0);
+      auto stream = ReadWhole(file, TWholeFileKind::GameData);
+      if (!stream) LogError("$$$fileimport: " + FieldOne(name));
       return stream;
     }
     case Kind::None: return nullptr;

@@ -88,6 +88,32 @@ TEST(GameDat, ReadsNumbersFlagsAndLibrarySlots) {
   EXPECT_EQ(config.DLLObjectName[0], "");
 }
 
+// A thumbnail is never larger than the screen the game asks for (held to the
+// largest screen, a side of 0 meaning the default screen), nor below 0.
+TEST(GameDat, ThumbnailSidesAreHeldToTheScreen) {
+  const struct {
+    const char* screen; // "width,height"
+    const char* thumbnail;
+    int32_t width, height;
+  } cases[] = {
+      {"800,600", "16384,16384", 800, 600},  {"800,600", "160,120", 160, 120},
+      {"640,480", "-5,700", 0, 480},         {"0,0", "1000,1000", 800, 600},
+      {"99999,-1", "16384,16384", 4096, 4096}, {"1024,768", ",", 128, 96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + c.thumbnail);
+    const std::string screen = c.screen, thumbnail = c.thumbnail;
+    const size_t s = screen.find(','), t = thumbnail.find(',');
+    TMemoryStream stream = Text("ScreenWidth=" + screen.substr(0, s) + "\r\nScreenHeight=" + screen.substr(s + 1) +
+                                "\r\nThumWidth=" + thumbnail.substr(0, t) + "\r\nThumHeight=" + thumbnail.substr(t + 1) +
+                                "\r\n");
+    TSystemData config;
+    ReadGameDat(config, &stream);
+    EXPECT_EQ(config.ThumWidth, c.width);
+    EXPECT_EQ(config.ThumHeight, c.height);
+  }
+}
+
 TEST(ConfigTxt, ReadsNoneAsEmptyAndHexNumbers) {
   TMemoryStream stream = Text("Font[2].Name=none\r\n"
                               "Font[1].Name=  Face \r\n"

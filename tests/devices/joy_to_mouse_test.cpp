@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace vel {
@@ -113,15 +114,23 @@ TEST(JoyToMouse, ButtonEdgesSendTheirActionsInOrder) {
   }
 }
 
-TEST(JoyToMouse, WithoutTheFileButtonsSendNothing) {
-  test::TTempDir dir;
-  test::TInFolder in(dir.Path());
-  PadRig rig;
-  EXPECT_FALSE(rig.joy.LoadConfig("GameData\\System\\config_pad.txt"));
-  for (auto& b : rig.first->reading.buttons) b = 128;
-  rig.CycleAt(100);
-  EXPECT_EQ(rig.CycleAt(115), std::vector<E>{});
-  EXPECT_EQ(rig.joy.Speed, 400);
+// Without the file, or with one larger than a settings file can be (read not at all).
+TEST(JoyToMouse, WithoutAReadableFileButtonsSendNothing) {
+  for (const bool oversized : {false, true}) {
+    SCOPED_TRACE(oversized);
+    test::TTempDir dir;
+    if (oversized) {
+      const auto path = dir.Write("GameData/System/config_pad.txt", "Button1=-1\r\nSpeed=800\r\n");
+      std::filesystem::resize_file(path, uintmax_t{1} << 40);
+    }
+    test::TInFolder in(dir.Path());
+    PadRig rig;
+    EXPECT_FALSE(rig.joy.LoadConfig("GameData\\System\\config_pad.txt"));
+    for (auto& b : rig.first->reading.buttons) b = 128;
+    rig.CycleAt(100);
+    EXPECT_EQ(rig.CycleAt(115), std::vector<E>{});
+    EXPECT_EQ(rig.joy.Speed, 400);
+  }
 }
 
 TEST(JoyToMouse, LoadConfigReadsButtonsSpeedAndDeadZone) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vel {
 namespace {
 
@@ -117,6 +119,14 @@ TEST_F(PadMenu, AMissingFileReadsAsEmptyAndIsMadeOnSave) {
   menu.SetBox(0, 2);
   ASSERT_TRUE(menu.Save(kFile));
   EXPECT_EQ(dir_.Read("GameData/System/config_pad.txt"), Buttons({{2, "-1"}}) + "Speed=400\r\nDeadZone=10\r\n");
+}
+
+TEST_F(PadMenu, AFileLargerThanSettingsCanBeReadsAsEmpty) {
+  const auto path = dir_.Write("GameData/System/config_pad.txt", Buttons({{1, "-1"}}) + "Speed=800\r\n");
+  std::filesystem::resize_file(path, uintmax_t{1} << 40);
+  menu.Open(kFile);
+  EXPECT_EQ(menu.Box(0), 0);
+  EXPECT_EQ(menu.SpeedPosition(), 4);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/checked_stream.h"
 #include "base/little_endian.h"
 #include "base/scramble.h"
+#include "base/setting_ranges.h"
 #include "base/sjis_text.h"
 #include "platform/clock.h"
 #include "script/saves/save_folder.h"
@@ -29,6 +30,8 @@ constexpr size_t kShortStringSize = 128;
 constexpr size_t kPreviewOffset = kTextOffset + TVelSaveData::kTextCount * kShortStringSize;
 constexpr size_t kCheckOffset = kPreviewOffset + kShortStringSize;
 static_assert(kPreviewOffset == 538 && kCheckOffset == 666);
+// A 5-5-5 BMP of the largest screen: headers and rows of 2 bytes a pixel.
+constexpr int64_t kLargestThumbnailBytes = 1024 + int64_t{kLargestScreenSide} * kLargestScreenSide * 2;
 
 // Days from 1 March of year 0 (proleptic Gregorian) to the given date.
 constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
@@ -185,19 +188,36 @@ bool TVelSaveData::SaveToStream(TStream* stream, bool scramble, bool compress) {
 bool TVelSaveData::SaveToFile(std::string_view fileName, bool scramble, bool compress) {
   TMemoryStream file;
   if (!SaveToStream(&file, scramble, compress)) return false;
+  // A save too large to be loaded again is not written: the old file stays.
+  if (file.Size() > WholeFileLimit(TWholeFileKind::Save)) return false;
   return ReplaceFileContents(fileName, file);
 }
 
 bool TVelSaveData::LoadFromStream(TStream& stream, bool wantThumbnail, bool wantData) {
   Clear();
   auto payload = ReadCheckedStream(&stream);
-  if (payload && Load(*payload, wantThumbnail, wantData)) return true;
+  if (payload && Load(*payload, payload->Size(), wantThumbnail, wantData)) return true;
   Clear();
   return false;
 }
 
-bool TVelSaveData::Load(TMemoryStream& payload, bool wantThumbnail, bool wantData) {
-  if (payload.Read(header_.data(), header_.size()) != header_.size()) return false;
+bool TVelSaveData::LoadFront(TStream& stream, bool wantThumbnail) {
+  Clear();
+  try {
+    uint32_t checksum = 0, size = 0;
+    if (ReadCheckedStreamHead(stream, checksum, size) && Load(stream, stream.Position() + size, wantThumbnail, false))
+      return true;
+  } catch (const EStreamError&) {
+  }
+  Clear();
+  return false;
+}
+
+bool TVelSaveData::Load(TStream& payload, int64_t end, bool wantThumbnail, bool wantData) {
+  const auto remaining = [&] { return end - payload.Position(); };
+  if (remaining() < static_cast<int64_t>(header_.size()) ||
+      payload.Read(header_.data(), header_.size()) != header_.size())
+    return false;
   const auto magicEnd = std::find(header_.begin(), header_.begin() + kMagicSize, 0);
   if (std::string_view(reinterpret_cast<const char*>(header_.data()), magicEnd - header_.begin()) != kMagic)
     return false;
@@ -205,18 +225,23 @@ bool TVelSaveData::Load(TMemoryStream& payload, bool wantThumbnail, bool wantDat
 
   // Each size is checked against what remains before it is used.
   int32_t thumbnailSize = 0;
-  if (!payload.TryReadI32(thumbnailSize) || thumbnailSize < 0 || thumbnailSize > payload.Remaining()) return false;
+  if (!payload.TryReadI32(thumbnailSize) || thumbnailSize < 0 || thumbnailSize > remaining()) return false;
   const int64_t thumbnailStart = payload.Position();
   if (wantThumbnail && thumbnailSize >= 1) {
-    thumbnail_ = ReadBmp555(payload.Memory() + thumbnailStart, static_cast<size_t>(thumbnailSize));
+    if (thumbnailSize > kLargestThumbnailBytes) return false;
+    std::vector<uint8_t> bmp(static_cast<size_t>(thumbnailSize));
+    if (payload.Read(bmp.data(), bmp.size()) != bmp.size()) return false;
+    thumbnail_ = ReadBmp555(bmp.data(), bmp.size());
     if (!thumbnail_) return false;
   }
   payload.SetPosition(thumbnailStart + thumbnailSize);
 
   int32_t dataSize = 0;
-  if (!payload.TryReadI32(dataSize) || dataSize < 0 || dataSize > payload.Remaining()) return false;
+  if (!payload.TryReadI32(dataSize) || dataSize < 0 || dataSize > remaining()) return false;
   if (!wantData) return true;
-  auto body = std::make_unique<TMemoryStream>(payload.Memory() + payload.Position(), static_cast<size_t>(dataSize));
+  auto body = std::make_unique<TMemoryStream>();
+  body->SetSize(dataSize);
+  if (payload.Read(body->Memory(), static_cast<size_t>(dataSize)) != static_cast<size_t>(dataSize)) return false;
   if (Scrambled()) ScrambleBlockDecode(body->Memory(), static_cast<size_t>(body->Size()), keyParameter_);
   if (Compressed()) {
     body = BpeCompressStream(std::move(body), true);
@@ -229,7 +254,11 @@ bool TVelSaveData::Load(TMemoryStream& payload, bool wantThumbnail, bool wantDat
 
 bool TVelSaveData::LoadFromFile(std::string_view fileName, bool wantThumbnail, bool wantData) {
   Clear();
-  auto file = ReadWholeFile(fileName);
+  if (!wantData) {
+    auto file = OpenFileBeneathForRead(fileName);
+    return file && LoadFront(*file, wantThumbnail);
+  }
+  auto file = ReadWholeFile(fileName, TWholeFileKind::Save);
   return file && LoadFromStream(*file, wantThumbnail, wantData);
 }
 

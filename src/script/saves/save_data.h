@@ -69,6 +69,13 @@ public:
   // parameter, or any size that disagrees with the data; the object is then
   // left clear.
   bool LoadFromStream(TStream& stream, bool wantThumbnail, bool wantData);
+  // Reads only the header (and the thumbnail when asked for) from the front of
+  // a file written by SaveToStream, whatever follows them: the sizes are
+  // checked against the size the file announces and holds, the checksum,
+  // which covers the whole file, is not. False as LoadFromStream is false.
+  bool LoadFront(TStream& stream, bool wantThumbnail);
+  // Without the data only the front of the file is read (LoadFront); with
+  // it, the whole file, which must not be larger than a save can be.
   bool LoadFromFile(std::string_view fileName, bool wantThumbnail, bool wantData);
 
   const std::array<uint8_t, kHeaderSize>& Header() const { return header_; }
@@ -84,7 +91,8 @@ public:
   TMemoryStream* Data() { return data_.get(); }
 
 private:
-  bool Load(TMemoryStream& payload, bool wantThumbnail, bool wantData);
+  // Reads the payload from the stream's position up to `end`.
+  bool Load(TStream& payload, int64_t end, bool wantThumbnail, bool wantData);
 
   std::array<uint8_t, kHeaderSize> header_{};
   std::unique_ptr<TThumbnailBitmap> thumbnail_;

@@ -23,17 +23,8 @@ bool SaveDirectoryReady(std::string_view path) {
   return true;
 }
 
-std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName) {
-  auto file = OpenFileBeneathForRead(fileName);
-  if (!file) return nullptr;
-  auto memory = std::make_unique<TMemoryStream>();
-  try {
-    memory->LoadFromStream(*file);
-  } catch (const EStreamError&) {
-    return nullptr;
-  }
-  if (memory->Size() != file->Size()) return nullptr;
-  return memory;
+std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName, TWholeFileKind kind) {
+  return ReadWholeFileBeneath(fileName, kind);
 }
 
 bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content) {

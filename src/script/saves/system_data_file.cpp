@@ -96,13 +96,14 @@ bool ReadSystemData(TStream& source, int32_t codeKey, const TSpaceReader& loadSy
 bool SaveSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpaceWriter& saveSystemSpace,
                         const TLabelLog& fileLog, const TLabelLog& lineLog) {
   TMemoryStream file;
+  // A file too large to be read back is not written: the old one stays.
   return WriteSystemData(file, codeKey, saveSystemSpace, fileLog, lineLog) &&
-         ReplaceFileContents(SaveFilePath(fileName), file);
+         file.Size() <= WholeFileLimit(TWholeFileKind::SystemData) && ReplaceFileContents(SaveFilePath(fileName), file);
 }
 
 bool LoadSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpaceReader& loadSystemSpace,
                         TLabelLog& fileLog, TLabelLog& lineLog) {
-  auto file = ReadWholeFile(SaveFilePath(fileName));
+  auto file = ReadWholeFile(SaveFilePath(fileName), TWholeFileKind::SystemData);
   return file && ReadSystemData(*file, codeKey, loadSystemSpace, fileLog, lineLog);
 }
 

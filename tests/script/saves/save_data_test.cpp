@@ -212,6 +212,7 @@ TEST(SaveFile, RefusesDamagedForeignAndInconsistentFiles) {
   struct TCase {
     const char* name;
     std::function<TMemoryStream()> file;
+    bool frontRefuses = true; // a read of the header and thumbnail alone sees the fault too
   };
   const TCase cases[] = {
       {"a payload byte changed",
@@ -220,7 +221,8 @@ TEST(SaveFile, RefusesDamagedForeignAndInconsistentFiles) {
          std::string bytes = Bytes(Saved(save, true, true));
          bytes[kChecked + 40] ^= 1;
          return TMemoryStream(bytes.data(), bytes.size());
-       }},
+       },
+       false},
       {"cut short",
        [] {
          TVelSaveData save = FilledSave();
@@ -244,7 +246,7 @@ TEST(SaveFile, RefusesDamagedForeignAndInconsistentFiles) {
       {"data beyond the end",
        [] { return Rewrapped([](std::string& b) { PutI32(b, DataSizeAt(b), GetI32(b, DataSizeAt(b)) + 1); }); }},
       {"data size missing", [] { return Rewrapped([](std::string& b) { b.resize(DataSizeAt(b) + 2); }); }},
-      {"data not compressed as flagged", [] { return Rewrapped([](std::string& b) { b[17] = 1; }, false); }},
+      {"data not compressed as flagged", [] { return Rewrapped([](std::string& b) { b[17] = 1; }, false); }, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +256,13 @@ TEST(SaveFile, RefusesDamagedForeignAndInconsistentFiles) {
     EXPECT_EQ(loaded.Thumbnail(), nullptr);
     EXPECT_EQ(loaded.Data(), nullptr);
     EXPECT_EQ(loaded.Text(1), "") << "a failed load leaves the object clear";
+
+    file.SetPosition(0);
+    EXPECT_EQ(loaded.LoadFront(file, true), !c.frontRefuses);
+    if (c.frontRefuses) {
+      EXPECT_EQ(loaded.Thumbnail(), nullptr);
+      EXPECT_EQ(loaded.Text(1), "");
+    }
   }
 }
 
@@ -360,6 +369,49 @@ TEST(SaveFileOnDisk, ReplacesTheFileAndKeepsTheOldOneWhenTheWriteFails) {
   EXPECT_EQ(loaded.Data(), nullptr);
   TVelSaveData other(kKey + 1);
   EXPECT_FALSE(other.LoadFromFile("SaveData\\Quick.svd", false, false));
+}
+
+// The header and the thumbnail come from the front of the file, whatever
+// follows: a slot with a huge sparse tail answers them at once, and its data,
+// larger than a save can be, is refused without being read.
+TEST(SaveFileOnDisk, HeaderQueriesReadOnlyTheFrontOfTheFile) {
+  test::TTempDir dir;
+  fs::create_directories(dir.Path() / "SaveData");
+  TInFolder inFolder(dir.Path());
+  TVelSaveData save = FilledSave();
+  ASSERT_TRUE(save.SaveToFile("SaveData\\slot.svd", true, true));
+  fs::resize_file(dir.Path() / "SaveData/slot.svd", uintmax_t{1} << 40);
+
+  for (const bool wantThumbnail : {false, true}) {
+    TVelSaveData header(kKey);
+    ASSERT_TRUE(header.LoadFromFile("SaveData\\slot.svd", wantThumbnail, false));
+    EXPECT_EQ(header.Text(1), "chapter 1");
+    EXPECT_EQ(header.Preview(), "preview");
+    EXPECT_EQ(header.SaveTime(), save.SaveTime());
+    EXPECT_EQ(header.Thumbnail() != nullptr, wantThumbnail);
+    EXPECT_EQ(header.Data(), nullptr);
+  }
+  TVelSaveData whole(kKey);
+  EXPECT_FALSE(whole.LoadFromFile("SaveData\\slot.svd", false, true));
+  EXPECT_EQ(whole.Text(1), "");
+}
+
+TEST(SaveFileOnDisk, AHeaderIsReadAtAnyPositionOfTheStreamAndAnnouncedSizesAreChecked) {
+  TVelSaveData save = FilledSave();
+  const std::string bytes = Bytes(Saved(save, true, false));
+  TMemoryStream shifted;
+  shifted.WriteBuffer("prefix", 6);
+  shifted.WriteBuffer(bytes.data(), bytes.size());
+  shifted.SetPosition(6);
+  TVelSaveData loaded(kKey);
+  ASSERT_TRUE(loaded.LoadFront(shifted, true));
+  EXPECT_EQ(*loaded.Thumbnail(), SmallPicture());
+
+  // A payload announced longer than the file is refused before anything is read.
+  std::string longer = bytes;
+  PutI32(longer, 8, static_cast<int32_t>(bytes.size()));
+  TMemoryStream file(longer.data(), longer.size());
+  EXPECT_FALSE(loaded.LoadFront(file, false));
 }
 
 } // namespace

@@ -238,6 +238,17 @@ TEST_F(SaveFolder, SystemDataAndItsCopyAreWrittenAlikeAndSurviveAFailedWrite) {
   EXPECT_FALSE(LoadSystemDataFile(kSystemDataFileName, kCodeKey + 1, space.Reader(), files, lines));
 }
 
+// A system data file larger than it can be is a file that cannot be read.
+TEST_F(SaveFolder, SystemDataLargerThanItCanBeIsNotRead) {
+  ASSERT_TRUE(SaveDirectoryReady("SaveData\\"));
+  TLogs logs;
+  ASSERT_TRUE(SaveSystemDataFile(kSystemDataFileName, kCodeKey, WriteSpace, logs.files, logs.lines));
+  fs::resize_file(dir.Path() / "SaveData/SystemData.dat", uintmax_t{1} << 40);
+  TSpaceSink space;
+  TLabelLog files, lines;
+  EXPECT_FALSE(LoadSystemDataFile(kSystemDataFileName, kCodeKey, space.Reader(), files, lines));
+}
+
 TEST_F(SaveFolder, DirectoryIsFoundWithoutRegardToCaseOrMade) {
   fs::create_directories(dir.Path() / "savedata");
   EXPECT_TRUE(SaveDirectoryReady("SaveData\\"));
