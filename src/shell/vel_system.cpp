@@ -24,6 +24,7 @@
 #include "objects/messages/message_lib.h"
 #include "objects/messages/message_voice.h"
 #include "objects/controls/object_widgets.h"
+#include "objects/dialogs/file_chooser.h"
 #include "objects/vel_dll_custom_object.h"
 #include "platform/clock.h"
 #include "script/commands/command_handlers.h"
@@ -84,6 +85,8 @@ TVelSystem::~TVelSystem() {
     SetExistsHook(previousExistsHook_);
     SetOpenHook(previousOpenHook_);
   }
+  // A file chosen in this run is no longer a file import's to read.
+  ForgetChosenFiles();
   SetScriptFontReloader(nullptr);
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
