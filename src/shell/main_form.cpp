@@ -3,6 +3,7 @@
 #include "platform/native_forms.h"
 
 #include "base/data_access.h"
+#include "base/error_log.h"
 #include "base/font_settings.h"
 #include "base/message_dialog.h"
 #include "base/message_table.h"
@@ -126,9 +127,12 @@ bool TMainForm::Idle() {
   } catch (...) {
     // Logged as a script error: a running engine stops its scripts at its
     // next frame; a start-up that did not finish ends the program as a
-    // failed start does.
+    // failed start does, saying why on standard error.
     LogException(std::current_exception());
-    if (!started_) Fail();
+    if (!started_) {
+      if (!ErrorLogLines().empty()) std::fputs(ScriptErrorReport({ErrorLogLines().back()}).c_str(), stderr);
+      Fail();
+    }
   }
   inIdle_ = false;
   return ran;
