@@ -62,10 +62,21 @@ std::string LowerExtension(std::string_view path) {
   return SJISLowerCase(path.substr(dot));
 }
 
-// A normalised name the data layer serves: one that stays inside the game
-// folder, or for a picture an explicit file import, which only the hooks answer.
-bool NameAllowed(std::string_view name, TDataUse use) {
-  if (AsciiLower(name).find("$$$fileimport") != std::string::npos) return use == TDataUse::Picture;
+bool IsFileImport(std::string_view name) { return AsciiLower(name).find("$$$fileimport") != std::string::npos; }
+
+// Whether the data layer looks for `name`, the normalised form of `relPath`:
+// one that stays inside the game folder, or an explicit file import. The path
+// after an import's prefix, when relative, must stay inside as written; the
+// import is then the hooks' to answer, or, when a ".." folded the prefix away,
+// the plain name left is read. An absolute path is the hooks' to judge.
+bool NameAllowed(std::string_view relPath, std::string_view name) {
+  const size_t prefix = AsciiLower(relPath).find("$$$fileimport");
+  if (prefix != std::string_view::npos) {
+    const size_t comma = relPath.find(',', prefix);
+    const std::string_view path = comma == std::string_view::npos ? std::string_view() : relPath.substr(comma + 1);
+    if (!StaysInsideFolder(path)) return !path.empty() && (path.front() == '\\' || path.front() == '/') && IsFileImport(name);
+    if (IsFileImport(name)) return true;
+  }
   return StaysInsideFolder(name);
 }
 
@@ -151,9 +162,15 @@ std::string NormalizePath(std::string_view path) {
   }
   if (out.find("..") == std::string::npos) return out;
 
-  std::vector<std::string> parts = SplitText("\\", out, false, false, 0);
+  // Folded as the folders are walked: "." and an empty component inside the
+  // name are dropped (they name no folder), so a ".." after them folds the
+  // folder before them; a drive is no folder, so a ".." never folds one away.
+  std::vector<std::string> parts;
+  const std::vector<std::string> split = SplitText("\\", out, false, false, 0);
+  for (size_t i = 0; i < split.size(); ++i)
+    if (split[i] != "." && (!split[i].empty() || i + 1 == split.size())) parts.push_back(split[i]);
   for (size_t i = 0; i < parts.size();) {
-    if (parts[i] == ".." && i > 0 && parts[i - 1] != "..") {
+    if (parts[i] == ".." && i > 0 && parts[i - 1] != ".." && parts[i - 1].find(':') == std::string::npos) {
       parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i - 1), parts.begin() + static_cast<std::ptrdiff_t>(i + 1));
       --i;
     } else {
@@ -168,10 +185,10 @@ std::string NormalizePath(std::string_view path) {
   return joined;
 }
 
-std::string ResolveDataPath(std::string_view relPath, TDataUse use) {
+std::string ResolveDataPath(std::string_view relPath) {
   if (relPath.empty()) return {};
   std::string name = NormalizePath(relPath);
-  if (!NameAllowed(name, use)) return {};
+  if (!NameAllowed(relPath, name)) return {};
   if (LooseFile(name)) return name;
   for (int i = kPackSlots - 1; i >= 0; --i) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
@@ -182,7 +199,8 @@ std::string ResolveDataPath(std::string_view relPath, TDataUse use) {
 }
 
 std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use) {
-  const std::string name = ResolveDataPath(relPath, use);
+  if (use != TDataUse::Picture && IsFileImport(relPath)) return nullptr;
+  const std::string name = ResolveDataPath(relPath);
   if (name.empty()) return nullptr;
   for (int i = kPackSlots - 1; i >= 0; --i) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})

@@ -30,21 +30,25 @@ const std::string& DiscDataDir();
 std::string FindOnCDROM(std::string_view relPath);
 
 // "/" made "\", no leading "\", a doubled "\" made single, ".." folded away
-// with the component before it; case is kept.
+// with the folder before it ("." and empty components dropped first, a drive
+// never folded, so "C:\..\x" and ".\..\x" keep their climb); case is kept.
 std::string NormalizePath(std::string_view path);
-// What a name is read for: a picture may also be an explicit
+// What a name is read for: a picture may also be read through an explicit
 // "$$$fileimport,<path>" name, which only the hooks serve; other data never.
 enum class TDataUse { Data, Picture };
 
 // The normalised name when the file can be had (loose file, pack or the
 // exists-hook), else empty. A name whose normalised form leaves the game
 // folder (a drive letter, a ".." above it) is never had, nor a loose file
-// reached through a symbolic link that leaves it.
-std::string ResolveDataPath(std::string_view relPath, TDataUse use = TDataUse::Data);
+// reached through a symbolic link that leaves it. A "$$$fileimport," name is
+// left to the exists-hook (which judges the path after the prefix), unless a
+// ".." folded the prefix away.
+std::string ResolveDataPath(std::string_view relPath);
 // The file's bytes as a new in-memory stream at position 0, or nothing. The
 // highest-numbered pack holding the name answers (local before disc), also with
 // nothing when its entry fails; then the open-hook when it answers; then a loose file
-// (never a ".s" script). Names are refused as ResolveDataPath refuses them. Throws EPackError when a pack cannot be read.
+// (never a ".s" script). Names are refused as ResolveDataPath refuses them,
+// and a file import unless read as a picture. Throws EPackError when a pack cannot be read.
 std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use = TDataUse::Data);
 // OpenDataStream for callers that treat an unreadable file as a missing one: a
 // pack that cannot be read is written to the error log and gives nothing.

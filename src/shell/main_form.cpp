@@ -3,6 +3,7 @@
 #include "platform/native_forms.h"
 
 #include "base/data_access.h"
+#include "base/error_log.h"
 #include "base/font_settings.h"
 #include "base/message_dialog.h"
 #include "base/message_table.h"
@@ -30,6 +31,7 @@
 #include "shell/exit_dialog.h"
 #include "shell/pad_menu_form.h"
 #include "shell/print_screen_lock.h"
+#include "shell/program_error_report.h"
 #include "shell/startup_menu_form.h"
 #include "shell/task_tray.h"
 #include "shell/vel_system.h"
@@ -108,18 +110,29 @@ TFontSlotTarget* TMainForm::FontSlots() { return fontSlots_.get(); }
 bool TMainForm::Idle() {
   if (inIdle_ || finished_) return false;
   inIdle_ = true;
-  UpdateTaskTray();
   bool ran = false;
-  if (closing_) {
-    finished_ = true;
-  } else if (!started_) {
-    StartUp();
-  } else {
-    const TEngineMode mode = engine_->RunFrame();
-    ran = mode != TEngineMode::Idle;
-    if (mode == TEngineMode::Quit) {
-      closing_ = true;
+  try {
+    UpdateTaskTray();
+    if (closing_) {
       finished_ = true;
+    } else if (!started_) {
+      StartUp();
+    } else {
+      const TEngineMode mode = engine_->RunFrame();
+      ran = mode != TEngineMode::Idle;
+      if (mode == TEngineMode::Quit) {
+        closing_ = true;
+        finished_ = true;
+      }
+    }
+  } catch (...) {
+    // Logged as a script error: a running engine stops its scripts at its
+    // next frame; a start-up that did not finish ends the program as a
+    // failed start does, saying why on standard error.
+    LogException(std::current_exception());
+    if (!started_) {
+      if (!ErrorLogLines().empty()) std::fputs(ScriptErrorReport({ErrorLogLines().back()}).c_str(), stderr);
+      Fail();
     }
   }
   inIdle_ = false;

@@ -196,46 +196,54 @@ int RunProgram(const TRunOptions& options) {
     int64_t frame = 0;
     int64_t pushedFrame = -1;
     while (!form.Finished()) {
-      if (TerminationRequested()) {
-        form.Quit();
-        break;
+      // An exception at the top of the loop is a script error too: the
+      // engine stops its scripts at the next frame.
+      try {
+        if (TerminationRequested()) {
+          form.Quit();
+          break;
+        }
+        if (desktopPlatform) {
+          // The events are pumped once a frame, after the wait and just before the frame.
+          form.WaitForFrame();
+          desktopPlatform->Display().PumpEvents();
+          PumpDesktopEvents();
+          if (desktopPlatform->Events().TakeCloseRequest()) form.CloseBox();
+          if (form.Finished()) break;
+        }
+        if (input && form.Started() && pushedFrame != frame) {
+          input->PushFrame(frame, SystemInputQueue());
+          if (headlessPads)
+            if (const auto held = input->PadButtons(frame)) headlessPads->Hold(*held);
+          if (headlessForms) headlessForms->Release(frame);
+          pushedFrame = frame;
+        }
+        const uint64_t turnStart = virtualClock.NowMs();
+        const bool ran = form.Idle();
+        if (headless && errorReport.empty() && StoppedOnError(form)) errorReport = ScriptErrorReport(ErrorLogLines());
+        if (!ran) {
+          // A turn that waited for its frame has moved the clock to it already.
+          if (headless && virtualClock.NowMs() == turnStart) virtualClock.Advance(1);
+          continue;
+        }
+        if (headless && form.Sound() && form.Sound()->Device()) form.Sound()->Device()->Pump();
+        if (hashes.is_open()) {
+          const TBackBuffer* buffer = platform.Display().BackBuffer();
+          const uint64_t hash =
+              headless ? FrameHash(headlessPlatform->Headless().Frame().data(), headlessPlatform->Headless().Frame().size())
+                       : FrameHash(buffer->Pixels(), static_cast<size_t>(buffer->Width()) * buffer->Height());
+          char line[48];
+          std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(frame),
+                        static_cast<unsigned long long>(hash));
+          hashes << line;
+        }
+        ++frame;
+        if (options.frames > 0 && frame >= options.frames) break;
+      } catch (...) {
+        LogException(std::current_exception());
+        if (!form.Started()) form.Terminate();
+        if (headless && errorReport.empty()) errorReport = ScriptErrorReport(ErrorLogLines());
       }
-      if (desktopPlatform) {
-        // The events are pumped once a frame, after the wait and just before the frame.
-        form.WaitForFrame();
-        desktopPlatform->Display().PumpEvents();
-        PumpDesktopEvents();
-        if (desktopPlatform->Events().TakeCloseRequest()) form.CloseBox();
-        if (form.Finished()) break;
-      }
-      if (input && form.Started() && pushedFrame != frame) {
-        input->PushFrame(frame, SystemInputQueue());
-        if (headlessPads)
-          if (const auto held = input->PadButtons(frame)) headlessPads->Hold(*held);
-        if (headlessForms) headlessForms->Release(frame);
-        pushedFrame = frame;
-      }
-      const uint64_t turnStart = virtualClock.NowMs();
-      const bool ran = form.Idle();
-      if (headless && errorReport.empty() && StoppedOnError(form)) errorReport = ScriptErrorReport(ErrorLogLines());
-      if (!ran) {
-        // A turn that waited for its frame has moved the clock to it already.
-        if (headless && virtualClock.NowMs() == turnStart) virtualClock.Advance(1);
-        continue;
-      }
-      if (headless && form.Sound() && form.Sound()->Device()) form.Sound()->Device()->Pump();
-      if (hashes.is_open()) {
-        const TBackBuffer* buffer = platform.Display().BackBuffer();
-        const uint64_t hash =
-            headless ? FrameHash(headlessPlatform->Headless().Frame().data(), headlessPlatform->Headless().Frame().size())
-                     : FrameHash(buffer->Pixels(), static_cast<size_t>(buffer->Width()) * buffer->Height());
-        char line[48];
-        std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(frame),
-                      static_cast<unsigned long long>(hash));
-        hashes << line;
-      }
-      ++frame;
-      if (options.frames > 0 && frame >= options.frames) break;
     }
     if (!png.empty() && form.Started()) {
       const TBackBuffer* buffer = platform.Display().BackBuffer();

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,5 +15,12 @@ std::string ScriptErrorReport(const std::vector<std::string>& logLines);
 // Shift-JIS text as UTF-8 for a terminal; a character that does not convert
 // becomes U+FFFD.
 std::string TerminalText(std::string_view sjis);
+
+// Logs an exception that reached the top of a frame or of the program as a
+// script error, which stops the scripts: its own message, "out of memory" for
+// an allocation that failed, "unexpected error" for one that carries no
+// message. Never throws: when even the log fails, the scripts still stop and
+// standard error says why.
+void LogException(std::exception_ptr error) noexcept;
 
 } // namespace vel

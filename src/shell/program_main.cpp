@@ -2,6 +2,7 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <exception>
 
 int main(int argc, char** argv) {
   std::string error;
@@ -14,5 +15,14 @@ int main(int argc, char** argv) {
     std::fputs(vel::kUsage, stdout);
     return 0;
   }
-  return vel::RunProgram(*options);
+  // The last resort: whatever escaped the run ends it with the status of a
+  // run whose scripts stopped on an error.
+  try {
+    return vel::RunProgram(*options);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vel: %s\n", error.what());
+  } catch (...) {
+    std::fputs("vel: unexpected error\n", stderr);
+  }
+  return 3;
 }

@@ -1,10 +1,12 @@
 #include "shell/special_images.h"
 
+#include "base/data_access.h"
 #include "base/error_log.h"
 #include "base/sjis_text.h"
 #include "base/split_text.h"
 #include "base/system_data.h"
 #include "base/whole_file.h"
+#include "objects/dialogs/file_chooser.h"
 #include "platform/confined_open.h"
 #include "platform/sjis.h"
 #include "script/interpreter/vel_script.h"
@@ -18,6 +20,7 @@
 
 #include <charconv>
 #include <exception>
+#include <optional>
 
 namespace vel {
 
@@ -96,26 +99,53 @@ int32_t PriorityOf(const std::string& name) {
   return value;
 }
 
-// The file a "$$$fileimport," name stands for, opened for reading: field 1 is
-// the path the file chooser answered, as the script holds it (Shift-JIS, its
-// "/" made "\" by the data layer). An absolute path is taken as it is, the one
-// place a game may read outside its folder, and only for a picture; a relative
-// one beneath the game folder. Only a regular file opens (never a fifo or a
-// device, nor waiting for one).
+// Whether the player chose `path`, the path after a file import's prefix as
+// the data layer normalises it, in an open file chooser during this run.
+bool ChosenInThisRun(const std::string& path) {
+  for (const std::string& answer : ChosenFiles())
+    if (FieldOne(NormalizePath(std::string(kFileImport) + "," + answer)) == path) return true;
+  return false;
+}
+
+// The real path of an absolute path after a file import's prefix ("\" made
+// "/", Shift-JIS made UTF-8), or nothing when the chooser did not give it.
+std::optional<std::string> ChosenRealPath(const std::string& path) {
+  if (!ChosenInThisRun(path)) return std::nullopt;
+  std::string sjis;
+  for (size_t i = 0; i < path.size(); i += SJISCharSize(path, i))
+    sjis += path[i] == '\\' ? std::string("/") : path.substr(i, SJISCharSize(path, i));
+  return SjisToUtf8(sjis);
+}
+
+// The path opened with `flags` when it is a regular file itself (never a link
+// at its end, a fifo or a device, nor waiting for one), else an empty handle.
+TFileHandle OpenRegularFile(const std::string& path, int flags) {
+  TFileHandle file(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (!file || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  if ((flags & O_PATH) == 0) ::fcntl(file.Get(), F_SETFL, 0);
+  return file;
+}
+
+// A "$$$fileimport," name: field 1 is a path as the script holds it
+// (Shift-JIS, "/" made "\" by the data layer). A relative path is a name
+// beneath the game folder like any other; an absolute one is read only when
+// the file chooser gave it in this run. Only a regular file is had.
+bool ImportedFileExists(const std::string& name) {
+  const std::string field = FieldOne(name);
+  if (field.empty()) return false;
+  if (field.front() != '\\') return EntryKindBeneath(field) == TEntryKind::File;
+  const std::optional<std::string> path = ChosenRealPath(field);
+  return path && OpenRegularFile(*path, O_PATH);
+}
+
+// The file of a "$$$fileimport," name opened for reading, as ImportedFileExists finds it.
 TFileHandle OpenImportedFile(const std::string& name) {
   const std::string field = FieldOne(name);
   if (field.empty()) return {};
-  if (field.front() != '\\' && field.front() != '/') return OpenFileBeneath(field);
-  std::string sjis;
-  for (size_t i = 0; i < field.size(); i += SJISCharSize(field, i))
-    sjis += field[i] == '\\' ? std::string("/") : field.substr(i, SJISCharSize(field, i));
-  const std::optional<std::string> path = SjisToUtf8(sjis);
-  if (!path) return {};
-  TFileHandle file(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat status {};
-  if (!file || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  ::fcntl(file.Get(), F_SETFL, 0);
-  return file;
+  if (field.front() != '\\') return OpenFileBeneath(field);
+  const std::optional<std::string> path = ChosenRealPath(field);
+  return path ? OpenRegularFile(*path, O_RDONLY) : TFileHandle();
 }
 
 } // namespace
@@ -131,7 +161,7 @@ bool TSpecialImages::Exists(const std::string& name) const {
   case Kind::Capture:
   case Kind::CaptureUpTo: return true;
   case Kind::SaveImage: return SaveImageFileAllowed(FieldOne(WithoutExtension(name)));
-  case Kind::FileImport: return static_cast<bool>(OpenImportedFile(name));
+  case Kind::FileImport: return ImportedFileExists(name);
   case Kind::None: return false;
   }
   return false;

@@ -19,11 +19,11 @@ struct TSceneSource {
 // snapshots of the game and system scripts' scenes ("$$$gamethreadimage,0.bmp"
 // with cursors, ",1.bmp" without, the "z" forms drawn up to a priority), the
 // thumbnail of a save file ("$$$saveimage,<file>.bmp") and a file read from
-// the disk ("$$$fileimport,<path>", the picture the player chose in the file
-// chooser: the data layer passes it on only for pictures). Names are matched
-// ignoring case; only
-// names beginning "$$$" are answered, every other name is left to the data
-// layer.
+// the disk ("$$$fileimport,<path>": a name beneath the game folder, or the
+// absolute path of a picture the player chose in the file chooser in this
+// run; the data layer opens it only for pictures). Names are matched ignoring
+// case; only names beginning "$$$" are answered, every other name is left to
+// the data layer.
 class TSpecialImages {
 public:
   TSpecialImages(TSceneSource game, TSceneSource system) : game_(game), system_(system) {}

@@ -24,8 +24,10 @@
 #include "objects/messages/message_lib.h"
 #include "objects/messages/message_voice.h"
 #include "objects/controls/object_widgets.h"
+#include "objects/dialogs/file_chooser.h"
 #include "objects/vel_dll_custom_object.h"
 #include "platform/clock.h"
+#include "platform/sjis.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/install_commands.h"
 #include "script/commands/log_backlog.h"
@@ -39,6 +41,7 @@
 #include "shell/engine_file_select.h"
 #include "shell/engine_movie.h"
 #include "shell/engine_stand_ins.h"
+#include "shell/program_error_report.h"
 #include "shell/special_images.h"
 #include "shell/vel_config_form.h"
 
@@ -84,6 +87,8 @@ TVelSystem::~TVelSystem() {
     SetExistsHook(previousExistsHook_);
     SetOpenHook(previousOpenHook_);
   }
+  // A file chosen in this run is no longer a file import's to read.
+  ForgetChosenFiles();
   SetScriptFontReloader(nullptr);
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
@@ -250,6 +255,7 @@ void TVelSystem::Reset() {
   SetMode(TEngineMode::GameScript, 0);
   gameScript_->ExecuteCommandString("\\go,\"@@reset\",\"StartUp.s\"");
   overlay_ = TOverlayState::None;
+  faulted_ = false;
 }
 
 void TVelSystem::WatchResetSection() {
@@ -371,27 +377,41 @@ TEngineMode TVelSystem::RunFrame() {
   if ((mode_ == TEngineMode::Config || overlay_ != TOverlayState::None) && !windowActive) return TEngineMode::Idle;
   if (!active_) return TEngineMode::Idle;
 
-  ToggleInterlacePhase();
   try {
+    ToggleInterlacePhase();
     RunFrameBody(elapsed);
-  } catch (const std::exception& error) {
-    // A failed pack read or a broken picture stops the scripts, not the program.
-    LogError(error.what());
-    overlay_ = TOverlayState::ScriptError;
+    ++framesInMode_;
+    const auto cost = static_cast<int32_t>(static_cast<int64_t>(NowMs()) - frameStart);
+    frameCost_ = (frameCost_ + cost) / 2;
+    UpdateCaption(elapsed, cost);
+  } catch (...) {
+    // A failed pack read, a broken picture or memory that ran out stops the
+    // scripts, not the program.
+    StopOnException(std::current_exception());
   }
-
-  const TEngineMode result = mode_;
-  ++framesInMode_;
-  const auto cost = static_cast<int32_t>(static_cast<int64_t>(NowMs()) - frameStart);
-  frameCost_ = (frameCost_ + cost) / 2;
-  UpdateCaption(elapsed, cost);
-  return result;
+  return mode_;
 }
 
 void TVelSystem::RunFrameBody(int32_t elapsedMs) {
-  RunModeHandler(elapsedMs);
-  screens_.Movie->Update(elapsedMs);
+  if (!faulted_) {
+    RunModeHandler(elapsedMs);
+    screens_.Movie->Update(elapsedMs);
+  }
   DrawOverlay();
+}
+
+void TVelSystem::StopOnException(std::exception_ptr error) {
+  overlay_ = TOverlayState::ScriptError;
+  // Logged once: what failed does not run again, and the overlay shows it.
+  if (faulted_) return;
+  faulted_ = true;
+  LogException(error);
+  if (mode_ != TEngineMode::GameScript && mode_ != TEngineMode::SystemScript) return;
+  try {
+    WriteErrorLog(Sjis("[位置]:") + CurrentScript().Reader().GetPositionText());
+  } catch (...) {
+    // The error line is logged; only where the script stood is missing.
+  }
 }
 
 void TVelSystem::UpdateCaption(int32_t elapsedMs, int32_t costMs) {

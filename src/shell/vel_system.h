@@ -6,6 +6,7 @@
 #include "shell/engine_window.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,8 @@ public:
   void Reset();
   // One idle call: runs a frame when one is due, else sleeps until it is (at
   // most 100 ms). The mode after the frame; Idle when no frame ran. The program ends when it answers Quit.
+  // An exception in the frame (memory that ran out included) is logged once
+  // and stops the engine behind the script-error overlay until a reset.
   TEngineMode RunFrame();
   // Sleeps until the next frame is due (at most 100 ms), so that the window's
   // events are pumped once, just before it; nothing before Setup.
@@ -120,6 +123,7 @@ public:
 
 private:
   void RunFrameBody(int32_t elapsedMs);
+  void StopOnException(std::exception_ptr error);
   void DoScriptFrame(int32_t elapsedMs);
   void ActOnRequest(TVelScript& script);
   void DoExitConfirm();
@@ -171,6 +175,8 @@ private:
   TEngineGraphic* systemGraphic_ = nullptr; // owned by the system script
   TEngineMode mode_ = TEngineMode::Idle;
   TOverlayState overlay_ = TOverlayState::None;
+  // An exception stopped the frames: no mode handler runs until a reset.
+  bool faulted_ = false;
   uint32_t framesInMode_ = 0;
   int32_t modeParam_ = 0;
   int64_t lastFrameTime_ = 0;

@@ -29,6 +29,19 @@ TEST(NormalizePath, FoldsSeparatorsAndParentFolders) {
       {"..\\..\\a\\..\\b", "..\\..\\b"},
       {Sjis("表") + "\\\\" + Sjis("表") + "/x", Sjis("表") + "\\" + Sjis("表") + "\\x"},
       {"", ""},
+      // "." and empty components name no folder: a ".." after them folds the
+      // folder before them, or keeps its climb.
+      {".\\..\\x", "..\\x"},
+      {"./../x", "..\\x"},
+      {"a\\.\\..\\x", "x"},
+      {"a\\.\\..\\..\\x", "..\\x"},
+      {"a//../x", "x"},
+      // A drive is never folded away.
+      {"C:\\..\\x", "C:\\..\\x"},
+      {"a\\c:\\..\\x", "a\\c:\\..\\x"},
+      // The second byte of a two-byte character is no separator: "表.." is a folder.
+      {Sjis("表") + "..\\x", Sjis("表") + "..\\x"},
+      {Sjis("表") + "..\\..\\x", "x"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.in), c.out) << c.in;
 }
@@ -138,6 +151,9 @@ TEST_F(DataAccess, NamesThatLeaveTheGameFolderAreNeverHad) {
   game_.Write("secret.txt", "outside");
   game_.Write("Game/inside.txt", "inside");
   game_.Write("Game/C:/x.txt", "a folder named like a drive");
+  // What a climbing name would read if it were clamped at the game folder.
+  game_.Write("Game/secret.txt", "clamped");
+  game_.Write("Game/表../inside.txt", "in a folder named 表..");
   fs::current_path(game_.Path() / "Game");
   const std::string absolute = (game_.Path() / "secret.txt").string();
   const struct {
@@ -153,6 +169,18 @@ TEST_F(DataAccess, NamesThatLeaveTheGameFolderAreNeverHad) {
       {absolute, "<none>"}, // looked for inside the game folder only
       {"C:\\x.txt", "<none>"},
       {"c:x.txt", "<none>"},
+      // Every spelling of a climb is refused, none read at the folder's root.
+      {"./../secret.txt", "<none>"},
+      {".\\..\\secret.txt", "<none>"},
+      {"C:\\..\\secret.txt", "<none>"},
+      {"c:..\\secret.txt", "<none>"},
+      {"sub\\.\\..\\..\\secret.txt", "<none>"},
+      {"sub//..//..//secret.txt", "<none>"},
+      {"sub\\.\\..\\inside.txt", "inside"},
+      // A lead byte before "\..\" makes a character: the folder "表..".
+      {Sjis("表") + "..\\inside.txt", "in a folder named 表.."},
+      {Sjis("表") + "..\\..\\inside.txt", "inside"},
+      {Sjis("表") + "..\\..\\..\\secret.txt", "<none>"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Read(c.name), c.read) << c.name;
@@ -174,15 +202,23 @@ TEST_F(DataAccess, NamesThatLeaveTheGameFolderAreNeverHad) {
     const auto stream = OpenDataStream(name, TDataUse::Picture);
     return stream ? std::string(stream->Bytes().begin(), stream->Bytes().end()) : std::string("<none>");
   };
-  EXPECT_EQ(picture("$$$fileimport,C:\\pic.png"), "hook:$$$fileimport,C:\\pic.png");
+  EXPECT_EQ(picture("$$$fileimport,C:\\pic.png"), "<none>"); // a drive is never a place to read
   EXPECT_EQ(picture("$$$FileImport,/home/p/pic.png"), "hook:$$$FileImport,\\home\\p\\pic.png");
   EXPECT_EQ(Read("$$$fileimport,/home/p/pic.png"), "<none>");
   EXPECT_EQ(Read("$$$x$$$fileimport,/home/p/list.txt"), "<none>");
-  EXPECT_TRUE(ResolveDataPath("$$$fileimport,/home/p/pic.png").empty());
+  // Whether it exists is the hook's answer for every use.
+  EXPECT_EQ(ResolveDataPath("$$$fileimport,/home/p/pic.png"), "$$$fileimport,\\home\\p\\pic.png");
   EXPECT_EQ(Read("$$$saveimage,C:\\x.bmp"), "<none>");
   EXPECT_EQ(picture("$$$saveimage,C:\\x.bmp"), "<none>");
   EXPECT_EQ(Read("..\\..\\x.bmp"), "<none>");
-  EXPECT_EQ(asked, (std::vector<std::string>{"$$$fileimport,C:\\pic.png", "$$$FileImport,\\home\\p\\pic.png"}));
+  // A relative path after the prefix that climbs, also through "." or over the
+  // prefix, is refused; so is an absolute one whose ".." folds the prefix away.
+  for (const char* climb : {"$$$fileimport,./../secret.txt", "$$$fileimport,a/../../secret.txt",
+                            "$$$fileimport,..\\secret.txt", "$$$fileimport,/../secret.txt"}) {
+    EXPECT_EQ(picture(climb), "<none>") << climb;
+    EXPECT_TRUE(ResolveDataPath(climb).empty()) << climb;
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"$$$FileImport,\\home\\p\\pic.png", "$$$fileimport,\\home\\p\\pic.png"}));
 }
 
 TEST_F(DataAccess, AFailedChecksumEndsTheSearch) {

@@ -47,6 +47,36 @@ TEST_F(AssetLookup, ALooseFileInGameDataIsNotFound) {
   EXPECT_EQ(LoadPicture("bg\\loose.bmp"), std::vector<std::string>{"[ERROR]:\\l：画像にロードに失敗：bg\\loose.bmp"});
 }
 
+TEST_F(AssetLookup, ANameThatClimbsIsNeverReadHoweverItIsSpelled) {
+  // A climbing name clamped at the game folder would read this file.
+  WriteBmp(folder_.Path() / "x.bmp");
+  WriteBmp(folder_.Path() / "bg" / "dawn.bmp");
+  WriteBmp(folder_.Path() / "表.." / "x.bmp");
+  const struct {
+    std::string name;
+    bool read;
+  } cases[] = {
+      {"\\bg\\dawn.bmp", true},
+      {"bg\\..\\x.bmp", true},
+      {"bg/./../x.bmp", true},
+      {"..\\x.bmp", false},
+      {".\\..\\x.bmp", false},
+      {"./../x.bmp", false},
+      {"bg\\..\\..\\x.bmp", false},
+      {"bg\\.\\..\\..\\x.bmp", false},
+      {"C:\\x.bmp", false},
+      {"C:\\..\\x.bmp", false},
+      // The second byte of 表 is "\": the name is x.bmp in the folder "表..".
+      {"表..\\x.bmp", true},
+      {"表..\\..\\..\\x.bmp", false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> expected =
+        c.read ? std::vector<std::string>{} : std::vector<std::string>{"[ERROR]:\\l：画像にロードに失敗：" + c.name};
+    EXPECT_EQ(LoadPicture(c.name), expected) << c.name;
+  }
+}
+
 TEST_F(AssetLookup, AScriptIsNeverReadAsALooseFile) {
   std::ofstream(folder_.Path() / "other.s", std::ios::binary) << "@@there\n\\clk\n";
   Boot({{"StartUp.s", "@@reset\n@@top\n\\sub,\"@@there\",\"other.s\"\n\\clk\n"}});

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include <new>
 #include <stdexcept>
 
 namespace vel {
@@ -7,8 +8,8 @@ namespace {
 
 using test::EngineTest;
 
-// The game counts its steps in "n"; "\halt" asks to stop and "\fail" throws
-// as a failed pack read does.
+// The game counts its steps in "n"; "\halt" asks to stop, "\fail" throws
+// as a failed pack read does and "\oom" as an allocation that fails.
 class Overlays : public EngineTest {
 protected:
   void BootCounting(const std::string& topLines) {
@@ -20,6 +21,7 @@ protected:
         return true;
       }
       if (code == CommandCodeOf("fail")) throw std::runtime_error("pack read failed");
+      if (code == CommandCodeOf("oom")) throw std::bad_alloc();
       return standard(script, code, arguments);
     };
     engine_->Start();
@@ -97,6 +99,72 @@ TEST_F(Overlays, AnExceptionInAFrameIsLoggedAndShownNotFatal) {
   EXPECT_NE(ErrorLogLines()[0].find("pack read failed"), std::string::npos);
   Frames(2);
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
+}
+
+// An exception from a script's command is logged once with where the script
+// stood, and stops the game as a script error does, until a reset.
+TEST_F(Overlays, AnExceptionStopsTheGameAsAScriptErrorDoesUntilAReset) {
+  const struct {
+    const char* line;
+    std::string logged;
+  } cases[] = {
+      {"\\oom\n", "[ERROR]:out of memory"},
+      {"\\fail\n", "[ERROR]:pack read failed"},
+  };
+  for (const auto& c : cases) {
+    ResetErrorLog();
+    ErrorRaised = false;
+    BootCounting(c.line);
+    Frames(5);
+    EXPECT_EQ(engine_->Overlay(), TOverlayState::ScriptError) << c.line;
+    EXPECT_EQ(Steps(), 1) << c.line;
+    ASSERT_EQ(ErrorLogLines().size(), 2u) << c.line;
+    EXPECT_EQ(ErrorLogLines()[0], c.logged);
+    EXPECT_TRUE(ErrorLogLines()[1].starts_with(Sjis("[位置]:startup.s @@top(5行"))) << ErrorLogLines()[1];
+    EXPECT_TRUE(slots_.Drew(c.logged)) << c.line;
+    Frames(5);
+    EXPECT_EQ(ErrorLogLines().size(), 2u) << c.line;
+    EXPECT_EQ(Steps(), 1) << c.line;
+    // A reset runs the game again, which stops at the same line again.
+    engine_->Reset();
+    EXPECT_EQ(engine_->Overlay(), TOverlayState::None) << c.line;
+    Frames(3);
+    ASSERT_FALSE(ErrorLogLines().empty()) << c.line;
+    EXPECT_EQ(ErrorLogLines()[0], c.logged);
+  }
+}
+
+// A menu that throws from its frame.
+class TThrowingMenu final : public TEngineMenu {
+public:
+  explicit TThrowingMenu(int& updates) : updates_(updates) {}
+  void Open() override {}
+  void Close() override {}
+  int32_t Update(int32_t) override {
+    ++updates_;
+    throw std::bad_alloc();
+  }
+  void Draw() override {}
+
+private:
+  int& updates_;
+};
+
+// Outside the scripts too: what threw is not run again until a reset, so the
+// log holds one line however long the game stands.
+TEST_F(Overlays, AnExceptionOutsideTheScriptsStopsTheFramesItCameFrom) {
+  int updates = 0;
+  TEngineScreens screens;
+  screens.Menu = std::make_unique<TThrowingMenu>(updates);
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\scp,sys\n\\m\n\\clk\n"}}, true, std::move(screens));
+  Frames(10);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(engine_->Overlay(), TOverlayState::ScriptError);
+  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{"[ERROR]:out of memory"});
+  engine_->Reset();
+  EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
+  Frames(3);
+  EXPECT_EQ(updates, 2) << "the game runs again after the reset";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <cmath>
@@ -374,6 +375,34 @@ TEST_F(PlugInProgram, WithoutTheSwitchTheGameRunsAndSaysWhichPlugInItSkipped) {
             "vel: [位置]:startup.s @@top(3行,11桁)\n");
   EXPECT_EQ(Events(), "");
   EXPECT_TRUE(fs::exists(game_ / "ERRORLOG.txt")) << "the script's object was not created";
+}
+
+// A plug-in object that throws from its command stops the scripts as a script
+// error does: the run goes on to its last frame, logs the failure and exits
+// with the status of a run whose scripts stopped.
+TEST_F(PlugInProgram, AnExceptionFromAPlugInStopsTheScriptsNotTheProgram) {
+  const struct {
+    const char* word;
+    std::string logged;
+  } cases[] = {{"oom", "out of memory"}, {"fail", "the plug-in failed"}};
+  for (const auto& c : cases) {
+    test::BuildPack(game_ / "GameData", 0,
+                    {{"StartUp.s", "@@reset\n@@top\n\\var,calc,c\n\\scp,c\n\\" + std::string(c.word) +
+                                       "\n@@loop\n\\wait,10\n\\go,\"@@loop\"\n"},
+                     {"SysStartUp.s", "@@top\n"},
+                     {"System\\etc\\Game.dat", "ScreenWidth=64\nScreenHeight=48\nGameTitle=Plug-in\n"
+                                               "ConfigForceWindowMode=True\nDLLObject[0]=DLL\\calc.so,Calc\n"},
+                     {"System\\etc\\Config.txt", "FPSLimit=50\n"}});
+    std::string errors;
+    EXPECT_EQ(Run({"--allow-plugins"}, errors), 3) << c.word;
+    // The position is the end of the command word, as for any command's error.
+    const std::string column = std::to_string(std::strlen(c.word) + 1);
+    EXPECT_EQ(errors, "vel: [ERROR]:" + c.logged + "\nvel: [位置]:startup.s @@top(5行," + column + "桁)\n") << c.word;
+    EXPECT_TRUE(test::ReadBytes(game_ / "ERRORLOG.txt").starts_with("[ERROR]:" + c.logged + "\r\n")) << c.word;
+    // The run reached its end: the plug-in was finalised as the program closed.
+    EXPECT_TRUE(Events().ends_with("destroy 1\nfinalize calc.so\n")) << Events();
+    std::filesystem::remove(game_ / "plugin_events.txt");
+  }
 }
 
 // A headless run whose scripts stop on an error fails, and says which error

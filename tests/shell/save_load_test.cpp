@@ -278,17 +278,18 @@ TEST_F(SpecialImages, EveryNameFormIsServedInAnyCase) {
   for (const char* name : {"$$$GameThreadImage,0.BMP", "$$$gamethreadimage,1.bmp", "$$$SYSTEMTHREADIMAGE,0.bmp",
                            "$$$systemthreadimage,1.bmp", "$$$gamethreadimagez,40.bmp", "$$$SystemThreadImageZ,x.bmp",
                            "$$$saveimage,SaveData1.svd.bmp", "$$$FileImport,import.bmp"}) {
-    EXPECT_FALSE(ResolveDataPath(name, TDataUse::Picture).empty()) << name;
+    EXPECT_FALSE(ResolveDataPath(name).empty()) << name;
     EXPECT_TRUE(OpenDataStream(name, TDataUse::Picture)) << name;
   }
-  // A file import is a picture's only: no other reader is handed one.
-  EXPECT_TRUE(ResolveDataPath("$$$FileImport,import.bmp").empty());
+  // A file import is a picture's only: no other reader is handed one, though
+  // whether it exists is answered for every reader.
+  EXPECT_EQ(ResolveDataPath("$$$FileImport,import.bmp"), "$$$FileImport,import.bmp");
   EXPECT_FALSE(OpenDataStream("$$$FileImport,import.bmp"));
   for (const char* name : {"$$$gamethreadimage,2.bmp", "$$$gamethreadimage,0.png", "$$$saveimage,SaveData2.svd.bmp",
                            "$$$saveimage,..\\GameData\\data0.pack.bmp", "$$$saveimage,sub\\SaveData1.svd.bmp",
                            "$$$saveimage,.bmp", "$$$saveimage,folder.svd.bmp", "$$$saveimage,SaveData1.svd.png",
                            "$$$fileimport,missing.bmp"}) {
-    EXPECT_TRUE(ResolveDataPath(name, TDataUse::Picture).empty()) << name;
+    EXPECT_TRUE(ResolveDataPath(name).empty()) << name;
     EXPECT_FALSE(OpenDataStream(name, TDataUse::Picture)) << name;
   }
 }
@@ -380,6 +381,104 @@ TEST_F(SpecialImages, ThePictureThePlayerChoseLoadsThroughAFileImport) {
   // Any other reader is refused the file import; a fifo is no picture, nor waited for.
   EXPECT_FALSE(OpenDataStream("$$$fileimport," + Text("held")));
   EXPECT_FALSE(OpenDataStream("$$$fileimport," + Sjis((outside.Path() / "pipe.bmp").string()), TDataUse::Picture));
+}
+
+// A 7x5 BMP at `file`.
+void WritePicture(const std::filesystem::path& file) {
+  TARGB8888 picture;
+  picture.SetSize(7, 5);
+  TMemoryStream bytes;
+  ASSERT_TRUE(picture.SaveToStream(&bytes));
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size());
+}
+
+// Which files a script may read through "$$$fileimport,": a name beneath the
+// game folder, or an absolute path only when the player chose it in the file
+// chooser in this run, and only a regular file. The existence test and the
+// load answer alike.
+TEST_F(SpecialImages, AFileImportReadsTheGameFolderOrWhatThePlayerChose) {
+  TTempDir outside;
+  WritePicture(folder_.Path() / "import.bmp");
+  // What a climbing name would read if it were clamped at the game folder.
+  WritePicture(folder_.Path() / "other.bmp");
+  WritePicture(outside.Path() / "chosen.bmp");
+  WritePicture(outside.Path() / "other.bmp");
+  ASSERT_EQ(::mkfifo((outside.Path() / "pipe.bmp").c_str(), 0600), 0);
+  const std::string chosen = (outside.Path() / "chosen.bmp").string();
+  const std::string pipe = (outside.Path() / "pipe.bmp").string();
+  const struct {
+    const char* what;
+    std::string name;   // after the prefix
+    std::string answer; // what the chooser answers first, if anything
+    bool read;
+  } cases[] = {
+      {"a name in the game folder", "import.bmp", "", true},
+      {"the same with \\", "sub\\..\\import.bmp", "", true},
+      {"an absolute path not chosen", (outside.Path() / "other.bmp").string(), chosen, false},
+      {"the absolute path chosen", chosen, chosen, true},
+      {"the chosen path written with \\", "\\" + (outside.Path() / "chosen.bmp").relative_path().string(), chosen,
+       true},
+      {"a fifo chosen", pipe, pipe, false},
+      {"a device chosen", "/dev/zero", "/dev/zero", false},
+      {"a climbing name", "..\\other.bmp", "", false},
+      {"a climb through the current folder", "./../other.bmp", "", false},
+  };
+  for (const auto& c : cases) {
+    ResetErrorLog();
+    ErrorRaised = false;
+    TScriptedForm<TFileChooserModel> chooser;
+    if (!c.answer.empty())
+      chooser.Add([&](TFileChooserModel& model) { return model.Choose(c.answer).empty() ? 1 : 0; });
+    Boot({{"StartUp.s", "@@reset\n@@top\n\\gvar,int,found,w\n\\var,img,pic\n"
+                        "\\scp,dlgs\n\\o,\"\",\"\",\"\",\"\",\"\"\n"
+                        "\\fexs,\"$$$fileimport," + c.name + "\"\n\\cal,found = ResultInt[0]\n"
+                        "\\scp,pic\n\\l,\"$$$fileimport," + c.name + "\"\n\\?wh\n\\cal,w = ResultInt[0]\n\\clk\n"}});
+    Frames(4);
+    EXPECT_EQ(Text("found"), c.read ? "1" : "0") << c.what;
+    if (c.read) {
+      EXPECT_EQ(Text("w"), "7") << c.what;
+      EXPECT_TRUE(ErrorLogLines().empty()) << c.what;
+    } else {
+      ASSERT_FALSE(ErrorLogLines().empty()) << c.what;
+      EXPECT_EQ(SjisToUtf8(ErrorLogLines().front()).value_or(""), "[ERROR]:\\l：画像にロードに失敗：$$$fileimport," + c.name)
+          << c.what;
+    }
+  }
+}
+
+// A save holds the file import's name, not its picture: after a restart the
+// chooser's answer is no longer known, and the save's picture is refused.
+TEST_F(SpecialImages, AnImportedPictureInASaveIsRefusedAfterARestart) {
+  TTempDir outside;
+  WritePicture(outside.Path() / "chosen.bmp");
+  const std::string chosen = (outside.Path() / "chosen.bmp").string();
+  const std::string game = "@@reset\n@@top\n\\gvar,int,w\n\\var,img,pic\n"
+                           "\\scp,dlgs\n\\o,\"\",\"\",\"\",\"\",\"\"\n"
+                           "\\scp,pic\n\\l,\"$$$fileimport,\"+ResultStr[0]\n\\clk\n";
+  {
+    TScriptedForm<TFileChooserModel> chooser;
+    chooser.Add([&](TFileChooserModel& model) { return model.Choose(chosen).empty() ? 1 : 0; });
+    Boot({{"StartUp.s", game}});
+    Frames(4);
+  }
+  ASSERT_TRUE(ErrorLogLines().empty());
+  ASSERT_TRUE(engine_->GameScript().SaveGame("imported.svd", true));
+  // Loaded in the same run, the picture comes back.
+  EXPECT_TRUE(engine_->GameScript().LoadGame("imported.svd"));
+  EXPECT_TRUE(ErrorLogLines().empty());
+
+  // A new run: the chooser is not asked again, so nothing is chosen.
+  Boot({{"StartUp.s", game}});
+  Frames(4);
+  ResetErrorLog();
+  ErrorRaised = false;
+  EXPECT_FALSE(engine_->GameScript().LoadGame("imported.svd"));
+  std::vector<std::string> lines;
+  for (const std::string& line : ErrorLogLines()) lines.push_back(SjisToUtf8(line).value_or(line));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[ERROR]:変数データが壊れています:pic"), lines.end())
+      << testing::PrintToString(lines);
+  Frames(1);
+  EXPECT_EQ(engine_->Overlay(), TOverlayState::ScriptError);
 }
 
 TEST_F(SpecialImages, AFileImportThatDoesNotReadAnswersNothing) {

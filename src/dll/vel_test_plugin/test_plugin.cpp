@@ -6,13 +6,17 @@
 // "echo", adding the line "echo <value 0> <text 1>", copying the exchange
 // record's values and texts one slot on and filling the last text slot
 // without a terminator; "wide", answering -5 and,
-// without a terminator, 254 "a" and a two-byte character in text slot 0.
+// without a terminator, 254 "a" and a two-byte character in text slot 0;
+// "oom" throws std::bad_alloc and "fail" a std::runtime_error, as a plug-in
+// written in C++ may.
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/vel_plugin.h"
@@ -55,6 +59,8 @@ __attribute__((visibility("default"))) void ObjectInit(int32_t handle) { Record(
 __attribute__((visibility("default"))) int32_t ObjectOP(int32_t handle, const char* command, intptr_t argument) {
   Record("op " + std::to_string(handle) + " " + std::to_string(std::strlen(command)) + " " + command);
   const std::string word = command[0] == '\\' ? command + 1 : command;
+  if (word == "oom") throw std::bad_alloc();
+  if (word == "fail") throw std::runtime_error("the plug-in failed");
   if (word == "take") return 1;
   if (word == "odd") return 7;
   if (argument == 0) return 0;

@@ -22,6 +22,8 @@ std::vector<std::string> SplitAtBars(std::string_view sjis) {
 
 std::string Utf8Of(std::string_view sjis) { return SjisToUtf8(sjis).value_or(std::string(sjis)); }
 
+std::vector<std::string> chosenFiles; // oldest first
+
 } // namespace
 
 std::vector<TFileFilter> ParseFileFilter(std::string_view sjis) {
@@ -77,5 +79,15 @@ std::string TFileChooserModel::Choose(std::string_view utf8Path) {
   file = std::move(*sjis);
   return {};
 }
+
+void RememberChosenFile(std::string_view sjisPath) {
+  std::erase(chosenFiles, sjisPath);
+  if (chosenFiles.size() == kChosenFilesKept) chosenFiles.erase(chosenFiles.begin());
+  chosenFiles.emplace_back(sjisPath);
+}
+
+const std::vector<std::string>& ChosenFiles() { return chosenFiles; }
+
+void ForgetChosenFiles() { chosenFiles.clear(); }
 
 } // namespace vel

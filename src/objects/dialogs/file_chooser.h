@@ -38,4 +38,13 @@ public:
 // Shown when a chosen file's name has no Shift-JIS form.
 const std::string& FileNameRefusedMessage();
 
+// The files the player chose in an open file chooser during this run, as the
+// script was given them (Shift-JIS): the newest kChosenFilesKept, so that a
+// file import may read them wherever they are. Main thread only.
+constexpr size_t kChosenFilesKept = 32;
+void RememberChosenFile(std::string_view sjisPath);
+const std::vector<std::string>& ChosenFiles();
+// Forgets them all: the engine's run has ended.
+void ForgetChosenFiles();
+
 } // namespace vel
