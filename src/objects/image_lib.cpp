@@ -414,6 +414,15 @@ std::unique_ptr<TMemoryStream> TImageLib::OpenLayer(std::string& name, bool from
   return stream;
 }
 
+void TImageLib::ForgetImportsOfEarlierRuns(std::array<std::string, NameCount>& names) {
+  for (std::string& name : names) {
+    if (!StartsWithNoCase(name, "$$$fileimport") || !ResolveDataPath(name).empty()) continue;
+    std::fprintf(stderr, "vel: a picture imported before the game was restarted is not read again; "
+                         "its image is loaded without it\n");
+    name.clear();
+  }
+}
+
 bool TImageLib::LoadNames(std::array<std::string, NameCount> names, bool keepLayers) {
   if (!keepLayers) kept_ = {};
   std::unique_ptr<TMemoryStream> main = OpenLayer(names[0], keepLayers);

@@ -186,6 +186,9 @@ private:
   // access; a screen capture is kept as a layer under its stored name.
   std::unique_ptr<TMemoryStream> OpenLayer(std::string& name, bool fromKept);
   bool LoadNames(std::array<std::string, NameCount> names, bool keepLayers);
+  // Empties the names of pictures the player imported in an earlier run,
+  // which this run does not read again.
+  static void ForgetImportsOfEarlierRuns(std::array<std::string, NameCount>& names);
   int32_t ShareX(int32_t anchor) const;
   int32_t ShareY(int32_t anchor) const;
   // The fixed-size state block of the save record.

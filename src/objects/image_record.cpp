@@ -189,6 +189,10 @@ bool TImageLib::LoadFromStream(TStream& stream) {
   for (size_t i = 0; i < present.size(); ++i)
     if (present[i] && !ReadKeptLayer(stream, kept_[i])) return false;
   const int32_t cell = cell_;
+  // A save of an earlier run may name a picture that run's player chose; the
+  // rest of the save still loads.
+  ForgetImportsOfEarlierRuns(names_);
+  ForgetImportsOfEarlierRuns(rememberedNames_);
   if (!isRect_ && !names_[0].empty() && !LoadNames(names_, true)) return false;
   SetSoundVolume(soundVolume_);
   animation_->SetChannels(lipSyncChannel_, soundChannel_);

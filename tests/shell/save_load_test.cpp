@@ -447,14 +447,15 @@ TEST_F(SpecialImages, AFileImportReadsTheGameFolderOrWhatThePlayerChose) {
 }
 
 // A save holds the file import's name, not its picture: after a restart the
-// chooser's answer is no longer known, and the save's picture is refused.
-TEST_F(SpecialImages, AnImportedPictureInASaveIsRefusedAfterARestart) {
+// chooser's answer is no longer known, so the image comes back without the
+// picture and the rest of the save loads.
+TEST_F(SpecialImages, AnImportedPictureInASaveIsLeftOutAfterARestart) {
   TTempDir outside;
   WritePicture(outside.Path() / "chosen.bmp");
   const std::string chosen = (outside.Path() / "chosen.bmp").string();
   const std::string game = "@@reset\n@@top\n\\gvar,int,w\n\\var,img,pic\n"
                            "\\scp,dlgs\n\\o,\"\",\"\",\"\",\"\",\"\"\n"
-                           "\\scp,pic\n\\l,\"$$$fileimport,\"+ResultStr[0]\n\\clk\n";
+                           "\\scp,pic\n\\l,\"$$$fileimport,\"+ResultStr[0]\n\\cal,w=7\n\\clk\n";
   {
     TScriptedForm<TFileChooserModel> chooser;
     chooser.Add([&](TFileChooserModel& model) { return model.Choose(chosen).empty() ? 1 : 0; });
@@ -472,13 +473,10 @@ TEST_F(SpecialImages, AnImportedPictureInASaveIsRefusedAfterARestart) {
   Frames(4);
   ResetErrorLog();
   ErrorRaised = false;
-  EXPECT_FALSE(engine_->GameScript().LoadGame("imported.svd"));
-  std::vector<std::string> lines;
-  for (const std::string& line : ErrorLogLines()) lines.push_back(SjisToUtf8(line).value_or(line));
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "[ERROR]:変数データが壊れています:pic"), lines.end())
-      << testing::PrintToString(lines);
+  EXPECT_TRUE(engine_->GameScript().LoadGame("imported.svd"));
   Frames(1);
-  EXPECT_EQ(engine_->Overlay(), TOverlayState::ScriptError);
+  EXPECT_TRUE(ErrorLogLines().empty());
+  EXPECT_EQ(engine_->GameScript().Evaluate("w").integer, 7) << "the rest of the save is back";
 }
 
 TEST_F(SpecialImages, AFileImportThatDoesNotReadAnswersNothing) {
