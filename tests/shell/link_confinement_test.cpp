@@ -242,6 +242,33 @@ TEST_F(LinkConfinement, EveryWriterFollowsLinksOnlyWhileTheyStayInsideAndChanges
   testing::internal::GetCapturedStderr();
 }
 
+// Players copy their saves and settings beside the originals under names of
+// their own: every write of the engine keeps them, and removes only what a
+// killed run of its own replacement left.
+TEST_F(LinkConfinement, ThePlayersCopiesBesideSavesAndSettingsSurviveEveryWrite) {
+  const char* suffixes[] = {"Backup", "copy01", "Save01", "v2copy", "OLD_01", "202401", "copy"};
+  const std::pair<const char*, std::function<bool()>> writers[] = {
+      {"SaveData/01.svd", [&] { return Clean("dat", "\\s,\"01.svd\""); }},
+      {"SaveData/sys.dat", [&] { return Clean("sdat", "\\s,\"sys.dat\""); }},
+      {"GameData/System/config.txt",
+       [] { return SaveConfigFile(TSystemData{}, "GameData\\System\\config.txt"); }},
+  };
+  for (const auto& [file, write] : writers) {
+    SCOPED_TRACE(file);
+    const fs::path path = Game() / file;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << "FullScreen=0\r\n";
+    for (const char* suffix : suffixes) std::ofstream(path.string() + "." + suffix) << "mine";
+    const fs::path killed = path.parent_path() / ("." + path.filename().string() + ".vel-tmp-Ab3xYz");
+    std::ofstream(killed) << "partial";
+    ForgetFolderListing();
+    ASSERT_TRUE(write());
+    ASSERT_TRUE(write());
+    for (const char* suffix : suffixes) EXPECT_TRUE(fs::exists(path.string() + "." + suffix)) << suffix;
+    EXPECT_FALSE(fs::exists(killed));
+  }
+}
+
 TEST_F(LinkConfinement, TheErrorLogIsWrittenOnlyInside) {
   struct TCase {
     const char* layout;
