@@ -8,6 +8,7 @@
 #include "platform/headless_display.h"
 #include "platform/library_loader.h"
 #include "platform/native_forms.h"
+#include "platform/open_uri.h"
 #include "platform/icon_file.h"
 #include "platform/indicator_tray.h"
 #include "platform/input_events.h"
@@ -158,6 +159,7 @@ int RunProgram(const TRunOptions& options) {
 
   const bool headless = options.headless || !HasDisplay();
   SetFormsHeadless(headless);
+  AllowDesktopRequests(!headless);
   AllowGameLibraries(options.allowPlugIns);
   // Headless runs leave the desktop's clipboard alone: scripts get one in memory.
   static TMemoryClipboard headlessClipboard;
@@ -242,6 +244,7 @@ int RunProgram(const TRunOptions& options) {
     exitCode = 3;
   }
   std::filesystem::current_path(startFolder, ec);
+  AllowDesktopRequests(false);
   if (headless) SetClockSource(nullptr);
   return exitCode;
 }
