@@ -26,17 +26,6 @@ constexpr std::string_view kMarker = ".vel-tmp-";
 constexpr size_t kSuffixSize = 6;
 constexpr std::string_view kSuffixCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string NewTemporaryName(const std::string& file) {
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<size_t> pick(0, kSuffixCharacters.size() - 1);
@@ -137,7 +126,7 @@ bool ReplaceFile(const fs::path& path, const void* bytes, size_t size, fs::perms
   }
   if (fd < 0) return false;
   const bool written =
-      WriteAll(fd, static_cast<const char*>(bytes), size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+      WriteAll(fd, std::string_view(static_cast<const char*>(bytes), size)) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (written && closed && ::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) == 0) return true;
   const int error = errno;
