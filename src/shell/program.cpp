@@ -71,17 +71,8 @@ public:
   }
   TDisplayDevice& Display() override { return display_; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Sdl; }
-  ~TDesktopPlatform() override {
-    SetDialogOwner(nullptr);
-    if (!trayIcon_.empty()) std::filesystem::remove(trayIcon_, ignored_);
-  }
-  std::unique_ptr<TTrayBackend> MakeTray() override {
-    if (icon_) {
-      trayIcon_ = TInstanceLock::LockFileFor(".").replace_extension(".png");
-      if (!WriteIconPng(trayIcon_, *icon_)) trayIcon_.clear();
-    }
-    return TIndicatorTray::Create(trayIcon_);
-  }
+  ~TDesktopPlatform() override { SetDialogOwner(nullptr); }
+  std::unique_ptr<TTrayBackend> MakeTray() override { return TIndicatorTray::Create(icon_ ? &*icon_ : nullptr); }
   std::unique_ptr<TAppWindow> MakeAppWindow() override {
     if (!display_.Window()) return nullptr;
     if (icon_) SetWindowIcon(display_.Window(), *icon_);
@@ -96,8 +87,6 @@ private:
   TSdlDisplay display_;
   TSdlWindowEvents events_;
   std::optional<TIconPicture> icon_;
-  std::filesystem::path trayIcon_; // the icon as a file for the tray host, beside the instance lock
-  std::error_code ignored_;
 };
 
 uint64_t FrameHash(const uint32_t* pixels, size_t count) {
