@@ -365,6 +365,45 @@ TEST_F(LinkConfinement, TheEnginesOwnLogsAreWrittenOnlyInside) {
   Errors();
 }
 
+// A save, a system data file or the system data at quit that cannot be
+// written is said once on standard error; the script goes on as before.
+TEST_F(LinkConfinement, AWriteOfTheSaveFolderThatFailsIsSaidOnce) {
+  struct TCase {
+    const char* layout;
+    std::function<void(const fs::path& file)> make;
+    const char* reason;
+  };
+  const std::string longName(300, 'n');
+  const TCase cases[] = {
+      {"a fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "it is not a plain file"},
+      {"a folder", [](const fs::path& file) { fs::create_directories(file); }, "it is not a plain file"},
+      {"a name too long", [](const fs::path&) {}, "File name too long"},
+  };
+  for (const char* object : {"dat", "sdat"}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(object) + ": " + c.layout);
+      const std::string name = std::string(c.layout) == "a name too long" ? longName : "one.svd";
+      fs::create_directories(Game() / "SaveData");
+      fs::remove_all(Game() / "SaveData" / "one.svd");
+      c.make(Game() / "SaveData" / name);
+      ForgetFolderListing();
+      testing::internal::CaptureStderr();
+      const bool clean = Clean(object, "\\s,\"" + name + "\"");
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(clean);
+      const std::string line = "vel: SaveData/" + name + " not written: " + c.reason + "\n";
+      EXPECT_NE(said.find(line), std::string::npos) << said;
+      EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    }
+  }
+  fs::remove_all(Game() / "SaveData" / "SystemData.dat");
+  fs::create_directories(Game() / "SaveData" / "SystemData.dat");
+  testing::internal::CaptureStderr();
+  host_.reset();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vel: SaveData/SystemData.dat not written: it is not a plain file\n");
+}
+
 TEST_F(LinkConfinement, TheSaveFolderIsMadeAndUsedOnlyInside) {
   struct TCase {
     const char* layout;
