@@ -125,8 +125,8 @@ bool ReplaceFile(const fs::path& path, const void* bytes, size_t size, fs::perms
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  const bool written =
-      WriteAll(fd, std::string_view(static_cast<const char*>(bytes), size)) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, std::string_view(static_cast<const char*>(bytes), size)) &&
+                       ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (written && closed && ::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) == 0) return true;
   const int error = errno;
