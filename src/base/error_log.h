@@ -12,8 +12,9 @@ extern bool ErrorRaised;
 // Logs "[ERROR]:" + text and raises ErrorRaised.
 void LogError(std::string_view text);
 // Appends a line to this run's error lines and to "ERRORLOG.txt": the first line
-// since the start (or since ResetErrorLog) replaces the old file. File errors are
-// swallowed; the line is still kept in memory.
+// since the start (or since ResetErrorLog) replaces the old file. The file is
+// one of the engine's own logs (TOwnLogFile): a file it cannot write is said
+// once on standard error, and the line is still kept in memory.
 void WriteErrorLog(std::string_view line);
 // Forgets this run's lines, so the next line starts a fresh file.
 void ResetErrorLog();

@@ -1,5 +1,7 @@
 #include "devices/ksax_debug.h"
 
+#include "devices/device_debug_log.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,7 @@ namespace {
 
 std::atomic<TKSAXDebugOption> option{kaoHaltOnError};
 std::mutex logMutex;
-int logLines = 0; // guarded by logMutex
+TDeviceDebugLog debugLog("ksax.debug"); // guarded by logMutex
 
 [[noreturn]] void Halt(std::string_view message) {
   std::fprintf(stderr, "vel: sound: %.*s\n", static_cast<int>(message.size()), message.data());
@@ -28,13 +30,14 @@ TKSAXDebugOption KSAXDebugOption() { return option; }
 void KSAXDebugLog(std::string_view message) {
   if (option & kaoDebugMessage) {
     std::lock_guard lock(logMutex);
-    ++logLines;
-    if (std::FILE* file = std::fopen("ksax.debug", logLines == 1 ? "wb" : "ab")) {
-      std::fprintf(file, "debug#%.5d ... %.*s\r\n", logLines, static_cast<int>(message.size()), message.data());
-      std::fclose(file);
-    }
+    debugLog.Write(message);
   }
   if (option & kaoExceptOnError) throw EKSAX(std::string(message));
+}
+
+void ResetKSAXDebugLog() {
+  std::lock_guard lock(logMutex);
+  debugLog.Restart();
 }
 
 void KSAXReportError(std::string_view message) {

@@ -27,6 +27,9 @@ TKSAXDebugOption KSAXDebugOption();
 // kaoExceptOnError, throws EKSAX with the message.
 void KSAXDebugLog(std::string_view message);
 
+// The next line starts "ksax.debug" afresh and the numbering from 1.
+void ResetKSAXDebugLog();
+
 // KSAXDebugLog, then a stop of the program with kaoHaltOnError.
 void KSAXReportError(std::string_view message);
 

@@ -1,23 +1,15 @@
 #include "devices/ksgx_log.h"
 
+#include "devices/device_debug_log.h"
+
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace vel {
 namespace {
 
 TKSGXDebugOption options = kgoHaltOnError; // main thread only
-int lineCount = 0;                         // lines of this run written so far
-
-void WriteLine(std::string_view message) {
-  ++lineCount;
-  char number[16];
-  std::snprintf(number, sizeof number, "%.5d", lineCount);
-  const auto mode = std::ios::binary | (lineCount == 1 ? std::ios::trunc : std::ios::app);
-  std::ofstream out("ksgx.debug", mode);
-  out << "debug#" << number << " ... " << message << "\r\n";
-}
+TDeviceDebugLog debugLog("ksgx.debug");    // main thread only
 
 } // namespace
 
@@ -27,7 +19,7 @@ TKSGXDebugOption KSGXDebugOption() { return options; }
 
 void KSGXDebugLog(std::string_view message) {
   if (options & kgoDebugMessage)
-    WriteLine(message);
+    debugLog.Write(message);
 }
 
 void KSGXDetailLog(std::string_view message) {
@@ -39,11 +31,11 @@ int KSGXCheckResult(int result, std::string_view message) {
   if (result != 0) {
     char code[32];
     std::snprintf(code, sizeof code, "(Error Code(%x))", static_cast<unsigned>(result));
-    WriteLine(std::string(message) + code);
+    debugLog.Write(std::string(message) + code);
   }
   return result;
 }
 
-void ResetKSGXDebugLog() { lineCount = 0; }
+void ResetKSGXDebugLog() { debugLog.Restart(); }
 
 } // namespace vel

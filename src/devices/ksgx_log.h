@@ -17,7 +17,7 @@ void SetKSGXDebugOption(TKSGXDebugOption option);
 TKSGXDebugOption KSGXDebugOption();
 
 // With kgoDebugMessage: a line "debug#NNNNN ... message" of "ksgx.debug" in the
-// game folder; the first line of a run starts the file afresh.
+// game folder (TDeviceDebugLog); the first line of a run starts the file afresh.
 void KSGXDebugLog(std::string_view message);
 // KSGXDebugLog, only with kgoDetailedLog as well.
 void KSGXDetailLog(std::string_view message);

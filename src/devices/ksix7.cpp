@@ -18,11 +18,7 @@ void TKSIXEX7::SetDeadZone(int32_t percent) { deadZone_ = std::clamp(percent, 0,
 void TKSIXEX7::Log(const std::string& message) {
   std::fprintf(stderr, "vel: gamepad: %s\n", message.c_str());
   if (!(DebugOption & kioDebugMessage)) return;
-  ++logLines_;
-  if (std::FILE* file = std::fopen("ksix.debug", logLines_ == 1 ? "wb" : "ab")) {
-    std::fprintf(file, "debug#%.5d ... %s\r\n", logLines_, message.c_str());
-    std::fclose(file);
-  }
+  log_.Write(message);
 }
 
 bool TKSIXEX7::Initialize() {

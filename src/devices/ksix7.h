@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_debug_log.h"
 #include "platform/joysticks.h"
 
 namespace vel {
@@ -70,7 +71,7 @@ private:
   std::vector<std::unique_ptr<TJoystickDevice>> pads_;
   std::vector<std::string> names_;
   TKSIXJoyState state_;
-  int logLines_ = 0;
+  TDeviceDebugLog log_{"ksix.debug"};
 };
 
 } // namespace vel

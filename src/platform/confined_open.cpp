@@ -2,6 +2,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/paths.h"
+#include "platform/terminal_text.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -174,6 +176,17 @@ private:
 
 void UseKernelResolve(bool use) { kernelResolve = use; }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return Refuse(EIO);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 TFileHandle OpenBeneath(const fs::path& path, int flags, const fs::path& root, mode_t mode) {
   if (path.is_absolute()) {
     errno = EXDEV;
@@ -286,17 +299,48 @@ bool RemoveFileBeneath(std::string_view winPath, const fs::path& root) {
 
 bool ReplaceFileBeneath(std::string_view winPath, std::string_view bytes, fs::perms newFileMode) {
   const auto path = ResolveBeneathForWrite(winPath);
-  if (!path) return false;
+  if (!path) {
+    ReportNotWritten(TerminalText(winPath), ENOENT);
+    return false;
+  }
   const bool replaced = ReplaceFile(*path, bytes.data(), bytes.size(), newFileMode);
-  if (!replaced && errno == EXDEV) ReportLinkOut(path->string());
+  if (!replaced) ReportNotWritten(path->string(), errno);
   ForgetFolderListing(path->parent_path());
   return replaced;
 }
 
-void ReportLinkOut(std::string_view what) {
-  const std::string line =
-      "vel: " + std::string(what) + " not written: a symbolic link there leads out of the game folder\n";
+void ReportLinkOut(std::string_view what) { ReportNotWritten(what, EXDEV); }
+
+void ReportNotWritten(std::string_view what, int error) {
+  std::string reason;
+  switch (error) {
+  case EXDEV: reason = "a symbolic link there leads out of the game folder"; break;
+  case EISDIR: reason = "it is not a plain file"; break;
+  case EMLINK: reason = "it has more than one link"; break;
+  default: reason = std::strerror(error);
+  }
+  const std::string line = "vel: " + TerminalSafe(what) + " not written: " + reason + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+bool TOwnLogFile::Write(std::string_view text, bool fresh, const fs::path& folder) {
+  if (fresh) reported_ = false;
+  const TFileHandle file = OpenBeneath(name_, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY, folder, 0644);
+  struct stat status {};
+  int error = 0;
+  if (!file || ::fstat(file.Get(), &status) != 0)
+    error = errno;
+  else if (!S_ISREG(status.st_mode))
+    error = EISDIR;
+  else if (status.st_nlink > 1)
+    error = EMLINK;
+  else if ((fresh && ::ftruncate(file.Get(), 0) != 0) || !WriteAll(file.Get(), text))
+    error = errno;
+  if (error == 0) return true;
+  if (!reported_) ReportNotWritten(name_, error);
+  reported_ = true;
+  errno = error;
+  return false;
 }
 
 } // namespace vel

@@ -45,6 +45,10 @@ TFileHandle OpenBeneath(const std::filesystem::path& path, int flags, const std:
 // switch the kernel off to run the walk. On by default.
 void UseKernelResolve(bool use);
 
+// Writes all of `bytes` to `fd`, going on after short writes; false (errno
+// set) when the file takes no more.
+bool WriteAll(int fd, std::string_view bytes);
+
 // The functions below take Windows-style names ("SaveData\a.svd"), matched
 // case-insensitively as ResolveBeneath matches them.
 
@@ -70,5 +74,26 @@ bool ReplaceFileBeneath(std::string_view winPath, std::string_view bytes,
 // One line on standard error: the engine did not write its own file `what`
 // because a link there leads out of the game folder.
 void ReportLinkOut(std::string_view what);
+// One line on standard error: the engine did not write its own file `what`,
+// and why (`error`, an errno value; EXDEV as ReportLinkOut says it).
+void ReportNotWritten(std::string_view what, int error);
+
+// One of the engine's own log files, written in place a line at a time
+// (ERRORLOG.txt, the devices' debug logs). It is opened beneath its folder as
+// every other file, never blocking on a fifo, and only a plain file with one
+// link is written: a hard link to a file elsewhere on the disk is refused as a
+// symbolic link that leads out is.
+class TOwnLogFile {
+public:
+  explicit TOwnLogFile(std::string name) : name_(std::move(name)) {}
+  // Appends `text`, or writes it in place of what the file held when `fresh`.
+  // False when it was not written; the first failure since the last fresh
+  // write is said on standard error (ReportNotWritten), the others are not.
+  bool Write(std::string_view text, bool fresh, const std::filesystem::path& folder = {});
+
+private:
+  std::string name_;
+  bool reported_ = false; // a failure since the last fresh write has been said
+};
 
 } // namespace vel

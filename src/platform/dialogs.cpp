@@ -2,6 +2,7 @@
 
 #include "platform/gtk_form.h"
 #include "platform/native_forms.h"
+#include "platform/terminal_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,13 +26,14 @@ void OnButtonClicked(GtkButton*, gpointer data) {
 // Without a display the dialog's texts go to standard error, so that a failure
 // reported by a dialog is never lost.
 void PrintDialog(const TDialogForm& form) {
-  std::string text = ToUtf8(form.caption) + "\n";
+  std::string text = TerminalSafe(ToUtf8(form.caption)) + "\n";
   const std::string message = ToUtf8(form.message);
-  for (size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
-    text += message[i] == '\r' ? '\n' : message[i];
+  // Each line of the message by itself, its other control characters replaced.
+  for (size_t start = 0; start <= message.size();) {
+    const size_t end = std::min(message.find_first_of("\r\n", start), message.size());
+    text += TerminalSafe(std::string_view(message).substr(start, end - start)) + "\n";
+    start = end + (message.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  text += '\n';
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <random>
@@ -18,47 +19,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxLinks = 40;
+// A temporary is named "." + the file's name + kMarker + kSuffixSize letters
+// and digits: hidden, and marked so that no name a player gives a copy is ever
+// taken for one.
+constexpr std::string_view kMarker = ".vel-tmp-";
 constexpr size_t kSuffixSize = 6;
 constexpr std::string_view kSuffixCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The kinds of characters a suffix mixes: lower-case letters, upper-case
-// letters, digits; 0 when one is none of them.
-int SuffixKinds(std::string_view suffix) {
-  bool lower = false, upper = false, digit = false;
-  for (const char c : suffix) {
-    if (c >= 'a' && c <= 'z')
-      lower = true;
-    else if (c >= 'A' && c <= 'Z')
-      upper = true;
-    else if (c >= '0' && c <= '9')
-      digit = true;
-    else
-      return 0;
-  }
-  return int{lower} + int{upper} + int{digit};
-}
-
-// A temporary suffix mixes at least two kinds of characters, so that a name a
-// player chose ("config.txt.backup", "a.svd.202401") is never taken for one.
-std::string NewSuffix() {
+std::string NewTemporaryName(const std::string& file) {
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<size_t> pick(0, kSuffixCharacters.size() - 1);
-  std::string suffix(kSuffixSize, ' ');
-  do {
-    for (char& c : suffix) c = kSuffixCharacters[pick(random)];
-  } while (SuffixKinds(suffix) < 2);
-  return suffix;
+  std::string name = "." + file + std::string(kMarker);
+  for (size_t i = 0; i < kSuffixSize; ++i) name += kSuffixCharacters[pick(random)];
+  return name;
 }
 
 // The folder that holds the file `path` leads to, links followed while they
@@ -122,8 +95,14 @@ void RemoveStaleTemporaries(int folder, const std::string& name) {
 } // namespace
 
 bool IsReplacementTemporary(std::string_view name, std::string_view file) {
-  return name.size() == file.size() + 1 + kSuffixSize && name.starts_with(file) && name[file.size()] == '.' &&
-         SuffixKinds(name.substr(file.size() + 1)) >= 2;
+  if (name.size() != 1 + file.size() + kMarker.size() + kSuffixSize || name[0] != '.') return false;
+  name.remove_prefix(1);
+  if (!name.starts_with(file)) return false;
+  name.remove_prefix(file.size());
+  if (!name.starts_with(kMarker)) return false;
+  name.remove_prefix(kMarker.size());
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return kSuffixCharacters.find(c) != std::string_view::npos; });
 }
 
 bool ReplaceFile(const fs::path& path, const void* bytes, size_t size, fs::perms newFileMode, const fs::path& root) {
@@ -141,13 +120,13 @@ bool ReplaceFile(const fs::path& path, const void* bytes, size_t size, fs::perms
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = name + "." + NewSuffix();
+    temp = NewTemporaryName(name);
     fd = ::openat(folder.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  const bool written =
-      WriteAll(fd, static_cast<const char*>(bytes), size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, std::string_view(static_cast<const char*>(bytes), size)) &&
+                       ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (written && closed && ::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) == 0) return true;
   const int error = errno;

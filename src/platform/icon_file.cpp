@@ -1,7 +1,12 @@
 #include "platform/icon_file.h"
 
-#include <png.h>
+#include "platform/confined_open.h"
 
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace vel {
@@ -129,14 +134,52 @@ std::optional<TIconPicture> DecodeIcon(std::string_view file) {
   return DecodeDib(data);
 }
 
-bool WriteIconPng(const std::filesystem::path& path, const TIconPicture& picture) {
+namespace {
+
+png_image IconImage(const TIconPicture& picture) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_BGRA;
+  return image;
+}
+
+} // namespace
+
+std::optional<std::string> EncodeIconPng(const TIconPicture& picture) {
+  png_image image = IconImage(picture);
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, picture.pixels.data(), 0, nullptr)) return std::nullopt;
+  std::string bytes(size, '\0');
+  image = IconImage(picture);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.pixels.data(), 0, nullptr))
+    return std::nullopt;
+  bytes.resize(size);
+  return bytes;
+}
+
+bool WriteIconPng(const std::filesystem::path& path, const TIconPicture& picture) {
+  png_image image = IconImage(picture);
   return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
 }
+
+std::unique_ptr<TPrivateIconFile> TPrivateIconFile::Create(const TIconPicture& picture,
+                                                           const std::filesystem::path& folder) {
+  const std::optional<std::string> png = EncodeIconPng(picture);
+  if (!png) return nullptr;
+  std::string name = (folder / "vel-icon-XXXXXX.png").string();
+  // Made with O_CREAT | O_EXCL and mode 0600: a name taken already, a link
+  // among them, makes another name, never an open of what is there.
+  const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto file = std::unique_ptr<TPrivateIconFile>(new TPrivateIconFile(name));
+  const bool written = WriteAll(fd, *png);
+  if (::close(fd) != 0 || !written) return nullptr;
+  return file;
+}
+
+TPrivateIconFile::~TPrivateIconFile() { ::unlink(path_.c_str()); }
 
 } // namespace vel

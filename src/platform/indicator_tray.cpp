@@ -1,5 +1,6 @@
 #include "platform/indicator_tray.h"
 
+#include "platform/instance_lock.h"
 #include "platform/sjis.h"
 
 #include <libayatana-appindicator/app-indicator.h>
@@ -17,6 +18,7 @@ struct TIndicatorTray::TState {
   AppIndicator* indicator = nullptr;
   std::vector<TTrayMenuItem> items;
   bool wasConnected = false;
+  std::unique_ptr<TPrivateIconFile> iconFile; // removed after the indicator has gone
 };
 
 namespace {
@@ -44,7 +46,7 @@ void OnItem(GtkMenuItem*, gpointer data) {
 
 } // namespace
 
-std::unique_ptr<TIndicatorTray> TIndicatorTray::Create(const std::filesystem::path& iconFile) {
+std::unique_ptr<TIndicatorTray> TIndicatorTray::Create(const TIconPicture* icon) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
   static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
   if (!ready) return nullptr;
@@ -52,9 +54,11 @@ std::unique_ptr<TIndicatorTray> TIndicatorTray::Create(const std::filesystem::pa
   if (!bus) return nullptr;
   auto state = std::make_unique<TState>();
   state->bus = bus;
+  if (icon) state->iconFile = TPrivateIconFile::Create(*icon, TInstanceLock::RuntimeFolder());
   const std::string id = "vel-" + std::to_string(::getpid());
-  state->indicator = app_indicator_new(id.c_str(), iconFile.empty() ? "applications-games" : iconFile.c_str(),
-                                       APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  state->indicator =
+      app_indicator_new(id.c_str(), state->iconFile ? state->iconFile->Path().c_str() : "applications-games",
+                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   app_indicator_set_status(state->indicator, APP_INDICATOR_STATUS_PASSIVE);
   auto tray = std::unique_ptr<TIndicatorTray>(new TIndicatorTray(std::move(state)));
   TState* s = tray->state_.get();

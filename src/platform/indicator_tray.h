@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/icon_file.h"
 #include "platform/tray_backend.h"
 
 namespace vel {
@@ -13,9 +14,10 @@ namespace vel {
 class TIndicatorTray final : public TTrayBackend {
 public:
   // Nothing without a display, or without a D-Bus session (the first time
-  // said in one line on standard error). `iconFile`: a picture file for the
-  // icon, or empty for the desktop's generic game icon.
-  static std::unique_ptr<TIndicatorTray> Create(const std::filesystem::path& iconFile);
+  // said in one line on standard error). `icon`: the game's icon, handed to
+  // the desktop as a private file (TPrivateIconFile) while the tray lives; null
+  // (or a file that cannot be made) for the desktop's generic game icon.
+  static std::unique_ptr<TIndicatorTray> Create(const TIconPicture* icon);
   ~TIndicatorTray() override;
   TIndicatorTray(const TIndicatorTray&) = delete;
   TIndicatorTray& operator=(const TIndicatorTray&) = delete;

@@ -23,33 +23,63 @@ std::filesystem::path TInstanceLock::LockFileFor(const std::filesystem::path& ga
   }
   char name[48];
   std::snprintf(name, sizeof name, "vel-%016llx.lock", static_cast<unsigned long long>(hash));
+  return RuntimeFolder() / name;
+}
+
+std::filesystem::path TInstanceLock::RuntimeFolder() {
+  std::error_code ec;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::filesystem::path folder = runtime && *runtime ? std::filesystem::path(runtime)
                                                      : std::filesystem::temp_directory_path(ec);
   if (ec || !std::filesystem::is_directory(folder, ec)) folder = "/tmp";
-  return folder / name;
+  return folder;
 }
+
+namespace {
+
+// Tries at taking a lock file that others keep removing and making anew.
+constexpr int kAttempts = 100;
+
+// Whether `file` names the file with these numbers now (not a link to it).
+bool Names(const std::filesystem::path& file, dev_t device, ino_t inode) {
+  struct stat status {};
+  return ::lstat(file.c_str(), &status) == 0 && status.st_dev == device && status.st_ino == inode;
+}
+
+} // namespace
 
 std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::filesystem::path& gameFolder) {
   const std::filesystem::path file = LockFileFor(gameFolder);
-  // The temporary folder is shared: a link or any other file planted under the
-  // lock's name is neither followed nor taken.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  struct stat status {};
-  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    std::fprintf(stderr, "vel: %s cannot be used as the game's lock file\n", file.c_str());
-    if (fd >= 0) ::close(fd);
-    return nullptr;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // A holder removes the file before it lets the lock go, so a start that
+  // opened the file before that may lock a file no longer there: it opens
+  // again, and only a lock on the file the name still leads to counts.
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // The temporary folder is shared: a link or any other file planted under
+    // the lock's name is neither followed nor taken.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      std::fprintf(stderr, "vel: %s cannot be used as the game's lock file\n", file.c_str());
+      if (fd >= 0) ::close(fd);
+      return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return nullptr;
+    }
+    if (Names(file, status.st_dev, status.st_ino))
+      return std::unique_ptr<TInstanceLock>(new TInstanceLock(fd, file, status.st_dev, status.st_ino));
     ::close(fd);
-    return nullptr;
   }
-  return std::unique_ptr<TInstanceLock>(new TInstanceLock(fd));
+  std::fprintf(stderr, "vel: %s keeps changing; the game's lock is not taken\n", file.c_str());
+  return nullptr;
 }
 
-// The file stays: removing it would let a start that opened it before the
-// removal lock an orphan while a third start locks a new file.
-TInstanceLock::~TInstanceLock() { ::close(fd_); }
+// Removed while still locked: a start that opened the old file and locks it
+// after this finds the name gone or leading to a new file, and tries again.
+TInstanceLock::~TInstanceLock() {
+  if (Names(file_, device_, inode_)) ::unlink(file_.c_str());
+  ::close(fd_);
+}
 
 } // namespace vel

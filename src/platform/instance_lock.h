@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -6,7 +8,8 @@ namespace vel {
 
 // One running engine per game folder: an exclusive `flock` on a lock file named
 // after the folder's real path, taken in one atomic step (two simultaneous
-// starts cannot both win). The lock goes with the object, or with the process.
+// starts cannot both win). The lock goes with the object, or with the process;
+// the object removes its lock file while it still holds the lock.
 class TInstanceLock {
 public:
   // Nothing when another process (or another lock of this one) holds the
@@ -17,12 +20,19 @@ public:
   TInstanceLock(const TInstanceLock&) = delete;
   TInstanceLock& operator=(const TInstanceLock&) = delete;
 
-  // The lock file of a game folder: in $XDG_RUNTIME_DIR, else the temporary folder.
+  // The lock file of a game folder, in RuntimeFolder().
   static std::filesystem::path LockFileFor(const std::filesystem::path& gameFolder);
+  // Where the engine keeps the files of a run: $XDG_RUNTIME_DIR, else the
+  // temporary folder.
+  static std::filesystem::path RuntimeFolder();
 
 private:
-  explicit TInstanceLock(int fd) : fd_(fd) {}
+  TInstanceLock(int fd, std::filesystem::path file, dev_t device, ino_t inode)
+      : fd_(fd), file_(std::move(file)), device_(device), inode_(inode) {}
   int fd_;
+  std::filesystem::path file_;
+  dev_t device_; // the locked file, which file_ names while the lock is held
+  ino_t inode_;
 };
 
 } // namespace vel

@@ -2,6 +2,7 @@
 
 #include "platform/confined_open.h"
 #include "platform/paths.h"
+#include "platform/terminal_text.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -147,7 +148,8 @@ std::optional<TLibraryFile> FindLibrary(std::string_view winPath, const fs::path
   std::string refusal;
   auto checked = OpenGameLibrary(*own, gameFolder, gameLibrariesAllowed, refusal);
   if (!refusal.empty()) {
-    const std::string line = "vel: the game's library " + (gameFolder / *own).string() + " skipped: " + refusal + "\n";
+    const std::string line =
+        "vel: the game's library " + TerminalSafe((gameFolder / *own).string()) + " skipped: " + refusal + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   return checked;

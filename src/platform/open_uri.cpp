@@ -1,17 +1,23 @@
 #include "platform/open_uri.h"
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 #include <glib.h>
+
+#include <optional>
 
 namespace vel {
 
 namespace {
 
+// Main thread only, as the scripts that ask.
 TUriOpener& Opener() {
   static TUriOpener opener;
   return opener;
 }
+bool desktopRequests = false;
+std::optional<uint64_t> lastHandedMs; // when the last address went to the desktop
 
 bool SpawnDesktopOpener(const std::string& uri) {
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(uri.c_str()), nullptr};
@@ -38,10 +44,20 @@ bool IsWebAddress(std::string_view uri) {
   return true;
 }
 
-bool OpenWebAddress(std::string_view uri) {
-  if (!IsWebAddress(uri)) return false;
+void AllowDesktopRequests(bool allow) {
+  desktopRequests = allow;
+  lastHandedMs.reset();
+}
+
+TUriAnswer OpenWebAddress(std::string_view uri) {
+  if (!IsWebAddress(uri)) return TUriAnswer::NotWebAddress;
+  if (!desktopRequests) return TUriAnswer::Headless;
+  const uint64_t now = NowMs();
+  if (lastHandedMs && now - *lastHandedMs < kUriIntervalMs) return TUriAnswer::TooSoon;
+  lastHandedMs = now;
   const std::string address(uri);
-  return Opener() ? Opener()(address) : SpawnDesktopOpener(address);
+  const bool started = Opener() ? Opener()(address) : SpawnDesktopOpener(address);
+  return started ? TUriAnswer::Opened : TUriAnswer::Failed;
 }
 
 void SetUriOpener(TUriOpener opener) { Opener() = std::move(opener); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,10 +10,26 @@ namespace vel {
 // blanks or control characters.
 bool IsWebAddress(std::string_view uri);
 
+// Whether requests may reach the desktop: only a windowed run allows them; a
+// headless run (a maker's tests, CI) never launches anything. Off until the
+// program turns it on.
+void AllowDesktopRequests(bool allow);
+
+// The shortest time between two addresses handed to the desktop, so that a
+// game cannot flood it.
+inline constexpr uint64_t kUriIntervalMs = 2000;
+
+enum class TUriAnswer {
+  Opened,        // handed to the desktop's handler
+  NotWebAddress, // not an http/https address: refused
+  Headless,      // requests are not allowed: nothing launched
+  TooSoon,       // within kUriIntervalMs of the last address handed over: refused
+  Failed,        // the handler could not be started
+};
+
 // Hands a web address to the desktop's URI handler ("xdg-open"), started
-// directly, never through a shell, and not waited for. False for anything that
-// is not a web address, or when the handler cannot be started.
-bool OpenWebAddress(std::string_view uri);
+// directly, never through a shell, and not waited for.
+TUriAnswer OpenWebAddress(std::string_view uri);
 
 // Replaces the handler (tests); an empty function restores the desktop's.
 using TUriOpener = std::function<bool(const std::string& uri)>;

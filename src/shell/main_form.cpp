@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/native_forms.h"
 #include "platform/sjis.h"
+#include "platform/terminal_text.h"
 #include "script/reader/regex_binding.h"
 #include "script/reader/script_reader.h"
 #include "script/reader/script_replace.h"
@@ -284,8 +285,7 @@ bool TMainForm::StartUp() {
   SetVerifyChecksum(SystemConfig.CRCCheck == 1);
   SetPackErrorHook([this](const std::string& entry) {
     // Said on standard error too: the message may itself come from damaged data.
-    std::fprintf(stderr, "vel: the game's data is damaged: %s fails its checksum\n",
-                 SjisToUtf8(entry).value_or(entry).c_str());
+    std::fprintf(stderr, "vel: the game's data is damaged: %s fails its checksum\n", TerminalText(entry).c_str());
     ShowMessageDialog("", MessageText("CRCCHECKERROR"), MessageText("OK"));
     Fail();
   });
@@ -326,7 +326,7 @@ bool TMainForm::StartUp() {
   // A plug-in that cannot be used leaves its class unknown to the scripts; the game goes on.
   plugIns_ = std::make_unique<TVelDLLCustomObject>(
       SystemConfig, std::filesystem::current_path(), allowPlugIns_,
-      [](const std::string& line) { std::fprintf(stderr, "vel: %s\n", line.c_str()); });
+      [](const std::string& line) { std::fprintf(stderr, "vel: %s\n", TerminalSafe(line).c_str()); });
   engine_ = std::make_unique<TVelSystem>(*this);
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 

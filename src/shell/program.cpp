@@ -8,6 +8,7 @@
 #include "platform/headless_display.h"
 #include "platform/library_loader.h"
 #include "platform/native_forms.h"
+#include "platform/open_uri.h"
 #include "platform/icon_file.h"
 #include "platform/indicator_tray.h"
 #include "platform/input_events.h"
@@ -72,17 +73,8 @@ public:
   }
   TDisplayDevice& Display() override { return display_; }
   TSoundBackend SoundBackend() const override { return TSoundBackend::Sdl; }
-  ~TDesktopPlatform() override {
-    SetDialogOwner(nullptr);
-    if (!trayIcon_.empty()) std::filesystem::remove(trayIcon_, ignored_);
-  }
-  std::unique_ptr<TTrayBackend> MakeTray() override {
-    if (icon_) {
-      trayIcon_ = TInstanceLock::LockFileFor(".").replace_extension(".png");
-      if (!WriteIconPng(trayIcon_, *icon_)) trayIcon_.clear();
-    }
-    return TIndicatorTray::Create(trayIcon_);
-  }
+  ~TDesktopPlatform() override { SetDialogOwner(nullptr); }
+  std::unique_ptr<TTrayBackend> MakeTray() override { return TIndicatorTray::Create(icon_ ? &*icon_ : nullptr); }
   std::unique_ptr<TAppWindow> MakeAppWindow() override {
     if (!display_.Window()) return nullptr;
     if (icon_) SetWindowIcon(display_.Window(), *icon_);
@@ -97,8 +89,6 @@ private:
   TSdlDisplay display_;
   TSdlWindowEvents events_;
   std::optional<TIconPicture> icon_;
-  std::filesystem::path trayIcon_; // the icon as a file for the tray host, beside the instance lock
-  std::error_code ignored_;
 };
 
 uint64_t FrameHash(const uint32_t* pixels, size_t count) {
@@ -165,6 +155,7 @@ int RunProgram(const TRunOptions& options) {
 
   const bool headless = options.headless || !HasDisplay();
   SetFormsHeadless(headless);
+  AllowDesktopRequests(!headless);
   AllowGameLibraries(options.allowPlugIns);
   // Headless runs leave the desktop's clipboard alone: scripts get one in memory.
   static TMemoryClipboard headlessClipboard;
@@ -266,6 +257,7 @@ int RunProgram(const TRunOptions& options) {
   }
   if (exitCode == 0 && outputFailed) exitCode = kOutputFailed;
   std::filesystem::current_path(startFolder, ec);
+  AllowDesktopRequests(false);
   if (headless) SetClockSource(nullptr);
   return exitCode;
 }

@@ -3,6 +3,7 @@
 #include "base/error_log.h"
 #include "base/sjis_text.h"
 #include "platform/sjis.h"
+#include "platform/terminal_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,23 +11,6 @@
 #include <stdexcept>
 
 namespace vel {
-
-std::string TerminalText(std::string_view sjis) {
-  if (auto whole = SjisToUtf8(sjis)) return *whole;
-  std::string text;
-  for (size_t pos = 0; pos < sjis.size();) {
-    const size_t size = SJISCharSize(sjis, pos);
-    if (const auto character = SjisToUtf8(sjis.substr(pos, size))) {
-      text += *character;
-      pos += size;
-    } else {
-      // The byte after a lead byte that makes no character is read on its own.
-      text += "\xEF\xBF\xBD";
-      ++pos;
-    }
-  }
-  return text;
-}
 
 std::string ScriptErrorReport(const std::vector<std::string>& logLines) {
   if (logLines.empty()) return {};

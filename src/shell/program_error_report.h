@@ -8,13 +8,9 @@ namespace vel {
 
 // What a headless run prints on standard error when its scripts stopped on an
 // error: the error log's first line and the position line logged after it
-// (file, label, line and column), each after "vel: ", in UTF-8. Empty for an
-// empty log.
+// (file, label, line and column), each after "vel: ", as TerminalText gives
+// them. Empty for an empty log.
 std::string ScriptErrorReport(const std::vector<std::string>& logLines);
-
-// Shift-JIS text as UTF-8 for a terminal; a character that does not convert
-// becomes U+FFFD.
-std::string TerminalText(std::string_view sjis);
 
 // Logs an exception that reached the top of a frame or of the program as a
 // script error, which stops the scripts: its own message, "out of memory" for

@@ -92,9 +92,11 @@ TEST_F(WithoutDisplay, DialogsPrintTheirTextsAndTakeTheSafeAnswer) {
   testing::internal::CaptureStderr();
   ShowMessageDialog("", Sjis("起動できません") + "%%%n" + "DirectX", "");
   const int answer = AskYesNo("%%%app - " + Sjis("終了"), Sjis("終了しますか？"), "", "");
+  // A game's text keeps its lines but sends no control sequence to the terminal.
+  ShowMessageDialog("\x1B]0;t\x07", std::string("a\x1B[2Jb%%%nc\td\x7F"), "");
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(answer, 0);
-  EXPECT_EQ(printed, "ゲーム\n起動できません\nDirectX\nゲーム - 終了\n終了しますか？\n");
+  EXPECT_EQ(printed, "ゲーム\n起動できません\nDirectX\nゲーム - 終了\n終了しますか？\n?]0;t?\na?[2Jb\nc?d?\n");
 }
 
 TEST(MessageTable, LooksUpByNameInAnyCaseAndReloadReplaces) {

@@ -275,12 +275,12 @@ TEST_F(ConfigFile, SavingKeepsThePreviousFileAsBakAndLeavesNoTemporaryFile) {
 
 TEST_F(ConfigFile, SavingRemovesTheTemporariesOfAKilledRun) {
   dir.Write("GameData/System/config.txt", "FullScreen=0\r\n");
-  dir.Write("GameData/System/config.txt.H50Lzc", "FullScreen=");
-  dir.Write("GameData/System/config.txt.bak.Q7rTz2", "FullScreen=");
+  dir.Write("GameData/System/.config.txt.vel-tmp-H50Lzc", "FullScreen=");
+  dir.Write("GameData/System/.config.txt.bak.vel-tmp-Q7rTz2", "FullScreen=");
   dir.Write("GameData/System/config.txt.backup", "FullScreen=0\r\n");
   ASSERT_TRUE(SaveConfigFile(TSystemData{}, FileName()));
-  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.H50Lzc"));
-  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak.Q7rTz2"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/.config.txt.vel-tmp-H50Lzc"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/.config.txt.bak.vel-tmp-Q7rTz2"));
   EXPECT_TRUE(fs::exists(dir.Path() / "GameData/System/config.txt.backup"));
 }
 

@@ -77,29 +77,30 @@ TEST(ReplaceFile, RefusesLinksThatNeverEnd) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
-TEST(ReplaceFile, RemovesTheStaleTemporariesOfTheFileItWrites) {
+TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporariesOfTheFileItWrites) {
   test::TTempDir dir;
   dir.Write("SaveData/loop.svd", "old");
   // Left by runs killed between writing a temporary and renaming it.
-  dir.Write("SaveData/loop.svd.0oHCuh", "partial");
-  dir.Write("SaveData/loop.svd.H50Lzc", "partial");
-  // Not this file's temporaries, or names a player chose: kept.
-  const char* kept[] = {"loop.svd.backup", "loop.svd.BACKUP", "loop.svd.202401", "loop.svd.0oHCu",
-                        "loop.svd.0oHCuhX", "loop.svd-0oHCuh", "other.svd.0oHCuh", "xloop.svd.0oHCuh"};
+  dir.Write("SaveData/.loop.svd.vel-tmp-0oHCuh", "partial");
+  dir.Write("SaveData/.loop.svd.vel-tmp-h50lzc", "partial");
+  // Another file's temporaries, and names a player may give a copy: kept.
+  const char* kept[] = {"loop.svd.Backup", "loop.svd.copy01", "loop.svd.0oHCuh", "loop.svd.202401",
+                        ".loop.svd.vel-tmp-0oHCu", ".loop.svd.vel-tmp-0oHCuhX", ".loop.svd.vel-tmp-0o-Cuh",
+                        "loop.svd.vel-tmp-0oHCuh", ".other.svd.vel-tmp-0oHCuh", ".xloop.svd.vel-tmp-0oHCuh"};
   for (const char* name : kept) dir.Write(fs::path("SaveData") / name, "kept");
-  fs::create_directory(dir.Path() / "SaveData" / "loop.svd.Q1wErT"); // a folder is no temporary
+  fs::create_directory(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Q1wErT"); // a folder is no temporary
   ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "new"));
   EXPECT_EQ(dir.Read("SaveData/loop.svd"), "new");
-  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / "loop.svd.0oHCuh"));
-  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / "loop.svd.H50Lzc"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-0oHCuh"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-h50lzc"));
   for (const char* name : kept) EXPECT_EQ(dir.Read(fs::path("SaveData") / name), "kept") << name;
-  EXPECT_TRUE(fs::is_directory(dir.Path() / "SaveData" / "loop.svd.Q1wErT"));
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Q1wErT"));
   // A temporary name that is a link is left alone, and so is what it leads to.
   test::TTempDir outside;
   outside.Write("victim", "kept");
-  fs::create_symlink(outside.Path() / "victim", dir.Path() / "SaveData" / "loop.svd.Zz9Zz9");
+  fs::create_symlink(outside.Path() / "victim", dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Zz9Zz9");
   ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "newer"));
-  EXPECT_TRUE(fs::is_symlink(dir.Path() / "SaveData" / "loop.svd.Zz9Zz9"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Zz9Zz9"));
   EXPECT_EQ(outside.Read("victim"), "kept");
 }
 

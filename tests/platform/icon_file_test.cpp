@@ -107,6 +107,36 @@ TEST(IconFile, TheLargestEntryWinsAndPngEntriesDecode) {
   EXPECT_EQ(picture->pixels, big.pixels);
 }
 
+// The tray's picture lies in a folder others may share: each file is made
+// anew under a name of its own, private, and goes with its object.
+TEST(IconFile, ThePrivateIconFileIsMadeAnewPrivateAndRemoved) {
+  test::TTempDir dir;
+  const TIconPicture picture{2, 1, {0xFF112233u, 0x80445566u}};
+  std::filesystem::path first;
+  {
+    const auto file = TPrivateIconFile::Create(picture, dir.Path());
+    const auto other = TPrivateIconFile::Create(picture, dir.Path());
+    ASSERT_TRUE(file && other);
+    first = file->Path();
+    EXPECT_NE(first, other->Path());
+    EXPECT_EQ(first.parent_path(), dir.Path());
+    const std::string name = first.filename().string();
+    EXPECT_TRUE(name.starts_with("vel-icon-") && name.ends_with(".png") && name.size() == 19) << name;
+    EXPECT_EQ(std::filesystem::status(first).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream in(first, std::ios::binary);
+    std::stringstream png;
+    png << in.rdbuf();
+    EXPECT_EQ(png.str(), EncodeIconPng(picture).value());
+    const auto back = DecodeIcon(Ico({{2, 1, 32, png.str()}}));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, picture.pixels);
+  }
+  EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  EXPECT_FALSE(TPrivateIconFile::Create(picture, dir.Path() / "missing"));
+}
+
 TEST(IconFile, BrokenFilesAreRefused) {
   const std::string good = Dib(2, 2, 24, {}, {std::string(8, 0), std::string(8, 0)}, {std::string(4, 0), std::string(4, 0)});
   std::string pastEnd = Ico({{2, 2, 24, good}});

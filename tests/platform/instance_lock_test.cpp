@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,10 @@ namespace {
 // Whether a child process could take the lock while this one holds what it holds.
 bool ChildAcquires(const std::filesystem::path& folder) {
   const pid_t pid = fork();
-  if (pid == 0) _exit(TInstanceLock::Acquire(folder) ? 0 : 1);
+  if (pid == 0) {
+    const bool acquired = TInstanceLock::Acquire(folder) != nullptr;
+    _exit(acquired ? 0 : 1);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -39,6 +44,35 @@ TEST(InstanceLock, OneHolderPerGameFolderWhicheverWayItIsNamed) {
   }
   EXPECT_TRUE(ChildAcquires(game));
   EXPECT_TRUE(TInstanceLock::Acquire(game));
+}
+
+// The lock file goes with its holder; a lock on a file no longer there (one a
+// start opened just before its holder removed it) holds nobody back.
+TEST(InstanceLock, TheLockFileGoesWithItsHolder) {
+  test::TTempDir dir;
+  const auto game = dir.Path() / "game";
+  std::filesystem::create_directories(game);
+  const auto file = TInstanceLock::LockFileFor(game);
+  {
+    auto holder = TInstanceLock::Acquire(game);
+    ASSERT_TRUE(holder);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  auto first = TInstanceLock::Acquire(game);
+  ASSERT_TRUE(first);
+  const int late = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(late, 0);
+  first.reset();
+  // The late start now locks the file its holder removed: that counts for nothing.
+  ASSERT_EQ(::flock(late, LOCK_EX | LOCK_NB), 0);
+  auto second = TInstanceLock::Acquire(game);
+  EXPECT_TRUE(second);
+  EXPECT_FALSE(ChildAcquires(game));
+  second.reset();
+  ::close(late);
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 // The lock's folder may be shared: what another user planted under the lock's

@@ -49,7 +49,9 @@ pid_t StartBuilt(std::string_view program, std::vector<std::string> args, const 
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+  // The run's lock file lies where the test looks for it.
+  for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   for (const std::string& entry : how.environment) {
     const std::string name = entry.substr(0, entry.find('=') + 1);
     std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });

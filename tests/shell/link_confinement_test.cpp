@@ -6,8 +6,12 @@
 #include "base/settings_files.h"
 #include "base/system_data.h"
 #include "devices/joy_to_mouse.h"
+#include "devices/ksax_debug.h"
+#include "devices/ksgx_log.h"
+#include "devices/ksix7.h"
 #include "objects/file_io_lib.h"
 #include "platform/clipboard.h"
+#include "platform/joysticks.h"
 #include "platform/paths.h"
 #include "script/commands/command_test.h"
 #include "script/commands/log_backlog.h"
@@ -17,6 +21,8 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -242,40 +248,160 @@ TEST_F(LinkConfinement, EveryWriterFollowsLinksOnlyWhileTheyStayInsideAndChanges
   testing::internal::GetCapturedStderr();
 }
 
-TEST_F(LinkConfinement, TheErrorLogIsWrittenOnlyInside) {
+// Players copy their saves and settings beside the originals under names of
+// their own: every write of the engine keeps them, and removes only what a
+// killed run of its own replacement left.
+TEST_F(LinkConfinement, ThePlayersCopiesBesideSavesAndSettingsSurviveEveryWrite) {
+  const char* suffixes[] = {"Backup", "copy01", "Save01", "v2copy", "OLD_01", "202401", "copy"};
+  const std::pair<const char*, std::function<bool()>> writers[] = {
+      {"SaveData/01.svd", [&] { return Clean("dat", "\\s,\"01.svd\""); }},
+      {"SaveData/sys.dat", [&] { return Clean("sdat", "\\s,\"sys.dat\""); }},
+      {"GameData/System/config.txt",
+       [] { return SaveConfigFile(TSystemData{}, "GameData\\System\\config.txt"); }},
+  };
+  for (const auto& [file, write] : writers) {
+    SCOPED_TRACE(file);
+    const fs::path path = Game() / file;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << "FullScreen=0\r\n";
+    for (const char* suffix : suffixes) std::ofstream(path.string() + "." + suffix) << "mine";
+    const fs::path killed = path.parent_path() / ("." + path.filename().string() + ".vel-tmp-Ab3xYz");
+    std::ofstream(killed) << "partial";
+    ForgetFolderListing();
+    ASSERT_TRUE(write());
+    ASSERT_TRUE(write());
+    for (const char* suffix : suffixes) EXPECT_TRUE(fs::exists(path.string() + "." + suffix)) << suffix;
+    EXPECT_FALSE(fs::exists(killed));
+  }
+}
+
+// The engine's own logs are written in place a line at a time: only into a
+// plain file inside the game folder that has no other name, and a log that
+// cannot be written is said once on standard error.
+TEST_F(LinkConfinement, TheEnginesOwnLogsAreWrittenOnlyInside) {
+  struct TLog {
+    const char* file;
+    std::function<void()> writeTwoLines;
+    std::string lines; // what the two lines make
+  };
+  TVirtualJoysticks noPads;
+  noPads.FailStart("none");
+  const TLog logs[] = {
+      {"ERRORLOG.txt",
+       [] {
+         ResetErrorLog();
+         LogError("\\bogus;touch ~/pwned;#");
+         LogError("second");
+       },
+       "[ERROR]:\\bogus;touch ~/pwned;#\r\n[ERROR]:second\r\n"},
+      {"ksgx.debug",
+       [] {
+         SetKSGXDebugOption(kgoDebugMessage);
+         ResetKSGXDebugLog();
+         KSGXDebugLog("one");
+         KSGXCheckResult(5, "two");
+         SetKSGXDebugOption(kgoHaltOnError);
+       },
+       "debug#00001 ... one\r\ndebug#00002 ... two(Error Code(5))\r\n"},
+      {"ksax.debug",
+       [] {
+         SetKSAXDebugOption(kaoDebugMessage);
+         ResetKSAXDebugLog();
+         KSAXDebugLog("one");
+         KSAXDebugLog("two");
+         SetKSAXDebugOption(kaoHaltOnError);
+       },
+       "debug#00001 ... one\r\ndebug#00002 ... two\r\n"},
+      {"ksix.debug",
+       [&] {
+         TKSIXEX7 pads(noPads);
+         pads.DebugOption = kioDebugMessage;
+         pads.Initialize();
+         pads.Initialize();
+       },
+       "debug#00001 ... joysticks unavailable: none\r\ndebug#00002 ... joysticks unavailable: none\r\n"},
+  };
   struct TCase {
     const char* layout;
-    std::function<void()> make;
+    std::function<void(const fs::path& file)> make;
     const char* inside; // where the lines land; nullptr: nowhere
   };
   const TCase cases[] = {
-      {"a file", [] {}, "ERRORLOG.txt"},
-      {"a link inside", [&] { fs::create_symlink("logs/errors.txt", Game() / "ERRORLOG.txt"); }, "logs/errors.txt"},
-      {"a link outside",
-       [&] { fs::create_symlink(outside_.Path() / "secret.bmp", Game() / "ERRORLOG.txt"); }, nullptr},
+      {"a file", [](const fs::path&) {}, ""},
+      {"a link inside", [](const fs::path& file) { fs::create_symlink("logs/into.txt", file); }, "logs/into.txt"},
+      {"a link outside", [&](const fs::path& file) { fs::create_symlink(outside_.Path() / "secret.bmp", file); },
+       nullptr},
       {"a dangling link outside",
-       [&] { fs::create_symlink(outside_.Path() / "profile", Game() / "ERRORLOG.txt"); }, nullptr},
+       [&](const fs::path& file) { fs::create_symlink(outside_.Path() / "profile", file); }, nullptr},
+      {"a hard link to a file outside",
+       [&](const fs::path& file) { fs::create_hard_link(outside_.Path() / "secret.bmp", file); }, nullptr},
+      {"a fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, nullptr},
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }, nullptr},
   };
   fs::create_directories(Game() / "logs");
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.layout);
-    fs::remove(Game() / "ERRORLOG.txt");
-    fs::remove(Game() / "logs" / "errors.txt");
-    c.make();
-    const auto outside = Snapshot(outside_.Path());
-    testing::internal::CaptureStderr();
-    ResetErrorLog();
-    LogError("\\bogus;touch ~/pwned;#");
-    LogError("second");
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Snapshot(outside_.Path()), outside);
-    if (c.inside) {
-      EXPECT_EQ(test::ReadBytes(Game() / c.inside), "[ERROR]:\\bogus;touch ~/pwned;#\r\n[ERROR]:second\r\n");
-    } else {
-      EXPECT_NE(said.find("ERRORLOG.txt not written"), std::string::npos) << said;
+  for (const TLog& log : logs) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(log.file) + ": " + c.layout);
+      const fs::path file = Game() / log.file;
+      fs::remove_all(file);
+      fs::remove(Game() / "logs" / "into.txt");
+      c.make(file);
+      const auto outside = Snapshot(outside_.Path());
+      testing::internal::CaptureStderr();
+      log.writeTwoLines();
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(Snapshot(outside_.Path()), outside);
+      const std::string notWritten = std::string(log.file) + " not written";
+      if (c.inside) {
+        EXPECT_EQ(test::ReadBytes(*c.inside ? Game() / c.inside : file), log.lines);
+        EXPECT_EQ(said.find(notWritten), std::string::npos) << said;
+      } else {
+        EXPECT_NE(said.find(notWritten), std::string::npos) << said;
+        EXPECT_EQ(said.find(notWritten), said.rfind(notWritten)) << "said once: " << said;
+      }
     }
+    fs::remove_all(Game() / log.file);
   }
   Errors();
+}
+
+// A save, a system data file or the system data at quit that cannot be
+// written is said once on standard error; the script goes on as before.
+TEST_F(LinkConfinement, AWriteOfTheSaveFolderThatFailsIsSaidOnce) {
+  struct TCase {
+    const char* layout;
+    std::function<void(const fs::path& file)> make;
+    const char* reason;
+  };
+  const std::string longName(300, 'n');
+  const TCase cases[] = {
+      {"a fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "it is not a plain file"},
+      {"a folder", [](const fs::path& file) { fs::create_directories(file); }, "it is not a plain file"},
+      {"a name too long", [](const fs::path&) {}, "File name too long"},
+  };
+  for (const char* object : {"dat", "sdat"}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(object) + ": " + c.layout);
+      const std::string name = std::string(c.layout) == "a name too long" ? longName : "one.svd";
+      fs::create_directories(Game() / "SaveData");
+      fs::remove_all(Game() / "SaveData" / "one.svd");
+      c.make(Game() / "SaveData" / name);
+      ForgetFolderListing();
+      testing::internal::CaptureStderr();
+      const bool clean = Clean(object, "\\s,\"" + name + "\"");
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(clean);
+      const std::string line = "vel: SaveData/" + name + " not written: " + c.reason + "\n";
+      EXPECT_NE(said.find(line), std::string::npos) << said;
+      EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    }
+  }
+  fs::remove_all(Game() / "SaveData" / "SystemData.dat");
+  fs::create_directories(Game() / "SaveData" / "SystemData.dat");
+  testing::internal::CaptureStderr();
+  host_.reset();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vel: SaveData/SystemData.dat not written: it is not a plain file\n");
 }
 
 TEST_F(LinkConfinement, TheSaveFolderIsMadeAndUsedOnlyInside) {

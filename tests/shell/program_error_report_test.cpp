@@ -1,6 +1,7 @@
 #include "shell/program_error_report.h"
 
 #include "platform/sjis.h"
+#include "platform/terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ TEST(ProgramErrorReport, TheFirstLineAndThePositionLoggedAfterIt) {
       {{Sjis("[ERROR]:未定義の命令：\\x"), Sjis("[ERROR]:ScriptLoad:b.s"), Sjis("[位置]:a.s @@top(3行,1桁)"),
         Sjis("[位置]:a.s @@top(4行,1桁)")},
        "vel: [ERROR]:未定義の命令：\\x\nvel: [位置]:a.s @@top(3行,1桁)\n"},
+      // A game's text never reaches the terminal as a control sequence.
+      {{"[ERROR]:\x1B]0;owned\x07\x1B[2J\r\nx", Sjis("[位置]:\x1B[1Aa.s")},
+       "vel: [ERROR]:?]0;owned??[2J??x\nvel: [位置]:?[1Aa.s\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptErrorReport(c.log), c.report);
 }

@@ -232,6 +232,8 @@ TEST(BusyProgram, ATerminationSignalEndsARunWhoseFrameNeverEnds) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   kill(run, SIGTERM);
   const std::optional<int> status = EndedWithin(run, std::chrono::seconds(8));
+  // A run ended by the signal itself leaves its lock file behind.
+  fs::remove(TInstanceLock::LockFileFor(game));
   ASSERT_TRUE(status) << "the run did not end within 8 s of the signal";
   EXPECT_TRUE(WIFEXITED(*status) || (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM));
 }

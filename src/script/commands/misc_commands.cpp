@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "platform/special_folders.h"
+#include "platform/terminal_text.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
 #include "script/commands/game_files.h"
@@ -153,8 +154,16 @@ bool DoMiscCommand(TVelScript& script, int32_t code, TArgumentList& arguments, T
   }
   case CommandCodeOf("exct"): {
     const std::string target = text(1);
-    // Not a fault of the game's data: the request is refused and the game goes on.
-    if (!OpenWebAddress(target)) std::fprintf(stderr, "exct: not opened: %s\n", target.c_str());
+    // Not a fault of the game's data: a refused request is said and the game goes on.
+    const char* refusal = nullptr;
+    switch (OpenWebAddress(target)) {
+    case TUriAnswer::Opened: break;
+    case TUriAnswer::NotWebAddress: refusal = "not opened"; break;
+    case TUriAnswer::Headless: refusal = "not opened in a headless run"; break;
+    case TUriAnswer::TooSoon: refusal = "not opened, one address every 2 seconds at most"; break;
+    case TUriAnswer::Failed: refusal = "not opened, the desktop's opener cannot start"; break;
+    }
+    if (refusal) std::fprintf(stderr, "exct: %s: %s\n", refusal, TerminalText(target).c_str());
     return true;
   }
   default:

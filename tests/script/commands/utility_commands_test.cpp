@@ -6,6 +6,7 @@
 #include "script/commands/command_test.h"
 #include "script/interpreter/camera.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vel {
@@ -282,12 +283,55 @@ TEST_F(UtilityCommands, ExctOpensOnlyWebAddresses) {
     opened.push_back(uri);
     return true;
   });
+  AllowDesktopRequests(true);
   Run("\\scp,misc");
+  testing::internal::CaptureStderr();
   for (const char* target : {"https://example.org/a", "HTTP://example.org", "file:///etc/passwd", "notepad.exe",
-                             "http://", "http://a b", "readme.txt; rm -rf ~"})
+                             "http://", "http://a b", "readme.txt; rm -rf ~"}) {
     Run(std::string("\\exct,\"") + target + "\"");
+    host_->Clock().Advance(kUriIntervalMs);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  AllowDesktopRequests(false);
   SetUriOpener({});
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a", "HTTP://example.org"}));
+  EXPECT_NE(said.find("exct: not opened: readme.txt; rm -rf ~\n"), std::string::npos) << said;
+  EXPECT_EQ(Errors(), Strings{});
+}
+
+// A game that asks in a loop cannot flood the desktop: one address every two
+// seconds reaches it, each other request is refused with one line; a headless
+// run launches nothing and prints the address instead.
+TEST_F(UtilityCommands, ExctIsRateLimitedAndHeadlessRunsLaunchNothing) {
+  std::vector<std::string> opened;
+  SetUriOpener([&](const std::string& uri) {
+    opened.push_back(uri);
+    return true;
+  });
+  Run("\\scp,misc");
+  const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  AllowDesktopRequests(true);
+  testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int i = 0; i < 100; ++i) Run("\\exct,\"https://example.org/" + std::to_string(frame) + "\"");
+    host_->Clock().Advance(kUriIntervalMs / 2);
+  }
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/0", "https://example.org/2"}));
+  EXPECT_EQ(lines(said), 298);
+  EXPECT_NE(said.find("exct: not opened, one address every 2 seconds at most: https://example.org/1\n"),
+            std::string::npos);
+
+  opened.clear();
+  AllowDesktopRequests(false);
+  testing::internal::CaptureStderr();
+  Run("\\exct,\"https://example.org/\x1B]0;x\"");
+  Run("\\exct,\"https://example.org/b\"");
+  said = testing::internal::GetCapturedStderr();
+  SetUriOpener({});
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(said, "exct: not opened: https://example.org/?]0;x\n"
+                  "exct: not opened in a headless run: https://example.org/b\n");
   EXPECT_EQ(Errors(), Strings{});
 }
 
