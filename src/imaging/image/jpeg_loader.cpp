@@ -1,6 +1,7 @@
 #include "imaging/image/jpeg_loader.h"
 #include "imaging/image/argb_image.h"
 #include "imaging/image/image_codecs.h"
+#include "imaging/image/jpeg_bounds.h"
 
 #include "base/stream.h"
 
@@ -42,7 +43,7 @@ TDecodeResult DecodeGuarded(jpeg_decompress_struct& cinfo, TLoaderError& error, 
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.num_components == 1;
   cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+  if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height) || !JpegDataHoldsBlocks(cinfo, size)) {
     std::snprintf(error.message, sizeof error.message, "JPEG picture too large");
     return TDecodeResult::Failed;
   }
