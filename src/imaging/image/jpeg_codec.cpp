@@ -55,6 +55,7 @@ struct TJpegDecoder {
   jpeg_decompress_struct cinfo{};
   TJpegError error;
   std::unique_ptr<TPixelStore> store;
+  TPixelTicket coefficients;
 
   TJpegDecoder() {
     InstallErrorHandler(error);
@@ -75,6 +76,8 @@ bool DecodeGuarded(TJpegDecoder& d, const uint8_t* data, size_t size) {
     Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "picture too large");
   if (!JpegDataHoldsBlocks(d.cinfo, size))
     Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "picture larger than its data");
+  if (!d.coefficients.Reset(JpegCoefficientBytes(d.cinfo)))
+    Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "out of picture memory");
 
   // Colour at full scale straight into B, G, R, A bytes with alpha 255.
   d.cinfo.out_color_space = JCS_EXT_BGRA;

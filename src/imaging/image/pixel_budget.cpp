@@ -44,18 +44,30 @@ void RunRelief() {
     if (relief.thread != std::this_thread::get_id()) return;
     free = relief.free;
   }
-  if (free) free();
+  if (!free) return;
+  try {
+    free();
+  } catch (...) {
+    // Nothing was freed; the reservation is refused as it would have been.
+  }
 }
 
 } // namespace
 
 TPixelTicket::TPixelTicket(int64_t bytes) {
-  if (bytes <= 0) return;
+  if (!Reset(bytes)) throw EImageError("pixel budget exceeded");
+}
+
+bool TPixelTicket::Reset(int64_t bytes) noexcept {
+  inUse.fetch_sub(bytes_, std::memory_order_relaxed);
+  bytes_ = 0;
+  if (bytes <= 0) return true;
   if (!TryReserve(bytes)) {
     RunRelief();
-    if (!TryReserve(bytes)) throw EImageError("pixel budget exceeded");
+    if (!TryReserve(bytes)) return false;
   }
   bytes_ = bytes;
+  return true;
 }
 
 TPixelTicket& TPixelTicket::operator=(const TPixelTicket& other) {

@@ -26,6 +26,9 @@ public:
   ~TPixelTicket();
 
   int64_t Bytes() const { return bytes_; }
+  // Holds `bytes` in place of what it held; false, holding nothing, when the
+  // budget cannot give them.
+  bool Reset(int64_t bytes) noexcept;
 
 private:
   int64_t bytes_ = 0;

@@ -205,6 +205,28 @@ TEST(PixelBudget, EveryWayOfMakingPixelsIsCounted) {
   EXPECT_EQ(PixelBytesInUse(), held + kMiB / 2);
 }
 
+TEST(PixelBudget, ProgressiveJpegsAlsoReserveTheirCoefficients) {
+  const TPixelStore photo = test::PhotoLike(256, 128, false);
+  const int64_t pixels = 256 * 128 * 4, coefficients = 32 * 16 * 128; // one grey component
+  const std::vector<uint8_t> jpeg = test::MakeJpeg(photo, true, 90, true);
+  const int64_t held = PixelBytesInUse();
+  TARGB8888 image;
+  const int64_t peak = PeakReservedBy([&] {
+    TMemoryStream stream(jpeg);
+    ASSERT_TRUE(image.LoadFromStream(&stream, "p.jpg"));
+  });
+  EXPECT_EQ(peak, pixels + coefficients);
+  EXPECT_EQ(PixelBytesInUse(), held + pixels); // the coefficients are given back
+  image.Clear();
+
+  TScriptedDialogs dialogs;
+  BudgetScope budget(pixels + coefficients - 4);
+  TMemoryStream stream(jpeg);
+  image.LoadFromStream(&stream, "p.jpg");
+  EXPECT_TRUE(image.Empty());
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+}
+
 TEST(PixelBudget, IdleCachedPicturesGiveWayToANewLoad) {
   test::CacheScope caches;
   ARGB8888Cache()->SetLimit(int64_t(1) << 30); // idle pictures stay
