@@ -36,19 +36,18 @@ bool TryReserve(int64_t bytes) {
   return true;
 }
 
-void RunRelief() {
-  std::function<void()> free;
-  {
-    TRelief& relief = Relief();
-    std::lock_guard guard(relief.lock);
-    if (relief.thread != std::this_thread::get_id()) return;
-    free = relief.free;
-  }
-  if (!free) return;
+void RunRelief() noexcept {
   try {
-    free();
+    std::function<void()> free;
+    {
+      TRelief& relief = Relief();
+      std::lock_guard guard(relief.lock);
+      if (relief.thread != std::this_thread::get_id()) return;
+      free = relief.free;
+    }
+    if (free) free();
   } catch (...) {
-    // Nothing was freed; the reservation is refused as it would have been.
+    // Nothing more was freed; the reservation is refused as it would have been.
   }
 }
 
