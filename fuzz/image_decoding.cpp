@@ -1,6 +1,8 @@
 // Decodes arbitrary bytes as a BMP, JPEG or PNG picture, chosen by the first
 // bytes as a file name would choose it. Refusals are expected; a picture that
-// is accepted must be inside the size limits and hold all of its pixels.
+// is accepted must be inside the size limits, hold all of its pixels and be no
+// larger than its bytes can describe (at most 8256 pixels a byte: deflate's
+// 1032 times 8 one-bit pixels).
 #include "base/stream.h"
 #include "imaging/image/image_codecs.h"
 #include "platform/dialogs.h"
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!store) return 0;
     if (!vel::ImageSizeAllowed(store->width, store->height)) std::abort();
     if (store->pixels.size() != size_t(store->width) * size_t(store->height)) std::abort();
+    if (store->pixels.size() > (size + 1) * 8256) std::abort();
   } catch (const vel::EImageError&) {
   }
   return 0;

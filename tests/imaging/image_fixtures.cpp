@@ -86,7 +86,7 @@ std::vector<uint8_t> MakePng(const TPixelStore& picture, TPngLayout layout) {
   return file;
 }
 
-std::vector<uint8_t> MakeJpeg(const TPixelStore& picture, bool grey, int quality) {
+std::vector<uint8_t> MakeJpeg(const TPixelStore& picture, bool grey, int quality, bool progressive) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr error;
   cinfo.err = jpeg_std_error(&error);
@@ -100,6 +100,7 @@ std::vector<uint8_t> MakeJpeg(const TPixelStore& picture, bool grey, int quality
   cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> greyRow(size_t(picture.width));
   while (cinfo.next_scanline < cinfo.image_height) {

@@ -17,8 +17,9 @@ TPixelStore PhotoLike(int32_t width, int32_t height, bool withAlpha);
 enum class TPngLayout { Rgba, Rgb, Grey, GreyAlpha, PaletteWithTransparency };
 std::vector<uint8_t> MakePng(const TPixelStore& picture, TPngLayout layout);
 
-// A baseline JPEG written by libjpeg, colour or grey (from the green channel).
-std::vector<uint8_t> MakeJpeg(const TPixelStore& picture, bool grey, int quality = 95);
+// A JPEG written by libjpeg, colour or grey (from the green channel), baseline
+// or progressive.
+std::vector<uint8_t> MakeJpeg(const TPixelStore& picture, bool grey, int quality = 95, bool progressive = false);
 
 // A Windows BMP file around the given pixel data, stored as it is.
 struct TBmpSpec {

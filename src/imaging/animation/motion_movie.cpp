@@ -23,7 +23,10 @@ class TColourSink final : public TJpegRowSink {
 public:
   explicit TColourSink(TPixelStore& store) : store_(store) {}
   bool Begin(int32_t width, int32_t height, int32_t) override {
-    store_ = TPixelStore(width, height);
+    store_ = TPixelStore();
+    std::unique_ptr<TPixelStore> store = TryMakePixelStore(width, height);
+    if (!store) return false;
+    store_ = std::move(*store);
     return true;
   }
   void GreyRow(const uint8_t* row, int32_t y) override {

@@ -2,11 +2,20 @@
 #include "imaging/image/image_codecs.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace vel {
 
 namespace {
 uint32_t imageIdCounter = 0;
+}
+
+std::unique_ptr<TPixelStore> TryMakePixelStore(int32_t width, int32_t height) {
+  try {
+    return std::make_unique<TPixelStore>(width, height);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 uint32_t NextImageId() {

@@ -1,4 +1,6 @@
 #pragma once
+#include "imaging/image/pixel_budget.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,17 +21,25 @@ public:
 };
 
 // A picture's pixels: width x height words 0xAARRGGBB (bytes B, G, R, A in
-// memory), row 0 at the top, rows width words apart.
+// memory), row 0 at the top, rows width words apart. The ticket holds the
+// pixels' bytes against the pixel budget for the store's life; a size the
+// budget cannot give throws EImageError before anything is allocated.
 struct TPixelStore {
   int32_t width = 0;
   int32_t height = 0;
+  TPixelTicket ticket;
   std::vector<uint32_t> pixels;
 
   TPixelStore() = default;
-  TPixelStore(int32_t w, int32_t h) : width(w), height(h), pixels(size_t(w) * size_t(h)) {}
+  TPixelStore(int32_t w, int32_t h)
+      : width(w), height(h), ticket(int64_t(w) * int64_t(h) * 4), pixels(size_t(w) * size_t(h)) {}
   uint32_t* Row(int32_t y) { return pixels.data() + size_t(y) * size_t(width); }
   const uint32_t* Row(int32_t y) const { return pixels.data() + size_t(y) * size_t(width); }
 };
+
+// A w x h store, or nothing when the budget or the memory cannot give it; for
+// decoders that may not throw through a library's frames.
+std::unique_ptr<TPixelStore> TryMakePixelStore(int32_t width, int32_t height);
 
 // The next 24-bit change serial: 0 .. 16,777,215, then 0 again.
 uint32_t NextImageId();

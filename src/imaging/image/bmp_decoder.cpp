@@ -58,6 +58,21 @@ struct TBmpLayout {
   size_t pixelOffset = 0;
 };
 
+// The bytes of uncompressed rows up to the last pixel of the last row.
+int64_t RowsBytes(const TBmpLayout& l) {
+  const int64_t stride = (l.width * l.bits + 31) / 32 * 4;
+  return (l.rows - 1) * stride + (l.width * l.bits + 7) / 8;
+}
+
+// Whether `bytes` of pixel data can stand for the declared picture, so that a
+// few bytes never make a large picture: uncompressed rows must all be there,
+// and every two bytes of RLE data cover at most a run of 255 pixels or the
+// rest of a row.
+bool DataHoldsPixels(const TBmpLayout& l, size_t bytes) {
+  if (l.compression != kRle4 && l.compression != kRle8) return RowsBytes(l) <= int64_t(bytes);
+  return l.width * l.rows <= int64_t(bytes / 2) * std::max<int64_t>(l.width, 255);
+}
+
 TBmpLayout ReadLayout(const uint8_t* d, size_t n) {
   if (n < kFileHeaderSize + 4 || d[0] != 'B' || d[1] != 'M') Fail();
   TBmpLayout l;
@@ -128,6 +143,7 @@ TBmpLayout ReadLayout(const uint8_t* d, size_t n) {
 
   if (offBits < paletteOffset || offBits > n) Fail();
   l.pixelOffset = offBits;
+  if (!DataHoldsPixels(l, n - offBits)) Fail();
 
   // The palette lies between the headers and the pixels: entries it declares
   // beyond that space, and indexes beyond its entries, are opaque black.
@@ -145,11 +161,9 @@ TBmpLayout ReadLayout(const uint8_t* d, size_t n) {
 }
 
 // Uncompressed rows; returns the bytes read from the start of the file.
-size_t DecodeRows(const uint8_t* d, size_t n, const TBmpLayout& l, TPixelStore& store) {
+size_t DecodeRows(const uint8_t* d, const TBmpLayout& l, TPixelStore& store) {
   const int64_t stride = (l.width * l.bits + 31) / 32 * 4;
-  const int64_t rowBytes = (l.width * l.bits + 7) / 8;
-  const int64_t needed = (l.rows - 1) * stride + rowBytes;
-  if (needed > int64_t(n - l.pixelOffset)) Fail();
+  const int64_t needed = RowsBytes(l);
 
   const TMaskChannel red = TMaskChannel::From(l.masks[0]);
   const TMaskChannel green = TMaskChannel::From(l.masks[1]);
@@ -254,7 +268,7 @@ std::unique_ptr<TPixelStore> DecodeBmpStream(TStream& stream) {
   const TBmpLayout layout = ReadLayout(d, n);
   auto store = std::make_unique<TPixelStore>(int32_t(layout.width), int32_t(layout.rows));
   const bool rle = layout.compression == kRle4 || layout.compression == kRle8;
-  bytes.Consume(rle ? DecodeRle(d, n, layout, *store) : DecodeRows(d, n, layout, *store));
+  bytes.Consume(rle ? DecodeRle(d, n, layout, *store) : DecodeRows(d, layout, *store));
   return store;
 }
 

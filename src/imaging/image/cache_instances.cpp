@@ -1,4 +1,5 @@
 #include "imaging/image/caches.h"
+#include "imaging/image/pixel_budget.h"
 
 namespace vel {
 
@@ -19,8 +20,17 @@ std::unique_ptr<TWaveDataManager>& WaveCacheSlot() {
 TARGB8888Manager* ARGB8888Cache() { return ImageCacheSlot().get(); }
 TWaveDataManager* WaveDataCache() { return WaveCacheSlot().get(); }
 
-void CreateARGB8888Manager(int64_t limit) { ImageCacheSlot() = std::make_unique<TARGB8888Manager>(limit); }
-void FreeARGB8888Manager() { ImageCacheSlot().reset(); }
+void CreateARGB8888Manager(int64_t limit) {
+  ImageCacheSlot() = std::make_unique<TARGB8888Manager>(limit);
+  SetPixelBudgetRelief([] {
+    if (TARGB8888Manager* cache = ARGB8888Cache()) cache->DropIdle();
+  });
+}
+
+void FreeARGB8888Manager() {
+  SetPixelBudgetRelief(nullptr);
+  ImageCacheSlot().reset();
+}
 void CreateWaveDataManager(int64_t limit) { WaveCacheSlot() = std::make_unique<TWaveDataManager>(limit); }
 void FreeWaveDataManager() { WaveCacheSlot().reset(); }
 

@@ -92,6 +92,10 @@ void TCache::SetLimit(int64_t limit) {
 
 void TCache::Clear() { entries_.clear(); }
 
+void TCache::DropIdle() {
+  std::erase_if(entries_, [](const auto& e) { return e->referenceCount == 0; });
+}
+
 void TCache::Collect() {
   if (entries_.empty()) return;
   // An idle entry whose life ran out in an earlier operation goes now, so a

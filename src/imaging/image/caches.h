@@ -46,6 +46,8 @@ public:
   void SetLimit(int64_t limit);
   // Frees every entry and its object.
   void Clear();
+  // Frees the entries nobody holds.
+  void DropIdle();
 
   // With share off, every acquisition makes its own entry (key + counter).
   void SetShare(bool share) { share_ = share; }
@@ -113,7 +115,8 @@ protected:
 // chunk, or nothing for any other content.
 std::unique_ptr<TMemoryStream> ParseRiffWave(TStream* stream);
 
-// The global caches, nullptr until created.
+// The global caches, nullptr until created. The picture cache gives up its
+// idle pictures when the pixel budget runs short.
 TARGB8888Manager* ARGB8888Cache();
 TWaveDataManager* WaveDataCache();
 void CreateARGB8888Manager(int64_t limit);

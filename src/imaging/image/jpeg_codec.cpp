@@ -1,4 +1,5 @@
 #include "imaging/image/image_codecs.h"
+#include "imaging/image/jpeg_bounds.h"
 #include "imaging/image/stream_bytes.h"
 
 #include "base/message_dialog.h"
@@ -54,6 +55,7 @@ struct TJpegDecoder {
   jpeg_decompress_struct cinfo{};
   TJpegError error;
   std::unique_ptr<TPixelStore> store;
+  TPixelTicket coefficients;
 
   TJpegDecoder() {
     InstallErrorHandler(error);
@@ -72,6 +74,10 @@ bool DecodeGuarded(TJpegDecoder& d, const uint8_t* data, size_t size) {
   jpeg_read_header(&d.cinfo, TRUE);
   if (!ImageSizeAllowed(d.cinfo.image_width, d.cinfo.image_height))
     Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "picture too large");
+  if (!JpegDataHoldsBlocks(d.cinfo, size))
+    Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "picture larger than its data");
+  if (!d.coefficients.Reset(JpegCoefficientBytes(d.cinfo)))
+    Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "out of picture memory");
 
   // Colour at full scale straight into B, G, R, A bytes with alpha 255.
   d.cinfo.out_color_space = JCS_EXT_BGRA;
@@ -81,7 +87,8 @@ bool DecodeGuarded(TJpegDecoder& d, const uint8_t* data, size_t size) {
   jpeg_start_decompress(&d.cinfo);
   if (d.cinfo.output_components != 4) Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "unexpected output");
 
-  d.store = std::make_unique<TPixelStore>(int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height));
+  d.store = TryMakePixelStore(int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height));
+  if (!d.store) Reject(reinterpret_cast<j_common_ptr>(&d.cinfo), "out of picture memory");
   JSAMPROW rows[16];
   while (d.cinfo.output_scanline < d.cinfo.output_height) {
     const JDIMENSION first = d.cinfo.output_scanline;

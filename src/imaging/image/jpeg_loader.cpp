@@ -1,6 +1,7 @@
 #include "imaging/image/jpeg_loader.h"
 #include "imaging/image/argb_image.h"
 #include "imaging/image/image_codecs.h"
+#include "imaging/image/jpeg_bounds.h"
 
 #include "base/stream.h"
 
@@ -34,16 +35,20 @@ enum class TDecodeResult { Done, Refused, Failed };
 // Everything between setjmp and the last libjpeg call: no object with a
 // destructor lives here, since an error leaves by a jump. The sink's
 // callbacks do not throw.
-TDecodeResult DecodeGuarded(jpeg_decompress_struct& cinfo, TLoaderError& error, const uint8_t* data, size_t size,
-                            TJpegRowSink& sink) {
+TDecodeResult DecodeGuarded(jpeg_decompress_struct& cinfo, TLoaderError& error, TPixelTicket& coefficients,
+                            const uint8_t* data, size_t size, TJpegRowSink& sink) {
   if (setjmp(error.jump)) return TDecodeResult::Failed;
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.num_components == 1;
   cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+  if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height) || !JpegDataHoldsBlocks(cinfo, size)) {
     std::snprintf(error.message, sizeof error.message, "JPEG picture too large");
+    return TDecodeResult::Failed;
+  }
+  if (!coefficients.Reset(JpegCoefficientBytes(cinfo))) {
+    std::snprintf(error.message, sizeof error.message, "JPEG picture too large for the pixel budget");
     return TDecodeResult::Failed;
   }
   jpeg_start_decompress(&cinfo);
@@ -77,7 +82,8 @@ bool TJpegLoader::Decode(const uint8_t* data, size_t size, TJpegRowSink& sink) {
   error.mgr.output_message = SilentMessage;
   error.message[0] = 0;
   cinfo.err = &error.mgr;
-  const TDecodeResult result = DecodeGuarded(cinfo, error, data, size, sink);
+  TPixelTicket coefficients;
+  const TDecodeResult result = DecodeGuarded(cinfo, error, coefficients, data, size, sink);
   jpeg_destroy_decompress(&cinfo);
   if (result == TDecodeResult::Failed) throw EImageError(std::string("JPEG: ") + error.message);
   return result == TDecodeResult::Done;

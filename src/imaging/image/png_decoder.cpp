@@ -16,6 +16,8 @@ namespace vel {
 namespace {
 
 constexpr uint8_t kSignatureStart[4] = {0x89, 0x50, 0x4E, 0x47};
+// Deflate turns one byte into at most 1032: a 258-byte match takes two bits.
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 // Everything the libpng callbacks and the jump-guarded decode share. It lives
 // in the caller's frame, so nothing in it is lost by the error jump.
@@ -74,6 +76,10 @@ bool DecodeGuarded(png_structp png, png_infop info, TPngContext& ctx) {
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (!ImageSizeAllowed(width, height)) png_error(png, "picture too large");
+  // The rows as compressed, a filter byte each, cannot come from more than
+  // kDeflateMaxRatio times the file's bytes.
+  const uint64_t rawBytes = uint64_t(height) * (uint64_t(png_get_rowbytes(png, info)) + 1);
+  if (rawBytes / kDeflateMaxRatio > ctx.size) png_error(png, "picture larger than its data");
   const int colourType = png_get_color_type(png, info);
   ctx.hasAlphaChannel = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
 
@@ -87,7 +93,8 @@ bool DecodeGuarded(png_structp png, png_infop info, TPngContext& ctx) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "unexpected row layout");
 
-  ctx.store = std::make_unique<TPixelStore>(int32_t(width), int32_t(height));
+  ctx.store = TryMakePixelStore(int32_t(width), int32_t(height));
+  if (!ctx.store) png_error(png, "out of picture memory");
   ctx.rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) ctx.rows[y] = reinterpret_cast<png_bytep>(ctx.store->Row(int32_t(y)));
   png_read_image(png, ctx.rows.data());
