@@ -52,13 +52,23 @@ std::string Declaration(const char* type, int64_t count) {
   return "@@top\n\\var," + std::string(type) + ",a[" + std::to_string(count) + "]\n\\var,int,done\n\\cal,done=1\n\\clk\n";
 }
 
+// The same objects declared in a routine that returns at once, which deletes them.
+std::string DeclarationInARoutine(int64_t count) {
+  return "@@top\n\\gvar,int,done\n\\sub,@@make\n\\cal,done=1\n\\clk\n@@make\n\\var,img,a[" + std::to_string(count) +
+         "]\n\\ret\n";
+}
+
 void BM_DeclareImageObjects(benchmark::State& state) {
   RunScript(state, Declaration("img", state.range(0)), StandardCommands, state.range(0));
+}
+void BM_DeclareAndDeleteImageObjects(benchmark::State& state) {
+  RunScript(state, DeclarationInARoutine(state.range(0)), StandardCommands, state.range(0));
 }
 void BM_DeclareIntVariables(benchmark::State& state) {
   RunScript(state, Declaration("int", state.range(0)), StandardCommands, state.range(0));
 }
 BENCHMARK(BM_DeclareImageObjects)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeclareAndDeleteImageObjects)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DeclareIntVariables)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // `depth` nested blocks, the outermost false or true, around one line, then

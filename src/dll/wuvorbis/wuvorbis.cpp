@@ -3,9 +3,121 @@
 // file; the engine converts them.
 #include "devices/wuvorbis_api.h"
 
+#include <ogg/ogg.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
 #define WU_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// The most logical streams (links of a chain) a file may hold. Music has a
+// handful; libvorbisfile reads the headers of every link when it opens a
+// file and every link is set up on trial below, so a file with more is
+// refused before its links are gone through.
+constexpr size_t kMaxLinks = 64;
+
+// The data source libvorbisfile reads while it opens a file. It passes every
+// call on to the caller's source and follows the pages read, and fails the
+// read that would show more than kMaxLinks distinct beginning-of-stream pages
+// (and every call after it): libvorbisfile then gives up at once.
+class TLinkCountingSource {
+public:
+  TLinkCountingSource(void* source, const ov_callbacks& callbacks) : source_(source), callbacks_(callbacks) {
+    ogg_sync_init(&sync_);
+  }
+  ~TLinkCountingSource() { ogg_sync_clear(&sync_); }
+  TLinkCountingSource(const TLinkCountingSource&) = delete;
+  TLinkCountingSource& operator=(const TLinkCountingSource&) = delete;
+
+  // Callbacks over this source, with the entries the caller's source has.
+  ov_callbacks Callbacks() const {
+    return {&Read, callbacks_.seek_func ? &Seek : nullptr, nullptr, callbacks_.tell_func ? &Tell : nullptr};
+  }
+  bool Refused() const { return refused_; }
+
+  // Runs an opening call of libvorbisfile over this source; the file, when it
+  // opened, keeps the caller's source. A refused file is cleared without
+  // closing that source and answers OV_EIMPL.
+  template <class Open>
+  int Opening(OggVorbis_File* vf, Open open) {
+    const int result = open();
+    if (result != 0) return refused_ ? OV_EIMPL : result;
+    if (refused_) {
+      vf->datasource = nullptr;
+      ov_clear(vf);
+      return OV_EIMPL;
+    }
+    vf->datasource = source_;
+    vf->callbacks = callbacks_;
+    return 0;
+  }
+
+private:
+  static size_t Read(void* buffer, size_t size, size_t count, void* self) {
+    auto& s = *static_cast<TLinkCountingSource*>(self);
+    if (s.refused_) {
+      errno = EFBIG;
+      return 0;
+    }
+    const size_t got = s.callbacks_.read_func(buffer, size, count, s.source_);
+    if (got > 0 && size > 0) s.Follow(static_cast<const char*>(buffer), got * size);
+    if (!s.refused_) return got;
+    errno = EFBIG;
+    return 0;
+  }
+
+  static int Seek(void* self, ogg_int64_t offset, int whence) {
+    auto& s = *static_cast<TLinkCountingSource*>(self);
+    if (s.refused_) return -1;
+    const int result = s.callbacks_.seek_func(s.source_, offset, whence);
+    if (result == 0 && whence == SEEK_SET) s.position_ = offset;
+    else if (result == 0 && s.callbacks_.tell_func) s.position_ = s.callbacks_.tell_func(s.source_);
+    else s.position_ = -1;
+    return result;
+  }
+
+  static long Tell(void* self) {
+    auto& s = *static_cast<TLinkCountingSource*>(self);
+    return s.callbacks_.tell_func(s.source_);
+  }
+
+  // Finds the pages in bytes read at position_; pages cut by a read are
+  // found when the rest follows.
+  void Follow(const char* bytes, size_t length) {
+    if (position_ < 0) return;
+    if (position_ != syncEnd_) {
+      ogg_sync_reset(&sync_);
+      pageStart_ = position_;
+    }
+    position_ += static_cast<ogg_int64_t>(length);
+    syncEnd_ = position_;
+    char* into = ogg_sync_buffer(&sync_, static_cast<long>(length));
+    if (!into) {
+      position_ = -1;
+      return;
+    }
+    std::memcpy(into, bytes, length);
+    ogg_sync_wrote(&sync_, static_cast<long>(length));
+    ogg_page page;
+    for (long skipped; (skipped = ogg_sync_pageseek(&sync_, &page)) != 0;) {
+      if (skipped > 0 && ogg_page_bos(&page)) streamStarts_.insert(pageStart_);
+      pageStart_ += skipped > 0 ? skipped : -skipped;
+    }
+    refused_ = streamStarts_.size() > kMaxLinks;
+  }
+
+  void* source_;
+  ov_callbacks callbacks_;
+  ogg_sync_state sync_;
+  ogg_int64_t position_ = 0;  // of the next byte read; -1 when not known
+  ogg_int64_t syncEnd_ = -1;  // position just after the bytes in sync_
+  ogg_int64_t pageStart_ = 0; // position of the first byte in sync_ not yet a page
+  std::set<ogg_int64_t> streamStarts_;
+  bool refused_ = false;
+};
 
 // libvorbis builds a link's decoding codebooks when a decoder is first set up
 // for it. A damaged setup header can hold a codebook that parses but cannot be
@@ -59,13 +171,25 @@ WU_EXPORT void wu_ScaleOutput(int) {}
 WU_EXPORT int wu_ov_clear(OggVorbis_File* vf) { return ov_clear(vf); }
 WU_EXPORT int wu_ov_open_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
-  return Opened(vf, ov_open_callbacks(datasource, vf, initial, ibytes, callbacks));
+  TLinkCountingSource counting(datasource, callbacks);
+  return Opened(vf, counting.Opening(vf, [&] {
+    return ov_open_callbacks(&counting, vf, initial, ibytes, counting.Callbacks());
+  }));
 }
 WU_EXPORT int wu_ov_test_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
-  return ov_test_callbacks(datasource, vf, initial, ibytes, callbacks);
+  TLinkCountingSource counting(datasource, callbacks);
+  return counting.Opening(vf, [&] {
+    return ov_test_callbacks(&counting, vf, initial, ibytes, counting.Callbacks());
+  });
 }
-WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) { return Opened(vf, ov_test_open(vf)); }
+WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) {
+  if (!vf || vf->ready_state != PARTOPEN) return ov_test_open(vf);
+  TLinkCountingSource counting(vf->datasource, vf->callbacks);
+  vf->datasource = &counting;
+  vf->callbacks = counting.Callbacks();
+  return Opened(vf, counting.Opening(vf, [&] { return ov_test_open(vf); }));
+}
 WU_EXPORT long wu_ov_bitrate(OggVorbis_File* vf, int i) { return ov_bitrate(vf, i); }
 WU_EXPORT long wu_ov_bitrate_instant(OggVorbis_File* vf) { return ov_bitrate_instant(vf); }
 WU_EXPORT long wu_ov_streams(OggVorbis_File* vf) { return ov_streams(vf); }
