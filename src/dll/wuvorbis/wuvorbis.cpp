@@ -5,118 +5,135 @@
 
 #include <ogg/ogg.h>
 
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #define WU_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// The most logical streams (links of a chain) a file may hold. Music has a
-// handful; libvorbisfile reads the headers of every link when it opens a
-// file and every link is set up on trial below, so a file with more is
-// refused before its links are gone through.
-constexpr size_t kMaxLinks = 64;
+// The most links a chained file may hold. Music has a handful; libvorbisfile
+// reads the headers of every link when it opens a file and every link is set
+// up on trial below, so a file with more is refused before it is opened.
+constexpr int kMaxLinks = 64;
 
-// The data source libvorbisfile reads while it opens a file. It passes every
-// call on to the caller's source and follows the pages read, and fails the
-// read that would show more than kMaxLinks distinct beginning-of-stream pages
-// (and every call after it): libvorbisfile then gives up at once.
-class TLinkCountingSource {
+// Finds the links of a seekable file as libvorbisfile's open does, by
+// bisection over the serial numbers of its pages, but reading only pages, and
+// stops once there are more than kMaxLinks. Refusing before the open matters:
+// libvorbisfile's open, failing deep inside a chain, leaks what it had read of
+// the links before.
+class TChainScan {
 public:
-  TLinkCountingSource(void* source, const ov_callbacks& callbacks) : source_(source), callbacks_(callbacks) {
+  TChainScan(void* source, const ov_callbacks& callbacks) : source_(source), callbacks_(callbacks) {
     ogg_sync_init(&sync_);
   }
-  ~TLinkCountingSource() { ogg_sync_clear(&sync_); }
-  TLinkCountingSource(const TLinkCountingSource&) = delete;
-  TLinkCountingSource& operator=(const TLinkCountingSource&) = delete;
+  ~TChainScan() { ogg_sync_clear(&sync_); }
+  TChainScan(const TChainScan&) = delete;
+  TChainScan& operator=(const TChainScan&) = delete;
 
-  // Callbacks over this source, with the entries the caller's source has.
-  ov_callbacks Callbacks() const {
-    return {&Read, callbacks_.seek_func ? &Seek : nullptr, nullptr, callbacks_.tell_func ? &Tell : nullptr};
-  }
-  bool Refused() const { return refused_; }
-
-  // Runs an opening call of libvorbisfile over this source; the file, when it
-  // opened, keeps the caller's source. A refused file is cleared without
-  // closing that source and answers OV_EIMPL.
-  template <class Open>
-  int Opening(OggVorbis_File* vf, Open open) {
-    const int result = open();
-    if (result != 0) return refused_ ? OV_EIMPL : result;
-    if (refused_) {
-      vf->datasource = nullptr;
-      ov_clear(vf);
-      return OV_EIMPL;
-    }
-    vf->datasource = source_;
-    vf->callbacks = callbacks_;
-    return 0;
+  // False when the file has more than kMaxLinks links; the source is left
+  // where it was.
+  bool LinksWithinLimit() {
+    if (!callbacks_.seek_func || !callbacks_.tell_func) return true;
+    const long start = callbacks_.tell_func(source_);
+    if (start < 0) return true;
+    const bool within = Scan();
+    callbacks_.seek_func(source_, start, SEEK_SET);
+    return within;
   }
 
 private:
-  static size_t Read(void* buffer, size_t size, size_t count, void* self) {
-    auto& s = *static_cast<TLinkCountingSource*>(self);
-    if (s.refused_) {
-      errno = EFBIG;
-      return 0;
+  struct TPage {
+    ogg_int64_t offset = 0;
+    ogg_int64_t end = 0;
+    long serial = 0;
+    bool bos = false;
+  };
+  static constexpr long kReadSize = 4096;
+  static constexpr ogg_int64_t kBisectChunk = 65536;
+
+  bool Scan() {
+    if (callbacks_.seek_func(source_, 0, SEEK_END) != 0) return true;
+    size_ = callbacks_.tell_func(source_);
+    TPage last;
+    if (size_ <= 0 || !LastPage(last)) return true;
+    std::set<long> serials;
+    ogg_int64_t searched = 0;
+    if (!LinkStart(0, serials, searched)) return true;
+    for (int links = 1; !serials.contains(last.serial); ++links) {
+      // The first page past `searched` of a stream not in this link.
+      ogg_int64_t low = searched;
+      ogg_int64_t high = size_;
+      ogg_int64_t next = size_;
+      while (low < high) {
+        const ogg_int64_t bisect = high - low < kBisectChunk ? low : low + (high - low) / 2;
+        TPage page;
+        if (!PageAtOrAfter(bisect, page) || !serials.contains(page.serial)) {
+          high = bisect;
+          if (page.end > 0) next = page.offset;
+        } else {
+          low = page.end;
+        }
+      }
+      if (next >= size_ || next < searched) return true;
+      if (links == kMaxLinks) return false;
+      if (!LinkStart(next, serials, searched)) return true;
     }
-    const size_t got = s.callbacks_.read_func(buffer, size, count, s.source_);
-    if (got > 0 && size > 0) s.Follow(static_cast<const char*>(buffer), got * size);
-    if (!s.refused_) return got;
-    errno = EFBIG;
-    return 0;
+    return true;
   }
 
-  static int Seek(void* self, ogg_int64_t offset, int whence) {
-    auto& s = *static_cast<TLinkCountingSource*>(self);
-    if (s.refused_) return -1;
-    const int result = s.callbacks_.seek_func(s.source_, offset, whence);
-    if (result == 0 && whence == SEEK_SET) s.position_ = offset;
-    else if (result == 0 && s.callbacks_.tell_func) s.position_ = s.callbacks_.tell_func(s.source_);
-    else s.position_ = -1;
-    return result;
+  // The serial numbers of the beginning-of-stream pages at `offset`, and
+  // where the pages after them start; false when no such page is there.
+  bool LinkStart(ogg_int64_t offset, std::set<long>& serials, ogg_int64_t& after) {
+    serials.clear();
+    TPage page;
+    for (after = offset; PageAtOrAfter(after, page) && page.bos; after = page.end) serials.insert(page.serial);
+    return !serials.empty();
   }
 
-  static long Tell(void* self) {
-    auto& s = *static_cast<TLinkCountingSource*>(self);
-    return s.callbacks_.tell_func(s.source_);
+  // The first whole page that starts at or after `offset`.
+  bool PageAtOrAfter(ogg_int64_t offset, TPage& page) {
+    page = {};
+    if (callbacks_.seek_func(source_, offset, SEEK_SET) != 0) return false;
+    ogg_sync_reset(&sync_);
+    ogg_int64_t at = offset;
+    for (;;) {
+      ogg_page og;
+      const long result = ogg_sync_pageseek(&sync_, &og);
+      if (result > 0) {
+        page = {at, at + result, ogg_page_serialno(&og), ogg_page_bos(&og) != 0};
+        return true;
+      }
+      if (result < 0) {
+        at -= result;
+        continue;
+      }
+      char* buffer = ogg_sync_buffer(&sync_, kReadSize);
+      const size_t got = buffer ? callbacks_.read_func(buffer, 1, kReadSize, source_) : 0;
+      if (got == 0) return false;
+      ogg_sync_wrote(&sync_, static_cast<long>(got));
+    }
   }
 
-  // Finds the pages in bytes read at position_; pages cut by a read are
-  // found when the rest follows.
-  void Follow(const char* bytes, size_t length) {
-    if (position_ < 0) return;
-    if (position_ != syncEnd_) {
-      ogg_sync_reset(&sync_);
-      pageStart_ = position_;
+  // The last whole page of the file, looking back from its end a chunk at a time.
+  bool LastPage(TPage& last) {
+    for (ogg_int64_t chunk = kBisectChunk, end = size_; end > 0; chunk *= 2) {
+      const ogg_int64_t begin = end > chunk ? end - chunk : 0;
+      bool found = false;
+      TPage page;
+      for (ogg_int64_t at = begin; at < end && PageAtOrAfter(at, page) && page.offset < end; at = page.end) {
+        last = page;
+        found = true;
+      }
+      if (found) return true;
+      end = begin;
     }
-    position_ += static_cast<ogg_int64_t>(length);
-    syncEnd_ = position_;
-    char* into = ogg_sync_buffer(&sync_, static_cast<long>(length));
-    if (!into) {
-      position_ = -1;
-      return;
-    }
-    std::memcpy(into, bytes, length);
-    ogg_sync_wrote(&sync_, static_cast<long>(length));
-    ogg_page page;
-    for (long skipped; (skipped = ogg_sync_pageseek(&sync_, &page)) != 0;) {
-      if (skipped > 0 && ogg_page_bos(&page)) streamStarts_.insert(pageStart_);
-      pageStart_ += skipped > 0 ? skipped : -skipped;
-    }
-    refused_ = streamStarts_.size() > kMaxLinks;
+    return false;
   }
 
   void* source_;
   ov_callbacks callbacks_;
   ogg_sync_state sync_;
-  ogg_int64_t position_ = 0;  // of the next byte read; -1 when not known
-  ogg_int64_t syncEnd_ = -1;  // position just after the bytes in sync_
-  ogg_int64_t pageStart_ = 0; // position of the first byte in sync_ not yet a page
-  std::set<ogg_int64_t> streamStarts_;
-  bool refused_ = false;
+  ogg_int64_t size_ = 0;
 };
 
 // libvorbis builds a link's decoding codebooks when a decoder is first set up
@@ -143,12 +160,15 @@ bool EveryKnownLinkDecodes(OggVorbis_File* vf) {
 }
 
 // An opened file whose decoder cannot be set up is refused as libvorbis
-// refuses a file: cleared without closing its data source.
+// refuses a file: cleared without closing its data source. So is one whose
+// links libvorbisfile counted past kMaxLinks where the scan did not.
 int Opened(OggVorbis_File* vf, int result) {
-  if (result != 0 || EveryKnownLinkDecodes(vf)) return result;
+  if (result != 0) return result;
+  const bool tooLong = vf->seekable && vf->links > kMaxLinks;
+  if (!tooLong && EveryKnownLinkDecodes(vf)) return 0;
   vf->datasource = nullptr;
   ov_clear(vf);
-  return OV_EBADHEADER;
+  return tooLong ? OV_EIMPL : OV_EBADHEADER;
 }
 
 // A stream that cannot seek reaches its later links while reading, and sets
@@ -171,24 +191,20 @@ WU_EXPORT void wu_ScaleOutput(int) {}
 WU_EXPORT int wu_ov_clear(OggVorbis_File* vf) { return ov_clear(vf); }
 WU_EXPORT int wu_ov_open_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
-  TLinkCountingSource counting(datasource, callbacks);
-  return Opened(vf, counting.Opening(vf, [&] {
-    return ov_open_callbacks(&counting, vf, initial, ibytes, counting.Callbacks());
-  }));
+  if (!TChainScan(datasource, callbacks).LinksWithinLimit()) return OV_EIMPL;
+  return Opened(vf, ov_open_callbacks(datasource, vf, initial, ibytes, callbacks));
 }
 WU_EXPORT int wu_ov_test_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
-  TLinkCountingSource counting(datasource, callbacks);
-  return counting.Opening(vf, [&] {
-    return ov_test_callbacks(&counting, vf, initial, ibytes, counting.Callbacks());
-  });
+  return ov_test_callbacks(datasource, vf, initial, ibytes, callbacks);
 }
 WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) {
-  if (!vf || vf->ready_state != PARTOPEN) return ov_test_open(vf);
-  TLinkCountingSource counting(vf->datasource, vf->callbacks);
-  vf->datasource = &counting;
-  vf->callbacks = counting.Callbacks();
-  return Opened(vf, counting.Opening(vf, [&] { return ov_test_open(vf); }));
+  if (vf && vf->ready_state == PARTOPEN && !TChainScan(vf->datasource, vf->callbacks).LinksWithinLimit()) {
+    vf->datasource = nullptr;
+    ov_clear(vf);
+    return OV_EIMPL;
+  }
+  return Opened(vf, ov_test_open(vf));
 }
 WU_EXPORT long wu_ov_bitrate(OggVorbis_File* vf, int i) { return ov_bitrate(vf, i); }
 WU_EXPORT long wu_ov_bitrate_instant(OggVorbis_File* vf) { return ov_bitrate_instant(vf); }
