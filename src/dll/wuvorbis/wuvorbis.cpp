@@ -67,11 +67,12 @@ private:
       while (low < high) {
         const ogg_int64_t bisect = high - low < kBisectChunk ? low : low + (high - low) / 2;
         TPage page;
-        if (!PageAtOrAfter(bisect, page) || !serials.contains(page.serial)) {
-          high = bisect;
-          if (page.end > 0) next = page.offset;
-        } else {
+        const bool found = PageAtOrAfter(bisect, page);
+        if (found && serials.contains(page.serial)) {
           low = page.end;
+        } else {
+          high = bisect;
+          if (found) next = page.offset;
         }
       }
       if (next >= size_ || next < searched) return true;
