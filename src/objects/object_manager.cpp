@@ -12,8 +12,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kCacheSlots = 16;
-
 // Groups whose objects offer cursor points.
 constexpr DrawGroupSet kCursorPointGroups = GroupBit(DrawGroup::Image) | GroupBit(DrawGroup::Message) |
                                             GroupBit(DrawGroup::Button) | GroupBit(DrawGroup::SysImage) |
@@ -38,52 +36,71 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 } // namespace
 
-TVelObjectManager::TVelObjectManager() : cache_(kCacheSlots) {}
+TVelObjectManager::TVelObjectManager() = default;
 
 TVelObjectManager::~TVelObjectManager() = default;
 
 bool TVelObjectManager::Add(std::unique_ptr<TVelObjectDataCustom> object) {
-  if (!object || IndexOf(object->Name()) != -1) return false;
-  objects_.push_back(std::move(object));
+  if (!object) return false;
+  std::string key = SJISLowerCase(object->Name());
+  if (positions_.contains(key)) return false;
+  objects_.push_back({std::move(object), nullptr});
+  try {
+    objects_.back().position = &positions_.emplace(std::move(key), objects_.size() - 1).first->second;
+  } catch (...) {
+    objects_.pop_back();
+    throw;
+  }
+  ++count_;
   return true;
 }
 
-int TVelObjectManager::IndexOf(std::string_view name) {
-  const std::string lower = SJISLowerCase(name);
-  const uint32_t hash = StringHash(lower);
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    const TVelObjectDataCustom& object = *objects_[i];
-    if (object.NameHash() == hash && SJISSameText(object.Name(), lower)) {
-      cache_.Put(lower, static_cast<uint32_t>(i + 1));
-      return static_cast<int>(i);
-    }
+void TVelObjectManager::CloseGaps() const {
+  if (count_ == objects_.size()) return;
+  size_t kept = 0;
+  while (objects_[kept].object) ++kept;
+  for (size_t i = kept + 1; i < objects_.size(); ++i) {
+    if (!objects_[i].object) continue;
+    *objects_[i].position = kept;
+    objects_[kept++] = std::move(objects_[i]);
   }
-  return -1;
+  objects_.resize(kept);
+}
+
+TVelObjectDataCustom* TVelObjectManager::Item(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  CloseGaps();
+  return objects_[static_cast<size_t>(index)].object.get();
+}
+
+int TVelObjectManager::IndexOf(std::string_view name) {
+  const auto it = positions_.find(SJISLowerCase(name));
+  if (it == positions_.end()) return -1;
+  CloseGaps();
+  return static_cast<int>(it->second);
 }
 
 TVelObjectDataCustom* TVelObjectManager::Find(std::string_view name) {
-  const std::string lower = SJISLowerCase(name);
-  const uint32_t cached = cache_.Get(lower, 0);
-  if (cached != 0 && cached <= objects_.size()) {
-    TVelObjectDataCustom* object = objects_[cached - 1].get();
-    if (SJISSameText(object->Name(), lower)) return object;
-  }
-  return Item(IndexOf(name));
+  const auto it = positions_.find(SJISLowerCase(name));
+  return it == positions_.end() ? nullptr : objects_[it->second].object.get();
 }
 
 bool TVelObjectManager::Delete(std::string_view name) {
-  const int index = IndexOf(name);
-  if (index < 0) return false;
-  cache_.Remove(SJISLowerCase(name));
-  std::unique_ptr<TVelObjectDataCustom> object = std::move(objects_[index]);
-  objects_.erase(objects_.begin() + index);
+  const auto it = positions_.find(SJISLowerCase(name));
+  if (it == positions_.end()) return false;
+  // The object is freed after it has left the table.
+  std::unique_ptr<TVelObjectDataCustom> object = std::move(objects_[it->second].object);
+  positions_.erase(it);
+  --count_;
+  while (!objects_.empty() && !objects_.back().object) objects_.pop_back();
   return true;
 }
 
 void TVelObjectManager::Clear() {
-  std::vector<std::unique_ptr<TVelObjectDataCustom>> old = std::move(objects_);
+  std::vector<TEntry> old = std::move(objects_);
   objects_.clear();
-  cache_.Clear();
+  positions_.clear();
+  count_ = 0;
   alongWeight_ = kDefaultAlongWeight;
   acrossWeight_ = kDefaultAcrossWeight;
 }
@@ -94,11 +111,12 @@ void TVelObjectManager::SetCursorWeights(int32_t along, int32_t across) {
 }
 
 // The broadcasts walk by index and re-read the size, so an object's handler
-// that changes the table cannot make the walk read past the list.
+// that changes the table cannot make the walk read past the list, and one
+// that deletes an object moves the walk as an erase from the list would.
 
 void TVelObjectManager::UpdateAll(int32_t code, int32_t elapsedMs, DrawGroupSet groups) {
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    TVelObjectDataCustom& object = *objects_[i];
+  for (int i = 0; i < Count(); ++i) {
+    TVelObjectDataCustom& object = *Item(i);
     if (!InGroupSet(groups, object.Group())) continue;
     object.SetCameraOffset(cameraX_, cameraY_);
     object.Update(code, elapsedMs);
@@ -106,8 +124,8 @@ void TVelObjectManager::UpdateAll(int32_t code, int32_t elapsedMs, DrawGroupSet 
 }
 
 void TVelObjectManager::DrawAll(TARGB8888CellDraw* target, int32_t pass, DrawGroupSet groups, bool passFlag) {
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    TVelObjectDataCustom& object = *objects_[i];
+  for (int i = 0; i < Count(); ++i) {
+    TVelObjectDataCustom& object = *Item(i);
     if (!InGroupSet(groups, object.Group())) continue;
     object.SetCameraOffset(cameraX_, cameraY_);
     object.Draw(target, pass, passFlag);
@@ -116,29 +134,29 @@ void TVelObjectManager::DrawAll(TARGB8888CellDraw* target, int32_t pass, DrawGro
 
 TVelObjectDataCustom* TVelObjectManager::HitTest(int32_t code, int32_t x, int32_t y, DrawGroupSet groups) {
   TVelObjectDataCustom* hit = nullptr;
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    TVelObjectDataCustom* object = objects_[i].get();
+  for (int i = 0; i < Count(); ++i) {
+    TVelObjectDataCustom* object = Item(i);
     if (InGroupSet(groups, object->Group()) && object->HitTest(code, x, y)) hit = object;
   }
   return hit;
 }
 
 void TVelObjectManager::MouseMoveAll(int32_t code, int32_t x, int32_t y, DrawGroupSet groups) {
-  for (size_t i = 0; i < objects_.size(); ++i)
-    if (InGroupSet(groups, objects_[i]->Group())) objects_[i]->MouseMove(code, x, y);
+  for (int i = 0; i < Count(); ++i)
+    if (TVelObjectDataCustom* object = Item(i); InGroupSet(groups, object->Group())) object->MouseMove(code, x, y);
 }
 
 void TVelObjectManager::MouseButtonAll(int32_t code, int32_t x, int32_t y, DrawGroupSet groups) {
-  for (size_t i = 0; i < objects_.size(); ++i)
-    if (InGroupSet(groups, objects_[i]->Group())) objects_[i]->MouseButton(code, x, y);
+  for (int i = 0; i < Count(); ++i)
+    if (TVelObjectDataCustom* object = Item(i); InGroupSet(groups, object->Group())) object->MouseButton(code, x, y);
 }
 
 void TVelObjectManager::RestoreAll() {
-  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->RestoreState();
+  for (int i = 0; i < Count(); ++i) Item(i)->RestoreState();
 }
 
 void TVelObjectManager::RememberAll() {
-  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->RememberState();
+  for (int i = 0; i < Count(); ++i) Item(i)->RememberState();
 }
 
 TCursorPoint TVelObjectManager::FindNearestCursorPoint(int32_t x, int32_t y, int32_t eventMask, int32_t maxY,
@@ -148,9 +166,9 @@ TCursorPoint TVelObjectManager::FindNearestCursorPoint(int32_t x, int32_t y, int
     int64_t y;
   };
   std::vector<TPoint64> points;
-  for (const auto& object : objects_) {
-    if (!InGroupSet(kCursorPointGroups, object->Group())) continue;
-    const auto* drawable = dynamic_cast<const TVelObjectDataDrawable*>(object.get());
+  for (const TEntry& entry : objects_) {
+    if (!entry.object || !InGroupSet(kCursorPointGroups, entry.object->Group())) continue;
+    const auto* drawable = dynamic_cast<const TVelObjectDataDrawable*>(entry.object.get());
     if (!drawable) continue;
     const TPresentationObject& p = drawable->Presentation();
     if ((p.EventMask() & eventMask) == 0 || !p.Visible()) continue;

@@ -1,10 +1,11 @@
 #pragma once
-#include "base/string_cache.h"
 #include "objects/object_data.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -15,8 +16,9 @@ struct TCursorPoint {
 };
 
 // The table of a script's objects, in creation order, found by name without
-// regard to case. Broadcasts visit the objects whose draw group is in the set
-// given, in creation order.
+// regard to case through a hash of the lower-cased names, so that adding,
+// finding and deleting an object costs the same at any size. Broadcasts visit
+// the objects whose draw group is in the set given, in creation order.
 class TVelObjectManager {
 public:
   static constexpr int32_t kDefaultAlongWeight = 1;
@@ -36,10 +38,8 @@ public:
   // Frees every object and restores the default cursor weights.
   void Clear();
 
-  int Count() const { return static_cast<int>(objects_.size()); }
-  TVelObjectDataCustom* Item(int index) const {
-    return index >= 0 && index < Count() ? objects_[index].get() : nullptr;
-  }
+  int Count() const { return static_cast<int>(count_); }
+  TVelObjectDataCustom* Item(int index) const;
 
   // Pushed into each object before its update and before its drawing.
   void SetCameraOffset(int32_t x, int32_t y) {
@@ -74,10 +74,22 @@ private:
   int32_t cameraY_ = 0;
   int32_t alongWeight_ = kDefaultAlongWeight;
   int32_t acrossWeight_ = kDefaultAcrossWeight;
-  std::vector<std::unique_ptr<TVelObjectDataCustom>> objects_;
-  // Lower-cased name -> list index + 1 of recently found objects; a hit is
-  // checked against the list, since deletions move the objects after it.
-  TStringCache cache_;
+  // Closes the gaps deletions left, keeping the order, and moves the
+  // positions of the names with their objects. Any position an outside
+  // caller sees (Item, IndexOf) is taken after this, so a deletion moves the
+  // objects after it down as an erase from the list would.
+  void CloseGaps() const;
+
+  struct TEntry {
+    std::unique_ptr<TVelObjectDataCustom> object;  // null once deleted, until the gaps are closed
+    size_t* position;                              // the entry's value in positions_
+  };
+  // Creation order.
+  mutable std::vector<TEntry> objects_;
+  // Lower-cased name -> position in objects_ (references to the values stay
+  // valid while their names are present).
+  mutable std::unordered_map<std::string, size_t> positions_;
+  size_t count_ = 0;  // objects present
 };
 
 } // namespace vel

@@ -154,6 +154,38 @@ TEST_F(OggDamagedTest, AStreamThatCannotSeekEndsAtALinkWithADamagedSetup) {
   EXPECT_FALSE(data.Open(std::make_unique<TMemoryStream>(source.bytes.data(), source.bytes.size())));
 }
 
+// A chain of more links than any music has is refused at open, after a
+// bounded part of it is read; libvorbisfile alone opens it. A chain of a
+// few links opens and keeps every link.
+TEST_F(OggDamagedTest, AChainOfMoreLinksThanMusicHasIsRefusedAtOpen) {
+  const std::string link = test::MakeOgg({22050, 1, 2205, {}, {}});
+  const TVorbisFileDLL& dll = *VorbisFileDLL();
+  for (const size_t links : {size_t{1}, size_t{16}, size_t{1000}}) {
+    SCOPED_TRACE(testing::Message() << links << " links");
+    const std::string chain = test::RepeatLink(link, links);
+    test::TOggMemorySource plainSource{chain};
+    OggVorbis_File plain{};
+    ASSERT_EQ(ov_open_callbacks(&plainSource, &plain, nullptr, 0, test::OggMemoryCallbacks()), 0);
+    EXPECT_EQ(ov_streams(&plain), static_cast<long>(links));
+
+    test::TOggMemorySource source{chain};
+    OggVorbis_File vf{};
+    const int opened = dll.open_callbacks(&source, &vf, nullptr, 0, test::OggMemoryCallbacks());
+    if (links == 1000) {
+      EXPECT_EQ(opened, OV_EIMPL);
+    } else {
+      ASSERT_EQ(opened, 0);
+      EXPECT_EQ(dll.streams(&vf), static_cast<long>(links));
+      EXPECT_EQ(dll.pcm_total(&vf, -1), ov_pcm_total(&plain, -1));
+      dll.clear(&vf);
+    }
+    ov_clear(&plain);
+
+    TOggData data(8192);
+    EXPECT_EQ(data.Open(std::make_unique<TMemoryStream>(chain.data(), chain.size())), links != 1000);
+  }
+}
+
 // Headers claiming nearly 2^63 frames: the lengths stay counts of bytes that
 // fit, and the whole-file decode refuses so long a sound.
 TEST_F(OggDamagedTest, ALengthNoStreamHasKeepsTheByteCountsWhole) {

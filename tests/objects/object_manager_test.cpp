@@ -59,6 +59,35 @@ TEST_F(ObjectManager, FindStaysRightAcrossDeletes) {
   EXPECT_EQ(manager.Find("a"), nullptr);
 }
 
+// Deletions leave the order of the others as it was, and every position
+// counts only the objects still present, also after deletions in a row.
+TEST_F(ObjectManager, PositionsCountOnlyTheObjectsPresent) {
+  const auto names = [this] {
+    std::string s;
+    for (int i = 0; i < manager.Count(); ++i) s += manager.Item(i)->Name();
+    return s;
+  };
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) ASSERT_TRUE(manager.Add(std::make_unique<TVelObjectDataLog>(name)));
+  EXPECT_TRUE(manager.Delete("b"));
+  EXPECT_TRUE(manager.Delete("D"));
+  EXPECT_TRUE(manager.Delete("a"));
+  EXPECT_EQ(manager.Find("e")->Name(), "e");
+  EXPECT_EQ(manager.Count(), 3);
+  EXPECT_EQ(manager.IndexOf("f"), 2);
+  EXPECT_EQ(names(), "cef");
+  EXPECT_EQ(manager.Item(3), nullptr);
+
+  EXPECT_TRUE(manager.Add(std::make_unique<TVelObjectDataLog>("B")));
+  EXPECT_TRUE(manager.Delete("f"));
+  EXPECT_EQ(manager.IndexOf("b"), 2);
+  EXPECT_EQ(manager.IndexOf("f"), -1);
+  EXPECT_EQ(names(), "ceB");
+  EXPECT_TRUE(manager.Delete("b"));
+  EXPECT_TRUE(manager.Add(std::make_unique<TVelObjectDataLog>("a")));
+  EXPECT_EQ(names(), "cea");
+  EXPECT_EQ(manager.Find("A")->Name(), "a");
+}
+
 TEST_F(ObjectManager, HitTestTakesTheLaterObjectOfTheSet) {
   TFakePresentation& first = AddDrawable<TVelObjectDataButton>("first");
   TFakePresentation& second = AddDrawable<TVelObjectDataButton>("second");

@@ -23,13 +23,8 @@ float DefaultSample(uint32_t frame, int channel) {
   return static_cast<float>(0.4 * std::sin(2 * M_PI * (220 + 40 * t) * t + channel));
 }
 
-struct TMemoryFile {
-  const std::string& bytes;
-  size_t position = 0;
-};
-
 size_t MemoryRead(void* buffer, size_t size, size_t count, void* source) {
-  auto* file = static_cast<TMemoryFile*>(source);
+  auto* file = static_cast<TOggMemorySource*>(source);
   const size_t n = std::min(size * count, file->bytes.size() - file->position);
   std::memcpy(buffer, file->bytes.data() + file->position, n);
   file->position += n;
@@ -37,14 +32,14 @@ size_t MemoryRead(void* buffer, size_t size, size_t count, void* source) {
 }
 
 int MemorySeek(void* source, ogg_int64_t offset, int whence) {
-  auto* file = static_cast<TMemoryFile*>(source);
+  auto* file = static_cast<TOggMemorySource*>(source);
   const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->position : file->bytes.size();
   if (base + offset < 0 || base + offset > static_cast<int64_t>(file->bytes.size())) return -1;
   file->position = static_cast<size_t>(base + offset);
   return 0;
 }
 
-long MemoryTell(void* source) { return static_cast<long>(static_cast<TMemoryFile*>(source)->position); }
+long MemoryTell(void* source) { return static_cast<long>(static_cast<TOggMemorySource*>(source)->position); }
 
 // One logical stream with its own serial number.
 std::string MakeLink(const TOggSpec& spec, int serial) {
@@ -113,11 +108,34 @@ std::string MakeChainedOgg(const std::vector<TOggSpec>& links) {
   return out;
 }
 
+std::string RepeatLink(const std::string& link, size_t copies) {
+  std::string out;
+  out.reserve(link.size() * copies);
+  for (size_t copy = 0; copy < copies; ++copy) {
+    for (size_t at = 0; at + 27 <= link.size();) {
+      const auto* in = reinterpret_cast<const unsigned char*>(link.data() + at);
+      const long headerLength = 27 + in[26];
+      long bodyLength = 0;
+      for (int i = 0; i < in[26]; ++i) bodyLength += in[27 + i];
+      const size_t start = out.size();
+      out.append(link, at, static_cast<size_t>(headerLength + bodyLength));
+      at += static_cast<size_t>(headerLength + bodyLength);
+      auto* page = reinterpret_cast<unsigned char*>(out.data() + start);
+      const uint32_t serial = 0x5E1 + static_cast<uint32_t>(copy);
+      for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+      ogg_page og{page, headerLength, page + headerLength, bodyLength};
+      ogg_page_checksum_set(&og);
+    }
+  }
+  return out;
+}
+
+ov_callbacks OggMemoryCallbacks() { return {MemoryRead, MemorySeek, nullptr, MemoryTell}; }
+
 std::vector<int16_t> DecodeOggReference(const std::string& ogg) {
-  TMemoryFile file{ogg};
+  TOggMemorySource file{ogg};
   OggVorbis_File vf;
-  const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
-  if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) < 0) throw std::runtime_error("not Ogg Vorbis");
+  if (ov_open_callbacks(&file, &vf, nullptr, 0, OggMemoryCallbacks()) < 0) throw std::runtime_error("not Ogg Vorbis");
   std::vector<int16_t> samples;
   char buffer[4096];
   int bitstream = 0;

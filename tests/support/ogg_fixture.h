@@ -1,4 +1,6 @@
 #pragma once
+#include <vorbis/vorbisfile.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,16 @@ struct TOggSpec {
 std::string MakeOgg(const TOggSpec& spec);
 // A chained file: the links one after the other, each with its own serial number.
 std::string MakeChainedOgg(const std::vector<TOggSpec>& links);
+// A chain of `copies` links made from a one-link file: its pages again and
+// again, each copy under its own serial number, the checksums made right.
+std::string RepeatLink(const std::string& link, size_t copies);
+
+// Bytes in memory as a data source of libvorbisfile (seekable, not closed).
+struct TOggMemorySource {
+  const std::string& bytes;
+  size_t position = 0;
+};
+ov_callbacks OggMemoryCallbacks();
 
 // The file's PCM as libvorbisfile decodes it: interleaved 16-bit samples.
 std::vector<int16_t> DecodeOggReference(const std::string& ogg);

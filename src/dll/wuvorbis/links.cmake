@@ -1,2 +1,2 @@
-pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 target_link_libraries(wuvorbis PRIVATE PkgConfig::VORBISFILE)

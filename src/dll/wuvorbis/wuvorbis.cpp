@@ -3,9 +3,139 @@
 // file; the engine converts them.
 #include "devices/wuvorbis_api.h"
 
+#include <ogg/ogg.h>
+
+#include <set>
+
 #define WU_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// The most links a chained file may hold. Music has a handful; libvorbisfile
+// reads the headers of every link when it opens a file and every link is set
+// up on trial below, so a file with more is refused before it is opened.
+constexpr int kMaxLinks = 64;
+
+// Finds the links of a seekable file as libvorbisfile's open does, by
+// bisection over the serial numbers of its pages, but reading only pages, and
+// stops once there are more than kMaxLinks. Refusing before the open matters:
+// libvorbisfile's open, failing deep inside a chain, leaks what it had read of
+// the links before.
+class TChainScan {
+public:
+  TChainScan(void* source, const ov_callbacks& callbacks) : source_(source), callbacks_(callbacks) {
+    ogg_sync_init(&sync_);
+  }
+  ~TChainScan() { ogg_sync_clear(&sync_); }
+  TChainScan(const TChainScan&) = delete;
+  TChainScan& operator=(const TChainScan&) = delete;
+
+  // False when the file has more than kMaxLinks links; the source is left
+  // where it was.
+  bool LinksWithinLimit() {
+    if (!callbacks_.seek_func || !callbacks_.tell_func) return true;
+    const long start = callbacks_.tell_func(source_);
+    if (start < 0) return true;
+    const bool within = Scan();
+    callbacks_.seek_func(source_, start, SEEK_SET);
+    return within;
+  }
+
+private:
+  struct TPage {
+    ogg_int64_t offset = 0;
+    ogg_int64_t end = 0;
+    long serial = 0;
+    bool bos = false;
+  };
+  static constexpr long kReadSize = 4096;
+  static constexpr ogg_int64_t kBisectChunk = 65536;
+
+  bool Scan() {
+    if (callbacks_.seek_func(source_, 0, SEEK_END) != 0) return true;
+    size_ = callbacks_.tell_func(source_);
+    TPage last;
+    if (size_ <= 0 || !LastPage(last)) return true;
+    std::set<long> serials;
+    ogg_int64_t searched = 0;
+    if (!LinkStart(0, serials, searched)) return true;
+    for (int links = 1; !serials.contains(last.serial); ++links) {
+      // The first page past `searched` of a stream not in this link.
+      ogg_int64_t low = searched;
+      ogg_int64_t high = size_;
+      ogg_int64_t next = size_;
+      while (low < high) {
+        const ogg_int64_t bisect = high - low < kBisectChunk ? low : low + (high - low) / 2;
+        TPage page;
+        const bool found = PageAtOrAfter(bisect, page);
+        if (found && serials.contains(page.serial)) {
+          low = page.end;
+        } else {
+          high = bisect;
+          if (found) next = page.offset;
+        }
+      }
+      if (next >= size_ || next < searched) return true;
+      if (links == kMaxLinks) return false;
+      if (!LinkStart(next, serials, searched)) return true;
+    }
+    return true;
+  }
+
+  // The serial numbers of the beginning-of-stream pages at `offset`, and
+  // where the pages after them start; false when no such page is there.
+  bool LinkStart(ogg_int64_t offset, std::set<long>& serials, ogg_int64_t& after) {
+    serials.clear();
+    TPage page;
+    for (after = offset; PageAtOrAfter(after, page) && page.bos; after = page.end) serials.insert(page.serial);
+    return !serials.empty();
+  }
+
+  // The first whole page that starts at or after `offset`.
+  bool PageAtOrAfter(ogg_int64_t offset, TPage& page) {
+    page = {};
+    if (callbacks_.seek_func(source_, offset, SEEK_SET) != 0) return false;
+    ogg_sync_reset(&sync_);
+    ogg_int64_t at = offset;
+    for (;;) {
+      ogg_page og;
+      const long result = ogg_sync_pageseek(&sync_, &og);
+      if (result > 0) {
+        page = {at, at + result, ogg_page_serialno(&og), ogg_page_bos(&og) != 0};
+        return true;
+      }
+      if (result < 0) {
+        at -= result;
+        continue;
+      }
+      char* buffer = ogg_sync_buffer(&sync_, kReadSize);
+      const size_t got = buffer ? callbacks_.read_func(buffer, 1, kReadSize, source_) : 0;
+      if (got == 0) return false;
+      ogg_sync_wrote(&sync_, static_cast<long>(got));
+    }
+  }
+
+  // The last whole page of the file, looking back from its end a chunk at a time.
+  bool LastPage(TPage& last) {
+    for (ogg_int64_t chunk = kBisectChunk, end = size_; end > 0; chunk *= 2) {
+      const ogg_int64_t begin = end > chunk ? end - chunk : 0;
+      bool found = false;
+      TPage page;
+      for (ogg_int64_t at = begin; at < end && PageAtOrAfter(at, page) && page.offset < end; at = page.end) {
+        last = page;
+        found = true;
+      }
+      if (found) return true;
+      end = begin;
+    }
+    return false;
+  }
+
+  void* source_;
+  ov_callbacks callbacks_;
+  ogg_sync_state sync_;
+  ogg_int64_t size_ = 0;
+};
 
 // libvorbis builds a link's decoding codebooks when a decoder is first set up
 // for it. A damaged setup header can hold a codebook that parses but cannot be
@@ -31,12 +161,15 @@ bool EveryKnownLinkDecodes(OggVorbis_File* vf) {
 }
 
 // An opened file whose decoder cannot be set up is refused as libvorbis
-// refuses a file: cleared without closing its data source.
+// refuses a file: cleared without closing its data source. So is one whose
+// links libvorbisfile counted past kMaxLinks where the scan did not.
 int Opened(OggVorbis_File* vf, int result) {
-  if (result != 0 || EveryKnownLinkDecodes(vf)) return result;
+  if (result != 0) return result;
+  const bool tooLong = vf->seekable && vf->links > kMaxLinks;
+  if (!tooLong && EveryKnownLinkDecodes(vf)) return 0;
   vf->datasource = nullptr;
   ov_clear(vf);
-  return OV_EBADHEADER;
+  return tooLong ? OV_EIMPL : OV_EBADHEADER;
 }
 
 // A stream that cannot seek reaches its later links while reading, and sets
@@ -59,13 +192,21 @@ WU_EXPORT void wu_ScaleOutput(int) {}
 WU_EXPORT int wu_ov_clear(OggVorbis_File* vf) { return ov_clear(vf); }
 WU_EXPORT int wu_ov_open_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
+  if (!TChainScan(datasource, callbacks).LinksWithinLimit()) return OV_EIMPL;
   return Opened(vf, ov_open_callbacks(datasource, vf, initial, ibytes, callbacks));
 }
 WU_EXPORT int wu_ov_test_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
   return ov_test_callbacks(datasource, vf, initial, ibytes, callbacks);
 }
-WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) { return Opened(vf, ov_test_open(vf)); }
+WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) {
+  if (vf && vf->ready_state == PARTOPEN && !TChainScan(vf->datasource, vf->callbacks).LinksWithinLimit()) {
+    vf->datasource = nullptr;
+    ov_clear(vf);
+    return OV_EIMPL;
+  }
+  return Opened(vf, ov_test_open(vf));
+}
 WU_EXPORT long wu_ov_bitrate(OggVorbis_File* vf, int i) { return ov_bitrate(vf, i); }
 WU_EXPORT long wu_ov_bitrate_instant(OggVorbis_File* vf) { return ov_bitrate_instant(vf); }
 WU_EXPORT long wu_ov_streams(OggVorbis_File* vf) { return ov_streams(vf); }

@@ -1,13 +1,15 @@
 #pragma once
 #include "imaging/animation/abmp_layer_state.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vel {
 
 // The group states of one drawing pass. Pushes beyond 31 states and pops of
-// an empty stack are ignored.
+// an empty stack are ignored. Room is made as states are pushed, so an
+// animation without groups holds none.
 class TKeyStack {
 public:
   static constexpr int32_t Capacity = 32;
@@ -22,10 +24,10 @@ public:
 
 private:
   int32_t depth_ = 0;
-  std::array<ABMPLayerState, Capacity> states_{};
+  std::vector<ABMPLayerState> states_;
 };
 
-// The hit areas of the current frame (at most 31).
+// The hit areas of the current frame (at most 31), room made as they come.
 class THitStack {
 public:
   static constexpr int32_t Capacity = 32;
@@ -41,7 +43,7 @@ public:
 
 private:
   int32_t count_ = 0;
-  std::array<TEntry, Capacity> entries_{};
+  std::vector<TEntry> entries_;
 };
 
 } // namespace vel

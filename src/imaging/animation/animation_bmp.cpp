@@ -22,12 +22,23 @@ void TAnimationBmp::Clear() {
   volumeScale_ = 255;
   data_.Clear();
   previousMotion_ = 0;
-  lastKey_.fill(-1);
-  clock_.fill(0);
-  wait_.fill(0);
+  clocks_.reset();
   SetMotion(0);
   image_.items.clear();
   sound_.items.clear();
+}
+
+TAnimationBmp::TLayerClocks& TAnimationBmp::Clocks() {
+  if (!clocks_) clocks_ = std::make_unique<TLayerClocks>();
+  return *clocks_;
+}
+
+void TAnimationBmp::SetClock(size_t layer, int32_t ms) {
+  if (clocks_ || ms != 0) Clocks().clock[layer] = ms;
+}
+
+void TAnimationBmp::SetWait(size_t layer, int32_t ms) {
+  if (clocks_ || ms != 0) Clocks().wait[layer] = ms;
 }
 
 TABMPMotion10* TAnimationBmp::CurrentMotion() {
@@ -56,10 +67,11 @@ void TAnimationBmp::SetMotion(int32_t index) {
   hitScanMotion_ = -1;
   const auto& layers = data_.motions[size_t(index)]->layers;
   for (size_t i = 0; i < layers.size() && i < size_t(MaxLayers); ++i) {
-    clock_[i] = 0;
-    wait_[i] = 0;
+    int32_t start = 0;
     for (const ABMPKeyRecord& key : layers[i]->keys)
-      if (key.action == 2) clock_[i] = key.time;
+      if (key.action == 2) start = key.time;
+    SetClock(i, start);
+    SetWait(i, 0);
   }
 }
 
@@ -76,29 +88,31 @@ void TAnimationBmp::GetMotionName(int32_t index, std::string& name) const {
 void TAnimationBmp::SetLayerTime(int32_t layer, int32_t ms) {
   for (int32_t i = 0; i < MaxLayers; ++i)
     if (layer == i || layer < 0 || layer >= MaxLayers) {
-      clock_[size_t(i)] = ms;
-      wait_[size_t(i)] = 0;
+      SetClock(size_t(i), ms);
+      SetWait(size_t(i), 0);
     }
 }
 
 void TAnimationBmp::SetLayerWait(int32_t layer, int32_t ms) {
   for (int32_t i = 0; i < MaxLayers; ++i)
-    if (layer == i || layer < 0 || layer >= MaxLayers) wait_[size_t(i)] = ms;
+    if (layer == i || layer < 0 || layer >= MaxLayers) SetWait(size_t(i), ms);
 }
 
 void TAnimationBmp::SyncKeys() {
   previousMotion_ = motion_;
   const TABMPMotion10* motion = CurrentMotion();
   if (!motion) return;
-  for (size_t i = 0; i < motion->layers.size() && i < size_t(MaxLayers); ++i)
-    lastKey_[i] = motion->layers[i]->FindKey(clock_[i]);
+  for (size_t i = 0; i < motion->layers.size() && i < size_t(MaxLayers); ++i) {
+    const int32_t k = motion->layers[i]->FindKey(LayerTime(int32_t(i)));
+    if (clocks_ || k != -1) Clocks().lastKey[i] = k;
+  }
 }
 
 bool TAnimationBmp::IsFinished() const {
   const TABMPMotion10* motion = CurrentMotion();
   if (!motion) return true;
   for (size_t i = 0; i < motion->layers.size() && i < size_t(MaxLayers); ++i)
-    if (clock_[i] < motion->layers[i]->LastKeyTime()) return false;
+    if (LayerTime(int32_t(i)) < motion->layers[i]->LastKeyTime()) return false;
   return true;
 }
 

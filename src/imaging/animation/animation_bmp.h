@@ -52,8 +52,8 @@ public:
   void GetMotionName(int32_t index, std::string& name) const;
   void SetLayerTime(int32_t layer, int32_t ms);
   void SetLayerWait(int32_t layer, int32_t ms);
-  int32_t LayerTime(int32_t layer) const { return clock_[layer & 255]; }
-  int32_t LayerWait(int32_t layer) const { return wait_[layer & 255]; }
+  int32_t LayerTime(int32_t layer) const { return clocks_ ? clocks_->clock[size_t(layer & 255)] : 0; }
+  int32_t LayerWait(int32_t layer) const { return clocks_ ? clocks_->wait[size_t(layer & 255)] : 0; }
   void SyncKeys();
   bool IsFinished() const;
   const THitStack& Hits() const { return hits_; }
@@ -106,9 +106,20 @@ private:
   int32_t hitScanMotion_ = -1; // the motion MotionHasHitAreas scanned; -1 after a load or switch
   bool motionHasHits_ = false;
   int32_t previousMotion_ = 0;
-  std::array<int32_t, MaxLayers> clock_{};
-  std::array<int32_t, MaxLayers> wait_{};
-  std::array<int32_t, MaxLayers> lastKey_{};
+  // The clock, wait and last key reached of every layer, made on the first
+  // change: until then every clock and wait is 0 and no key was reached, so an
+  // animation that never plays (an image object with nothing loaded) holds none.
+  struct TLayerClocks {
+    TLayerClocks() { lastKey.fill(-1); }
+    std::array<int32_t, MaxLayers> clock{};
+    std::array<int32_t, MaxLayers> wait{};
+    std::array<int32_t, MaxLayers> lastKey;
+  };
+  TLayerClocks& Clocks();
+  // Writes a layer's clock or wait, making the clocks only for a value other than 0.
+  void SetClock(size_t layer, int32_t ms);
+  void SetWait(size_t layer, int32_t ms);
+  std::unique_ptr<TLayerClocks> clocks_;
 
   TAnimationSound* soundOut_ = nullptr; // borrowed
   int32_t voiceChannel_ = 0;

@@ -30,54 +30,55 @@ void TAnimationBmp::Tick(int32_t slice) {
   for (size_t i = 0; i < layerCount; ++i) {
     const TABMPLayer10& layer = *motion->layers[i];
     if (layer.keyCount == 0) continue;
+    TLayerClocks& c = Clocks();
     const int32_t last = layer.LastKeyTime();
-    if (clock_[i] == last) continue;
-    if (int64_t(wait_[i]) - slice > 0) {
-      wait_[i] -= slice;
+    if (c.clock[i] == last) continue;
+    if (int64_t(c.wait[i]) - slice > 0) {
+      c.wait[i] -= slice;
     } else {
-      clock_[i] = SaturateToInt32(int64_t(clock_[i]) + slice - wait_[i]);
-      wait_[i] = 0;
+      c.clock[i] = SaturateToInt32(int64_t(c.clock[i]) + slice - c.wait[i]);
+      c.wait[i] = 0;
     }
-    clock_[i] = std::min(clock_[i], last);
-    const int32_t k = layer.FindKey(clock_[i]);
+    c.clock[i] = std::min(c.clock[i], last);
+    const int32_t k = layer.FindKey(c.clock[i]);
     if (k < 0) continue;
     const ABMPKeyRecord& key = layer.keys[size_t(k)];
-    const int64_t over = int64_t(clock_[i]) - key.time;
+    const int64_t over = int64_t(c.clock[i]) - key.time;
     const int32_t a1 = key.args[0], a2 = key.args[1], a3 = key.args[2];
 
     switch (key.action) {
-    case 1: clock_[i] = SaturateToInt32(JumpTime(layer, a1) + over); break;
+    case 1: c.clock[i] = SaturateToInt32(JumpTime(layer, a1) + over); break;
     case 4:
-      if (VoiceLevelAbove(a2)) clock_[i] = SaturateToInt32(JumpTime(layer, a1) + over);
+      if (VoiceLevelAbove(a2)) c.clock[i] = SaturateToInt32(JumpTime(layer, a1) + over);
       break;
     case 5:
       SetMotion(a1);
-      for (int32_t& c : clock_) c = SaturateToInt32(c + over);
+      for (int32_t& t : c.clock) t = SaturateToInt32(t + over);
       previousMotion_ = motion_;
       return;
     case 7:
-      for (size_t j = 0; j < layerCount; ++j) clock_[j] = motion->layers[j]->LastKeyTime();
+      for (size_t j = 0; j < layerCount; ++j) c.clock[j] = motion->layers[j]->LastKeyTime();
       break;
     case 12:
-      clock_.fill(SaturateToInt32(a1 * 1000 + over));
-      wait_.fill(0);
+      c.clock.fill(SaturateToInt32(a1 * 1000 + over));
+      c.wait.fill(0);
       previousMotion_ = motion_;
       return;
     default: break;
     }
 
-    if (motion_ != previousMotion_ || k != lastKey_[i]) {
+    if (motion_ != previousMotion_ || k != c.lastKey[i]) {
       switch (key.action) {
-      case 3: wait_[i] = TableRandom(a1 * 1000); break;
-      case 6: wait_[i] = a1 * 1000; break;
+      case 3: c.wait[i] = TableRandom(a1 * 1000); break;
+      case 6: c.wait[i] = a1 * 1000; break;
       case 8: PlayKeySound(a1, a2 == 0 ? 255 : a2, a3 != 0); break;
-      case 9: wait_[i] = TableRandom(a1 * 10); break;
-      case 10: wait_[i] = a1 * 10; break;
+      case 9: c.wait[i] = TableRandom(a1 * 10); break;
+      case 10: c.wait[i] = a1 * 10; break;
       case 11: StopKeySound(); break;
       default: break;
       }
     }
-    lastKey_[i] = k;
+    c.lastKey[i] = k;
   }
   previousMotion_ = motion_;
 }
@@ -87,14 +88,14 @@ ABMPLayerState TAnimationBmp::ComputeLayerState(int32_t i, int32_t x, int32_t y,
   const TABMPMotion10* motion = CurrentMotion();
   if (!motion || i < 0 || i >= MaxLayers || size_t(i) >= motion->layers.size()) return {};
   const TABMPLayer10& layer = *motion->layers[size_t(i)];
-  const int32_t k = layer.FindKey(clock_[size_t(i)]);
+  const int32_t k = layer.FindKey(LayerTime(i));
   if (layer.mode != 1 && layer.mode != 2) {
     if (k < 0 || layer.keys[size_t(k)].drawType == 0) return {};
     if (hitMode && layer.keys[size_t(k)].drawType != 6) return {};
   }
 
   ABMPLayerState s;
-  if (k >= 0) s = InterpolateLayer(layer, k, clock_[size_t(i)]);
+  if (k >= 0) s = InterpolateLayer(layer, k, LayerTime(i));
   if (s.drawType >= 2 && s.drawType <= 4 && s.srcLeft == 0 && s.srcTop == 0 && s.srcRight == 0 &&
       s.srcBottom == 0 && s.image < int32_t(image_.items.size())) {
     if (const TARGB8888* picture = image_.items[size_t(s.image)]->GetImage()) {
@@ -140,7 +141,7 @@ void TAnimationBmp::DrawTo(TARGB8888CellDraw& cellDraw, int32_t x, int32_t y, in
 void TAnimationBmp::Draw(TARGB8888CellDraw* cellDraw, int32_t x, int32_t y, int32_t priority, int32_t opacity,
                          int32_t layerTime, bool hitMode) {
   keyStack_.Clear();
-  if (layerTime != -1) clock_.fill(layerTime);
+  if (layerTime != -1 && (clocks_ || layerTime != 0)) Clocks().clock.fill(layerTime);
   const TABMPMotion10* motion = CurrentMotion();
   const size_t layerCount = motion ? std::min(motion->layers.size(), size_t(MaxLayers)) : 0;
   for (size_t i = 0; i < layerCount; ++i) {

@@ -195,27 +195,34 @@ bool TExpressionCompiler::Convert(std::string_view text, const THooks& hooks, in
     levels |= 1u << OperatorLevel(tokens_[t].code);
     items.push_back({static_cast<int>(t), static_cast<int>(t), true});
   }
+  // Each level is one pass that copies the items forward, folding every
+  // operator of the level with the item already copied before it and the item
+  // after it; an operator first or last in the list stays as it is.
   for (int level = 1; level <= 7; ++level) {
     if (!(levels & (1u << level))) continue;
-    for (size_t i = 1; i + 1 < items.size();) {
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size();) {
       const TItem op = items[i];
-      if (!op.raw || OperatorLevel(tokens_[static_cast<size_t>(op.head)].code) != level) {
+      if (kept == 0 || i + 1 >= items.size() || !op.raw ||
+          OperatorLevel(tokens_[static_cast<size_t>(op.head)].code) != level) {
+        items[kept++] = op;
         ++i;
         continue;
       }
       // left, operator, right become one item: left's tokens, right's, then the operator.
       TItem left;
       TItem right;
-      if (!Expand(items[i - 1], hooks, nesting, left) || !Expand(items[i + 1], hooks, nesting, right)) return false;
+      if (!Expand(items[kept - 1], hooks, nesting, left) || !Expand(items[i + 1], hooks, nesting, right)) return false;
       TItem combined{op.head, op.head, false};
       for (const TItem& part : {right, left}) {
         if (part.head < 0) continue;
         next_[static_cast<size_t>(part.tail)] = combined.head;
         combined.head = part.head;
       }
-      items[i - 1] = combined;
-      items.erase(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      items[kept - 1] = combined;
+      i += 2;
     }
+    items.resize(kept);
   }
   // A lone parenthesised expression is expanded too, so "(1+2)" is 3.
   return items.empty() || Expand(items[0], hooks, nesting, result);

@@ -15,6 +15,21 @@ constexpr int64_t kRoutineMinSize = 4 + TScriptRoutine::kScopeCount * 2 + 1 + 4 
 
 } // namespace
 
+bool IsSkippingKind(ScriptBlockKind kind) {
+  switch (kind) {
+  case ScriptBlockKind::IfInSkipped:
+  case ScriptBlockKind::IfSkipping:
+  case ScriptBlockKind::ForInSkipped:
+  case ScriptBlockKind::ForBroken:
+  case ScriptBlockKind::ForContinuing:
+  case ScriptBlockKind::CaseInSkipped:
+  case ScriptBlockKind::CaseSeeking:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // --- TScriptBlockBase ---
 
 bool TScriptBlockBase::SaveToStream(TStream* stream) const {
@@ -141,8 +156,27 @@ TScriptBlock* TScriptRoutineBase::AddNew() {
   if (block) static_cast<TScriptBlock*>(block.get())->Clear();
   else block = std::make_unique<TScriptBlock>();
   auto* result = static_cast<TScriptBlock*>(block.get());
+  result->SkippingBeneath = Skipping();
   Append(std::move(block));
   return result;
+}
+
+bool TScriptRoutineBase::Skipping() const {
+  const TScriptBlock* top = LastBlock();
+  return top && (top->SkippingBeneath || IsSkippingKind(top->Kind));
+}
+
+void TScriptRoutineBase::SetBlockKind(int index, ScriptBlockKind kind) {
+  if (index < 0 || index >= Count()) return;
+  Block(index)->Kind = kind;
+  RefreshSkippingAbove(index);
+}
+
+void TScriptRoutineBase::RefreshSkippingAbove(int index) {
+  for (int i = index + 1; i < Count(); ++i) {
+    const TScriptBlock& below = *Block(i - 1);
+    Block(i)->SkippingBeneath = below.SkippingBeneath || IsSkippingKind(below.Kind);
+  }
 }
 
 int TScriptRoutineBase::FindBlockByKind(ScriptBlockKind kind) const {
@@ -170,6 +204,8 @@ bool TScriptRoutine::SaveToStream(TStream* stream) const {
 
 bool TScriptRoutine::LoadFromStream(TStream* stream) {
   if (!TScriptRoutineBase::LoadFromStream(stream)) return false;
+  if (Count() > 0) Block(0)->SkippingBeneath = false;
+  RefreshSkippingAbove(0);
   for (std::string& name : Scope)
     if (!ReadStreamString(stream, name)) return false;
   uint8_t state = 0;

@@ -27,6 +27,9 @@ enum class ScriptBlockKind : uint8_t {
 };
 constexpr uint8_t kMaxScriptBlockKind = 11;
 
+// Whether a block of this kind makes the lines of its routine be skipped.
+bool IsSkippingKind(ScriptBlockKind kind);
+
 // What a routine waits for.
 enum class ScriptWaitState : uint8_t {
   Run = 0,
@@ -77,6 +80,9 @@ public:
   std::string Value1;
   std::string Value2;
   std::array<std::string, 6> Reserved;  // carried and saved, not used
+  // Not saved: a block beneath this one in its routine is skipping. The
+  // routine keeps it, so that the skipping test looks at the top block only.
+  bool SkippingBeneath = false;
 };
 
 // An owned list of records.
@@ -129,8 +135,15 @@ public:
   bool TruncateTo(int index) { return TruncateItemsTo(index); }
   // Index of the last block of that kind, -1 when none.
   int FindBlockByKind(ScriptBlockKind kind) const;
+  // True when any block is skipping, so the routine's lines are skipped.
+  bool Skipping() const;
+  // Changes the kind of a block below the top, and what the blocks above it
+  // know of it.
+  void SetBlockKind(int index, ScriptBlockKind kind);
 
 protected:
+  // Brings SkippingBeneath of the blocks above `index` up to date.
+  void RefreshSkippingAbove(int index);
   int64_t MinItemStreamSize() const override;
 };
 

@@ -23,21 +23,6 @@ constexpr int32_t kEnd = CommandCodeOf("end");
 
 using K = ScriptBlockKind;
 
-bool IsSkippingKind(K kind) {
-  switch (kind) {
-  case K::IfInSkipped:
-  case K::IfSkipping:
-  case K::ForInSkipped:
-  case K::ForBroken:
-  case K::ForContinuing:
-  case K::CaseInSkipped:
-  case K::CaseSeeking:
-    return true;
-  default:
-    return false;
-  }
-}
-
 // A case value is kept as the text of a literal: a text in double quotes, or
 // the decimal text of an integer.
 bool IsQuotedCaseValue(const std::string& value) {
@@ -46,13 +31,7 @@ bool IsQuotedCaseValue(const std::string& value) {
 
 } // namespace
 
-bool TVelScript::CurrentRoutineSkipping() const {
-  const TScriptRoutine& routine = CurrentRoutine();
-  for (int i = routine.Count() - 1; i >= 0; --i) {
-    if (IsSkippingKind(routine.Block(i)->Kind)) return true;
-  }
-  return false;
-}
+bool TVelScript::CurrentRoutineSkipping() const { return CurrentRoutine().Skipping(); }
 
 void TVelScript::RecordPosition(TScriptBlock& block) const {
   block.FileName = reader_.GetFileName();

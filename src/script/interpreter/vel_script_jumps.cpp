@@ -126,7 +126,7 @@ bool TVelScript::DoJumpCommand(int32_t code, TArgumentList& arguments) {
     TScriptRoutine& routine = CurrentRoutine();
     const int index = routine.FindBlockByKind(ScriptBlockKind::ForRunning);
     if (index >= 0) {
-      routine.Block(index)->Kind = code == kBrk ? ScriptBlockKind::ForBroken : ScriptBlockKind::ForContinuing;
+      routine.SetBlockKind(index, code == kBrk ? ScriptBlockKind::ForBroken : ScriptBlockKind::ForContinuing);
     } else {
       LogError(Sjis(code == kBrk ? "\\brkは\\for～\\nextの中でしか使用できません"
                                  : "\\cntは\\for～\\nextの中でしか使用できません"));

@@ -93,6 +93,58 @@ TEST_F(Expression, IntegerOperatorsFollowSevenLevelsLeftToRight) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+// Long chains over every level: the passes fold them as the usual precedence
+// rules with left-to-right grouping do, checked against a reference that
+// groups by those rules and lets the engine work out each single operation.
+TEST_F(Expression, LongChainsGroupByLevelThenLeftToRight) {
+  const char* const ops[] = {"*", "/", "%", "+", "-", "<<", ">>", "&", "|", "^",
+                             "==", "!=", "<=", ">=", "<", ">", "&&", "||"};
+  const auto level = [](std::string_view op) {
+    for (const auto& [names, n] : std::initializer_list<std::pair<std::string_view, int>>{
+             {"* / %", 1}, {"+ -", 2}, {"<< >>", 3}, {"& | ^", 4}, {"== != <= >= < >", 5}, {"&& ||", 6}})
+      for (size_t at = 0; at <= names.size();) {
+        const size_t end = std::min(names.find(' ', at), names.size());
+        if (names.substr(at, end - at) == op) return n;
+        at = end + 1;
+      }
+    return 0;
+  };
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (const int terms : {2, 3, 5, 17, 64, 400, 3000}) {
+    for (int round = 0; round < 8; ++round) {
+      std::vector<int32_t> values{static_cast<int32_t>(next(9) + 1)};
+      std::vector<std::string> chainOps;
+      std::string text = std::to_string(values[0]);
+      for (int i = 1; i < terms; ++i) {
+        chainOps.emplace_back(ops[next(std::size(ops))]);
+        values.push_back(static_cast<int32_t>(next(9) + 1));
+        text += chainOps.back() + std::to_string(values.back());
+      }
+      // Operator precedence parsing, each fold done by the engine on two literals.
+      std::vector<int32_t> operands{values[0]};
+      std::vector<std::string> pending;
+      const auto fold = [&] {
+        const int32_t right = operands.back();
+        operands.pop_back();
+        operands.back() = Int(std::to_string(operands.back()) + pending.back() + std::to_string(right));
+        pending.pop_back();
+      };
+      for (size_t i = 0; i < chainOps.size(); ++i) {
+        while (!pending.empty() && level(pending.back()) <= level(chainOps[i])) fold();
+        pending.push_back(chainOps[i]);
+        operands.push_back(values[i + 1]);
+      }
+      while (!pending.empty()) fold();
+      EXPECT_EQ(Int(text), operands[0]) << text.substr(0, 80);
+    }
+  }
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
 TEST_F(Expression, AGroupIsTheTextInsideItsMatchingParentheses) {
   // What follows a group within its operand is not part of the group.
   const IntegerCase cases[] = {

@@ -173,6 +173,35 @@ TEST_F(Flow, BranchesRunOnlyWhereTheRulesSay) {
   }
 }
 
+// A \brk or \cnt deep inside blocks that run makes the lines up to its
+// \next skip, however many blocks lie between; a false branch deep down skips
+// only to its own \else.
+TEST_F(Flow, SkippingHoldsAtDepth) {
+  const auto nested = [](int depth, const std::string& inner) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "\\if,1";
+    s += inner;
+    for (int i = 0; i < depth; ++i) s += "\\cal,r=r+1\\fi";
+    return s;
+  };
+  struct Case {
+    std::string body;
+    std::string r;
+  };
+  const Case cases[] = {
+      {nested(200, "\\if,0\\cal,r=-9\\else\\cal,r=r+1000\\fi"), "1200"},
+      {"\\if,0" + nested(200, "\\cal,r=-9") + "\\else\\cal,r=7\\fi", "7"},
+      {"\\for,i=0,i<3,i++" + nested(150, "\\if,i==1\\cnt\\fi") + "\\next", "300"},
+      {"\\for,i=0,i<3,i++" + nested(150, "\\if,i==1\\brk\\fi") + "\\next\\cal,r=r+i*1000", "1150"},
+      {"\\for,i=0,i<2,i++" + nested(100, "\\brk\\if,1\\cal,r=-9\\fi") + "\\cal,r=-9\\next\\cal,r=r+5", "5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.body), c.r) << c.body.substr(0, 60);
+    EXPECT_EQ(host_->Script().CurrentRoutine().Count(), 1) << c.body.substr(0, 60);
+    EXPECT_TRUE(Errors(frames_).empty()) << c.body.substr(0, 60);
+  }
+}
+
 TEST_F(Flow, ConditionThatFailsToEvaluateStillCloses) {
   EXPECT_EQ(Run("\\if,nosuch\\cal,r=1\\fi\\if,0\\cal,r=2\\fi"), "1");
   EXPECT_EQ(host_->Script().CurrentRoutine().Count(), 1);

@@ -1,0 +1,133 @@
+// One script line of hostile size must cost time in proportion to its size:
+// a declaration of 100,000 image objects, a sum of 200,000 terms and 40,000
+// nested \if blocks, each beside a peer doing the same amount of plain work
+// (int variables, short sums, flat lines). Figures per item, so that a cost
+// growing with the size shows as a ratio growing with the size; the objects
+// also report the heap each one holds.
+#include "script/commands/install_commands.h"
+#include "script/expression/expression.h"
+#include "support/headless_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <string>
+
+namespace {
+
+using vel::test::THeadlessHost;
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+vel::TScriptCommandSet StandardCommands() {
+  vel::TScriptCommandSet commands;
+  vel::InstallStandardCommands(commands);
+  return commands;
+}
+
+// Runs the script from @@top until it sets done=1; the timed part is the
+// frames. `heapPerItem` gets the heap the script holds when done, per item.
+void RunScript(benchmark::State& state, const std::string& script, vel::TScriptCommandSet (*commands)(),
+               int64_t items) {
+  double heap = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      THeadlessHost host({{"bench.s", script}}, commands());
+      if (!host.Start("bench.s", "@@top")) state.SkipWithError("the script did not start");
+      const size_t before = HeapInUse();
+      state.ResumeTiming();
+      while (host.Value("done") != "1") host.Run(1, 16);
+      state.PauseTiming();
+      heap = static_cast<double>(HeapInUse() - before);
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * items);
+  state.counters["heap_per_item"] = heap / static_cast<double>(items);
+}
+
+std::string Declaration(const char* type, int64_t count) {
+  return "@@top\n\\var," + std::string(type) + ",a[" + std::to_string(count) + "]\n\\var,int,done\n\\cal,done=1\n\\clk\n";
+}
+
+// The same objects declared in a routine that returns at once, which deletes them.
+std::string DeclarationInARoutine(int64_t count) {
+  return "@@top\n\\gvar,int,done\n\\sub,@@make\n\\cal,done=1\n\\clk\n@@make\n\\var,img,a[" + std::to_string(count) +
+         "]\n\\ret\n";
+}
+
+void BM_DeclareImageObjects(benchmark::State& state) {
+  RunScript(state, Declaration("img", state.range(0)), StandardCommands, state.range(0));
+}
+void BM_DeclareAndDeleteImageObjects(benchmark::State& state) {
+  RunScript(state, DeclarationInARoutine(state.range(0)), StandardCommands, state.range(0));
+}
+void BM_DeclareIntVariables(benchmark::State& state) {
+  RunScript(state, Declaration("int", state.range(0)), StandardCommands, state.range(0));
+}
+BENCHMARK(BM_DeclareImageObjects)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeclareAndDeleteImageObjects)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeclareIntVariables)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// `depth` nested blocks, the outermost false or true, around one line, then
+// their ends: 2 * depth + 1 lines of flow.
+std::string NestedIfs(int64_t depth, bool outerTrue) {
+  std::string s = "@@top\n\\var,int,done\n\\if," + std::string(outerTrue ? "1" : "0") + "\n";
+  for (int64_t i = 1; i < depth; ++i) s += "\\if,1\n";
+  s += "\\cal,1\n";
+  for (int64_t i = 0; i < depth; ++i) s += "\\fi\n";
+  return s + "\\cal,done=1\n\\clk\n";
+}
+
+std::string FlatLines(int64_t lines) {
+  std::string s = "@@top\n\\var,int,done\n";
+  for (int64_t i = 0; i < lines; ++i) s += "\\cal,1\n";
+  return s + "\\cal,done=1\n\\clk\n";
+}
+
+void BM_NestedIfSkipped(benchmark::State& state) {
+  RunScript(state, NestedIfs(state.range(0), false), vel::test::MinimalCommands, 2 * state.range(0) + 1);
+}
+void BM_NestedIfRunning(benchmark::State& state) {
+  RunScript(state, NestedIfs(state.range(0), true), vel::test::MinimalCommands, 2 * state.range(0) + 1);
+}
+void BM_FlatLines(benchmark::State& state) {
+  RunScript(state, FlatLines(2 * state.range(0) + 1), vel::test::MinimalCommands, 2 * state.range(0) + 1);
+}
+BENCHMARK(BM_NestedIfSkipped)->Arg(4'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NestedIfRunning)->Arg(4'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FlatLines)->Arg(4'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "x=n+1*2-3..." over every precedence level; a new first term each run, so
+// each run compiles the expression afresh.
+std::string LongSum(int64_t terms, int64_t run) {
+  static const char* const kOps[] = {"+", "*", "-", "/", "<<", "&", "==", "|", "&&", ">>", "%", "^", "||", "<"};
+  std::string s = "x=" + std::to_string(run);
+  for (int64_t i = 1; i < terms; ++i) s += kOps[i % std::size(kOps)] + std::to_string(i % 7 + 1);
+  return s;
+}
+
+void SumLines(benchmark::State& state, int64_t termsPerLine, int64_t lines) {
+  vel::TVelCalculation calc;
+  calc.SetErrorReport(false);
+  calc.DeclareVariableOfType("x", "int", vel::VariableSpace::Game, 0);
+  int64_t run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> texts;
+    for (int64_t i = 0; i < lines; ++i) texts.push_back(LongSum(termsPerLine, run++));
+    state.ResumeTiming();
+    for (const std::string& text : texts) benchmark::DoNotOptimize(calc.Calculate(text, 0));
+  }
+  state.SetItemsProcessed(state.iterations() * termsPerLine * lines);
+}
+
+void BM_LongSum(benchmark::State& state) { SumLines(state, state.range(0), 1); }
+// The same number of terms as lines of 8 terms.
+void BM_ShortSums(benchmark::State& state) { SumLines(state, 8, state.range(0) / 8); }
+BENCHMARK(BM_LongSum)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShortSums)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
