@@ -116,6 +116,9 @@ bool TMainForm::Idle() {
   } else {
     const TEngineMode mode = engine_->RunFrame();
     ran = mode != TEngineMode::Idle;
+    // The tray's desktop connection is made once the first frame is shown,
+    // so that it does not hold back the first picture.
+    if (ran && !trayMade_) MakeTaskTray();
     if (mode == TEngineMode::Quit) {
       closing_ = true;
       finished_ = true;
@@ -139,6 +142,16 @@ void TMainForm::StartGamePads() {
   // The file is read before the thread runs, so its settings are never read half-set.
   joyToMouse_->LoadConfig(kPadConfigFile);
   joyToMouse_->Start();
+}
+
+void TMainForm::MakeTaskTray() {
+  trayMade_ = true;
+  trayBackend_ = platform_.MakeTray();
+  if (!appWindow_ || !trayBackend_) return;
+  tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
+  tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});
+  tray_->SetMinimizeCallback([this](bool minimized) { TrayMinimize(minimized); });
+  UpdateTaskTray();
 }
 
 void TMainForm::UpdateTaskTray() {
@@ -300,12 +313,6 @@ bool TMainForm::StartUp() {
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 
   appWindow_ = platform_.MakeAppWindow();
-  trayBackend_ = platform_.MakeTray();
-  if (appWindow_ && trayBackend_) {
-    tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
-    tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});
-    tray_->SetMinimizeCallback([this](bool minimized) { TrayMinimize(minimized); });
-  }
   started_ = true;
   engine_->Start();
   return true;

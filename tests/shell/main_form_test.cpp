@@ -361,9 +361,11 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   files["System\\etc\\Game.dat"] += "MinimizeSystemStop=1\n";
   WriteGame(files);
   Boot();
-  ASSERT_NE(platform_.tray, nullptr);
+  // The tray comes with the first frame, not before it.
+  EXPECT_EQ(platform_.tray, nullptr);
   SystemConfig.TaskTrayMode = 0x101; // the low byte is the mode
   Frames(1);
+  ASSERT_NE(platform_.tray, nullptr);
   EXPECT_TRUE(platform_.tray->shown);
   EXPECT_EQ(platform_.tray->tip, "Test Game");
   // Frames stop while minimised and run again once restored.
