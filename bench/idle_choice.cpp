@@ -52,6 +52,12 @@ constexpr const char* kStillScript = "@@name\n\\gvar,str,heroine\n\\cal,heroine=
                                      "\\var,img,still\n\\scp,still\n\\l,\"bg\\dawn.png\"\n"
                                      "\\p,-32,-32,0,0\n\\e\n\\clk\n\\ret\n";
 
+std::string SjisOf(const std::string& utf8) {
+  const auto converted = vel::Utf8ToSjis(utf8);
+  if (!converted) std::abort();
+  return *converted;
+}
+
 std::string TemporaryFolder() {
   std::string pattern = (fs::temp_directory_path() / "vel-idle-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
@@ -76,16 +82,12 @@ struct TDemoCopy {
     PatchForms(nameScript);
   }
   // The game's settings with the start-up menu off, and a name script that
-  // keeps the default name, in data1.pack over the game's own.
+  // keeps the default name (and may set a still scene), in data1.pack over
+  // the game's own.
   void PatchForms(const char* nameScript) const {
-    const auto sjis = [](const std::string& utf8) {
-      const auto converted = vel::Utf8ToSjis(utf8);
-      if (!converted) std::abort();
-      return *converted;
-    };
     vel::test::BuildPack(dir / "GameData", 1,
                          {{"System\\etc\\Game.dat", vel::bench::DemoGameDatWithoutStartupMenu()},
-                          {"name.s", sjis(nameScript)}});
+                          {"name.s", SjisOf(nameScript)}});
   }
   ~TDemoCopy() { fs::remove_all(dir); }
 };
@@ -96,9 +98,8 @@ struct TPeerGame {
   fs::path dir;
   TPeerGame() {
     dir = TemporaryFolder();
-    const auto script = vel::Utf8ToSjis("*define\ngame\n*start\n「ようこそ、夜明けの町へ。」ゆっくりしていってね。@\nend\n");
-    if (!script) std::abort();
-    std::ofstream(dir / "0.txt", std::ios::binary) << *script;
+    std::ofstream(dir / "0.txt", std::ios::binary)
+        << SjisOf("*define\ngame\n*start\n「ようこそ、夜明けの町へ。」ゆっくりしていってね。@\nend\n");
     fs::create_symlink(kPeerFont, dir / "default.ttf");
   }
   ~TPeerGame() { fs::remove_all(dir); }
