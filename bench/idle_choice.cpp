@@ -194,7 +194,16 @@ void BM_PeerAtALine(benchmark::State& state) {
     return;
   }
   TPeerGame game;
-  const pid_t pid = vel::bench::StartQuietly(kPeerProgram, {"--window", "-r", game.dir.string()});
+  // SDL 1.2 now and then fails to open the display on a busy X server, and
+  // the peer ends at once: it is started again.
+  pid_t pid = -1;
+  for (int tries = 0; tries < 5 && pid < 0; ++tries) {
+    pid = vel::bench::StartQuietly(kPeerProgram, {"--window", "-r", game.dir.string()});
+    if (pid < 0) break;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) pid = -1;
+  }
   if (pid < 0) {
     state.SkipWithError("cannot start onscripter");
     return;
