@@ -40,6 +40,7 @@ namespace {
 
 constexpr const char* kConfigFile = "GameData\\System\\config.txt";
 constexpr const char* kPadConfigFile = "GameData\\System\\config_pad.txt";
+constexpr uint64_t kTrayDelayMs = 1000;
 
 // Whether "SysStartUp.s" holds the label, so that calling it can run at all.
 bool SystemScriptHasLabel(std::string_view label) {
@@ -116,9 +117,9 @@ bool TMainForm::Idle() {
   } else {
     const TEngineMode mode = engine_->RunFrame();
     ran = mode != TEngineMode::Idle;
-    // The tray's desktop connection is made once the first frame is shown,
-    // so that it does not hold back the first picture.
-    if (ran && !trayMade_) MakeTaskTray();
+    // The tray's desktop connection is made a second into the game, so that
+    // it does not hold back the first pictures.
+    if (ran && !trayMade_ && !finished_ && NowMs() - startedMs_ >= kTrayDelayMs) MakeTaskTray();
     if (mode == TEngineMode::Quit) {
       closing_ = true;
       finished_ = true;
@@ -314,6 +315,7 @@ bool TMainForm::StartUp() {
 
   appWindow_ = platform_.MakeAppWindow();
   started_ = true;
+  startedMs_ = NowMs();
   engine_->Start();
   return true;
 }

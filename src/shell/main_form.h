@@ -120,6 +120,7 @@ private:
   bool allowPlugIns_ = false;
   bool started_ = false;
   bool trayMade_ = false;
+  uint64_t startedMs_ = 0;
   bool inIdle_ = false;
   bool closing_ = false;
   bool finished_ = false;

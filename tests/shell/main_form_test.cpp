@@ -361,9 +361,11 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   files["System\\etc\\Game.dat"] += "MinimizeSystemStop=1\n";
   WriteGame(files);
   Boot();
-  // The tray comes with the first frame, not before it.
+  // The tray comes a second into the game, after the first pictures.
+  Frames(1);
   EXPECT_EQ(platform_.tray, nullptr);
   SystemConfig.TaskTrayMode = 0x101; // the low byte is the mode
+  clock_.Advance(1000);
   Frames(1);
   ASSERT_NE(platform_.tray, nullptr);
   EXPECT_TRUE(platform_.tray->shown);
