@@ -1,13 +1,17 @@
 // How soon the sample game shows its first picture. In a real window (needs an
 // X display: run it under xvfb-run -s '-screen 0 1280x1024x24'), build/vel
-// (beside this program) starts on a copy of build/demo whose start-up menu is
-// switched off by a second pack, with SDL's silent audio driver, and the X
-// server is watched from here: the time from starting the program to its window
+// (beside this program) starts on a copy of build/demo with SDL's silent
+// audio driver, and the X server is watched from here: the time to its window
 // being mapped, to the window first showing a picture that is not all black,
 // and to the first picture of more than one colour (the opening movie's first
 // picture; the game's backdrop before it is one colour), each read back from
-// the window. "black" is the time the window was shown black. Beside it, the
-// peer: an SDL window with a renderer made in this process, one picture
+// the window. Two ways in: launched straight into the game (its start-up
+// menu switched off by a second pack), timed from the launch; and through the
+// start-up menu, timed from the press of Return on its start button (which
+// has the focus), sent through the XTEST extension once the menu is shown.
+// "black" is the time the window was shown black; the first picture's
+// minimum, median and maximum over the iterations are given too. Beside it,
+// the peer: an SDL window with a renderer made in this process, one picture
 // presented, and the time until the X server shows it. Headless, the program
 // runs in this process on its virtual clock to its first frame and to the
 // movie's first picture.
@@ -20,6 +24,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <benchmark/benchmark.h>
@@ -32,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,21 +59,23 @@ double MsSince(TClock::time_point start) {
 }
 
 // A copy of build/demo in a temporary folder, its start-up menu switched off
-// by data1.pack.
+// by data1.pack unless it is wanted.
 struct TDemoCopy {
   fs::path dir;
-  TDemoCopy() {
+  explicit TDemoCopy(bool withMenu) {
     std::string pattern = (fs::temp_directory_path() / "vel-first-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
     vel::bench::CopyDemoAsBuilt(dir);
-    vel::test::BuildPack(dir / "GameData", 1, {{"System\\etc\\Game.dat", vel::bench::DemoGameDatWithoutStartupMenu()}});
+    if (!withMenu)
+      vel::test::BuildPack(dir / "GameData", 1,
+                           {{"System\\etc\\Game.dat", vel::bench::DemoGameDatWithoutStartupMenu()}});
   }
   ~TDemoCopy() { fs::remove_all(dir); }
 };
 
 TDemoCopy& Demo() {
-  static TDemoCopy demo;
+  static TDemoCopy demo(false);
   return demo;
 }
 
@@ -170,22 +179,81 @@ void Report(benchmark::State& state, double mapped, double picture, double movie
   state.counters["black_ms"] = benchmark::Counter(picture - mapped, average);
 }
 
+void ReportSpread(benchmark::State& state, std::vector<double> pictures) {
+  if (pictures.empty()) return;
+  std::sort(pictures.begin(), pictures.end());
+  state.counters["picture_min_ms"] = pictures.front();
+  state.counters["picture_median_ms"] = pictures[pictures.size() / 2];
+  state.counters["picture_max_ms"] = pictures.back();
+}
+
+// The first window `pid` maps from now on that is not of the game's size (the
+// start-up menu), or 0 when none comes.
+Window WaitForMenu(Display* display, pid_t pid) {
+  const auto start = TClock::now();
+  while (TClock::now() - start < kGiveUp) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != MapNotify) continue;
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width != kGameWidth &&
+          WindowPid(display, event.xmap.window) == pid)
+        return event.xmap.window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
+
+// Presses Return in `window`; the time of the press.
+TClock::time_point PressReturn(Display* display, Window window) {
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  const KeyCode key = XKeysymToKeycode(display, XK_Return);
+  const auto pressed = TClock::now();
+  XTestFakeKeyEvent(display, key, True, CurrentTime);
+  XTestFakeKeyEvent(display, key, False, CurrentTime);
+  XFlush(display);
+  return pressed;
+}
+
+// Launched straight into the game (argument 0), timed from the launch, or
+// through the start-up menu (argument 1), timed from the press of its start button.
 void BM_WindowToFirstPicture(benchmark::State& state) {
+  const bool throughMenu = state.range(0) == 1;
   Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
-  if (!display) {
-    state.SkipWithError("no X display");
+  int xtest = 0;
+  if (!display || (throughMenu && !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest))) {
+    if (display) XCloseDisplay(display);
+    state.SkipWithError("no X display with the XTEST extension");
     return;
   }
   XSetErrorHandler(&IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  std::optional<TDemoCopy> withMenu;
+  if (throughMenu) withMenu.emplace(true);
+  const fs::path game = throughMenu ? withMenu->dir : Demo().dir;
   double mapped = 0, picture = 0, movie = 0;
+  std::vector<double> pictures;
   for (auto _ : state) {
     XSync(display, True);
-    const auto start = TClock::now();
-    const pid_t pid = vel::bench::StartWindowedVel(Demo().dir);
+    auto start = TClock::now();
+    const pid_t pid = vel::bench::StartWindowedVel(game);
     if (pid < 0) {
       state.SkipWithError("cannot start vel");
       break;
+    }
+    if (throughMenu) {
+      const Window menu = WaitForMenu(display, pid);
+      if (!menu) {
+        EndProgram(pid);
+        state.SkipWithError("no start-up menu came");
+        break;
+      }
+      // The menu has drawn itself and its button holds the focus.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      start = PressReturn(display, menu);
     }
     const std::optional<TTimes> times = Watch(display, start, 0, pid);
     EndProgram(pid);
@@ -197,11 +265,13 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
     mapped += times->mapped;
     picture += times->picture;
     movie += times->movie;
+    pictures.push_back(times->picture);
   }
   XCloseDisplay(display);
   Report(state, mapped, picture, movie);
+  ReportSpread(state, pictures);
 }
-BENCHMARK(BM_WindowToFirstPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowToFirstPicture)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The peer: the least an SDL program does to show a picture in a window.
 void BM_SdlWindowToPicture(benchmark::State& state) {

@@ -35,24 +35,30 @@ std::string DemoGameDatWithoutStartupMenu() {
   return *sjis;
 }
 
-pid_t StartWindowedVel(const std::filesystem::path& game) {
+pid_t StartQuietly(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.emplace_back("SDL_AUDIODRIVER=dummy");
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string program = (std::filesystem::canonical("/proc/self/exe").parent_path() / "vel").string();
-  std::string folder = game.string();
-  char* argv[] = {program.data(), folder.data(), nullptr};
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+pid_t StartWindowedVel(const std::filesystem::path& game) {
+  return StartQuietly((std::filesystem::canonical("/proc/self/exe").parent_path() / "vel").string(), {game.string()});
 }
 
 } // namespace vel::bench

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vel::bench {
 
@@ -11,6 +12,11 @@ void CopyDemoAsBuilt(const std::filesystem::path& folder);
 
 // The sample game's Game.dat, in Shift-JIS, with its start-up menu switched off.
 std::string DemoGameDatWithoutStartupMenu();
+
+// Starts `program` with `arguments` in the display this program has and with
+// SDL's silent audio driver, its outputs thrown away; a program without a
+// slash is looked up in PATH. The process, or -1 when it did not start.
+pid_t StartQuietly(const std::string& program, const std::vector<std::string>& arguments);
 
 // Starts build/vel (beside this program) on `game`, in a window of the
 // display this program has and with SDL's silent audio driver, its outputs

@@ -136,7 +136,12 @@ void TSdlDisplay::SetWindowPosition(int32_t left, int32_t top) {
 }
 
 void TSdlDisplay::SetTitle(std::string_view sjis) {
-  titleUtf8_ = SjisToUtf8(sjis).value_or(std::string());
+  std::string title = SjisToUtf8(sjis).value_or(std::string());
+  // The engine sets its caption once a second; the same title again would
+  // only cost the window system a round trip.
+  if (title == titleUtf8_)
+    return;
+  titleUtf8_ = std::move(title);
   if (window_)
     SDL_SetWindowTitle(window_, titleUtf8_.c_str());
 }

@@ -44,6 +44,7 @@ namespace {
 
 constexpr const char* kConfigFile = "GameData\\System\\config.txt";
 constexpr const char* kPadConfigFile = "GameData\\System\\config_pad.txt";
+constexpr uint64_t kTrayDelayMs = 1000;
 
 // Whether "SysStartUp.s" holds the label, so that calling it can run at all.
 bool SystemScriptHasLabel(std::string_view label) {
@@ -121,6 +122,9 @@ bool TMainForm::Idle() {
     } else {
       const TEngineMode mode = engine_->RunFrame();
       ran = mode != TEngineMode::Idle;
+      // The tray's desktop connection is made a second into the game, so that
+      // it does not hold back the first pictures.
+      if (ran && !trayMade_ && !finished_ && NowMs() - startedMs_ >= kTrayDelayMs) MakeTaskTray();
       if (mode == TEngineMode::Quit) {
         closing_ = true;
         finished_ = true;
@@ -154,6 +158,20 @@ void TMainForm::StartGamePads() {
   // The file is read before the thread runs, so its settings are never read half-set.
   joyToMouse_->LoadConfig(kPadConfigFile);
   joyToMouse_->Start();
+}
+
+void TMainForm::MakeTaskTray() {
+  trayMade_ = true;
+  if (!appWindow_) return;
+  trayBackend_ = platform_.MakeTray();
+  // Without a notification area the window is still followed, in mode 0: no
+  // icon and the taskbar button always shown, so a minimised game can come back.
+  trayHost_ = trayBackend_ != nullptr;
+  if (!trayBackend_) trayBackend_ = std::make_unique<TNoTrayBackend>();
+  tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
+  tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});
+  tray_->SetMinimizeCallback([this](bool minimized) { TrayMinimize(minimized); });
+  UpdateTaskTray();
 }
 
 void TMainForm::UpdateTaskTray() {
@@ -331,17 +349,8 @@ bool TMainForm::StartUp() {
   if (!engine_->Setup(*pack_)) return FailWithKey("EngineSetupERROR");
 
   appWindow_ = platform_.MakeAppWindow();
-  trayBackend_ = platform_.MakeTray();
-  // Without a notification area the window is still followed, in mode 0: no
-  // icon and the taskbar button always shown, so a minimised game can come back.
-  trayHost_ = trayBackend_ != nullptr;
-  if (appWindow_ && !trayBackend_) trayBackend_ = std::make_unique<TNoTrayBackend>();
-  if (appWindow_) {
-    tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
-    tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});
-    tray_->SetMinimizeCallback([this](bool minimized) { TrayMinimize(minimized); });
-  }
   started_ = true;
+  startedMs_ = NowMs();
   engine_->Start();
   return true;
 }

@@ -96,6 +96,7 @@ private:
   void Fail();
   void AskExitQuestion();
   void TrayMinimize(bool minimized);
+  void MakeTaskTray();
   void UpdateTaskTray();
   // Opens the pads and runs the gamepad thread with the gamepad file's settings.
   void StartGamePads();
@@ -119,6 +120,8 @@ private:
   uint32_t color_ = 0x02000000;
   bool allowPlugIns_ = false;
   bool started_ = false;
+  bool trayMade_ = false;
+  uint64_t startedMs_ = 0;
   bool inIdle_ = false;
   bool closing_ = false;
   bool finished_ = false;

@@ -372,9 +372,13 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   files["System\\etc\\Game.dat"] += "MinimizeSystemStop=1\n";
   WriteGame(files);
   Boot();
-  ASSERT_NE(platform_.tray, nullptr);
-  SystemConfig.TaskTrayMode = 0x101; // the low byte is the mode
+  // The tray comes a second into the game, after the first pictures.
   Frames(1);
+  EXPECT_EQ(platform_.tray, nullptr);
+  SystemConfig.TaskTrayMode = 0x101; // the low byte is the mode
+  clock_.Advance(1000);
+  Frames(1);
+  ASSERT_NE(platform_.tray, nullptr);
   EXPECT_TRUE(platform_.tray->shown);
   EXPECT_EQ(platform_.tray->tip, "Test Game");
   // Frames stop while minimised and run again once restored.
@@ -398,6 +402,8 @@ TEST_F(MainForm, WithoutATrayHostMinimisingStillPausesAndTheTaskbarButtonStays) 
   Boot();
   ASSERT_NE(platform_.appWindow, nullptr);
   SystemConfig.TaskTrayMode = 2; // would hide the button while minimised, with an icon to come back by
+  Frames(1);
+  clock_.Advance(1000); // past the second the tray waits for
   Frames(1);
   platform_.appWindow->minimized = true;
   clock_.Advance(600);

@@ -299,14 +299,15 @@ int RunHeadless(const fs::path& game, std::vector<std::string> options, int fram
 }
 
 // A windowed start without a D-Bus session has no tray icon, and says so in
-// one line of its own; the libraries behind the icon say nothing.
+// one line of its own; the libraries behind the icon say nothing. The game
+// runs past the first second, when the tray is made.
 TEST(WindowedProgram, WithoutADBusSessionTheTrayIconIsMissedInOneLine) {
   const char* display = std::getenv("DISPLAY");
   if (!display) GTEST_SKIP() << "no display";
   test::TTempDir dir;
   const fs::path game = dir.Path() / "game";
   test::BuildPack(game / "GameData", 0,
-                  {{"StartUp.s", "@@reset\n@@top\n\\wait,100\n\\scp,sys\n\\e\n"},
+                  {{"StartUp.s", "@@reset\n@@top\n\\wait,1500\n\\scp,sys\n\\e\n"},
                    {"SysStartUp.s", "@@top\n"},
                    {"System\\etc\\Game.dat", "ScreenWidth=64\nScreenHeight=48\nGameTitle=Tray\n"
                                              "ConfigStartupSkip=True\nConfigForceWindowMode=True\n"}});
