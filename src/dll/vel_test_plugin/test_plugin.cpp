@@ -6,10 +6,12 @@
 // "echo", adding the line "echo <value 0> <text 1>", copying the exchange
 // record's values and texts one slot on and filling the last text slot
 // without a terminator; "wide", answering -5 and,
-// without a terminator, 254 "a" and a two-byte character in text slot 0.
+// without a terminator, 254 "a" and a two-byte character in text slot 0;
+// "hold" never returns, as a command stuck in a frame.
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -57,6 +59,8 @@ __attribute__((visibility("default"))) int32_t ObjectOP(int32_t handle, const ch
   const std::string word = command[0] == '\\' ? command + 1 : command;
   if (word == "take") return 1;
   if (word == "odd") return 7;
+  if (word == "hold")
+    for (;;) pause();
   if (argument == 0) return 0;
   auto* record = reinterpret_cast<VelPluginExchange*>(argument);
   if (word == "wide") {
