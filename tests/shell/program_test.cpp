@@ -28,6 +28,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -111,12 +112,8 @@ bool ShowsWindowUnder(Display* display, Window window, pid_t pid, std::string_vi
   return shown;
 }
 
-bool ShowsWindow(pid_t pid, std::string_view title) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  const bool shown = ShowsWindowUnder(display, DefaultRootWindow(display), pid, title);
-  XCloseDisplay(display);
-  return shown;
+bool ShowsWindow(Display* display, pid_t pid, std::string_view title) {
+  return ShowsWindowUnder(display, DefaultRootWindow(display), pid, title);
 }
 
 // The exit status of a process that ended by itself; -1 for one a signal ended.
@@ -265,15 +262,22 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
   const fs::path game = dir_.Path() / "demo";
   test::CopyDemo(game);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The test stays a client of the display all along: a server whose last
+  // client leaves starts over and turns clients away meanwhile, so the run
+  // could find no display for its menu and go straight into the game.
+  Display* display = nullptr;
+  ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return (display = XOpenDisplay(nullptr)) != nullptr; }))
+      << "the display takes no clients";
+  const std::unique_ptr<Display, int (*)(Display*)> held(display, XCloseDisplay);
   std::string vel = (fs::path(VEL_BINARY_DIR) / "vel").string(), folder = game.string();
   char* argv[] = {vel.data(), folder.data(), nullptr};
   pid_t run = 0;
   ASSERT_EQ(posix_spawn(&run, argv[0], nullptr, nullptr, argv, environ), 0);
-  ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return ShowsWindow(run, "起動設定"); }))
-      << "the start-up menu never showed";
+  const bool shown = HoldsWithin(kStartLimit, [&] { return ShowsWindow(display, run, "起動設定"); });
   kill(run, SIGTERM);
   // Ended in order, not by the signal's own course once its grace is over.
   const std::optional<int> status = EndedWithin(run, std::chrono::seconds(30));
+  EXPECT_TRUE(shown) << "the start-up menu never showed";
   ASSERT_TRUE(status) << "the run did not end within 30 s of the signal";
   EXPECT_EQ(ExitStatus(*status), 0);
 }
