@@ -268,7 +268,11 @@ void TOggData::SeekTime(double seconds) {
   if (!opened_) return;
   seconds = std::clamp(seconds, 0.0, totalSeconds_);
   DiscardAheadLocked(false);
-  if (VorbisFileDLL()->seekable(&decoder_)) VorbisFileDLL()->time_seek(&decoder_, seconds);
+  // The decoder takes the sample at or before a time; half a sample on makes
+  // it the nearest, so a position saved as a float resumes on its own sample.
+  const double nearest = rate_ > 0 ? seconds + 0.5 / rate_ : seconds;
+  if (VorbisFileDLL()->seekable(&decoder_))
+    VorbisFileDLL()->time_seek(&decoder_, nearest < totalSeconds_ ? nearest : seconds);
 }
 
 double TOggData::GetTime() {

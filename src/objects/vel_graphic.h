@@ -128,6 +128,13 @@ public:
   // picture does not encode. A load that fails changes nothing.
   bool SaveToStream(TStream& stream);
   bool LoadFromStream(TStream& stream);
+  // While a transition keeps the old picture, gives it the pixels its save
+  // entry decodes to, so that from now on the running game shows what a load
+  // of its save shows. Nothing changes when the picture does not encode.
+  void SettleCapture();
+  // Copies of the three pictures, and what puts them back exactly: reading
+  // the state back through its JPEG entries would lose detail.
+  std::function<void()> KeepPictures();
 
 private:
   struct TState {
@@ -171,6 +178,10 @@ private:
   static void CopyPixels(const TARGB8888& from, TARGB8888& to);
   std::vector<uint8_t> WriteState() const;
   static bool ReadState(const uint8_t* bytes, TState& state);
+  bool PicturesSaved() const;
+  // Brings `saved` up to the picture: new JPEG bytes unless the picture still
+  // shows what the bytes it has decode to. False when it does not encode.
+  static bool EncodePicture(const TARGB8888& picture, TSavedPicture& saved);
   bool WritePicture(TStream& stream, std::string_view name, const TARGB8888& picture, TSavedPicture& saved);
 
   TImageOwner owner_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 namespace vel {
 
@@ -83,8 +84,11 @@ bool TVelGraphic::ReadState(const uint8_t* bytes, TState& state) {
   return true;
 }
 
-bool TVelGraphic::WritePicture(TStream& stream, std::string_view name, const TARGB8888& picture,
-                               TSavedPicture& saved) {
+bool TVelGraphic::PicturesSaved() const {
+  return Type() != TransitionType::None && Type() != TransitionType::ColorFade;
+}
+
+bool TVelGraphic::EncodePicture(const TARGB8888& picture, TSavedPicture& saved) {
   const TPixelStore* store = picture.Store();
   if (!store) return false;
   // A picture unchanged since it was read keeps its bytes, so a save of a
@@ -93,20 +97,66 @@ bool TVelGraphic::WritePicture(TStream& stream, std::string_view name, const TAR
   for (size_t i = 0; same && i < saved.pixels.size(); ++i) {
     same = ((saved.pixels[i] ^ store->pixels[i]) & 0x00FFFFFF) == 0;
   }
-  if (!same) {
-    TMemoryStream jpeg;
-    try {
-      EncodeJpegStream(*store, jpeg, kJpegQuality);
-    } catch (const std::exception&) {
-      return false;
-    }
-    saved.jpeg = jpeg.Bytes();
-    saved.pixels.clear();
+  if (same) return true;
+  TMemoryStream jpeg;
+  try {
+    EncodeJpegStream(*store, jpeg, kJpegQuality);
+  } catch (const std::exception&) {
+    return false;
   }
+  saved.jpeg = jpeg.Bytes();
+  saved.pixels.clear();
+  return true;
+}
+
+bool TVelGraphic::WritePicture(TStream& stream, std::string_view name, const TARGB8888& picture,
+                               TSavedPicture& saved) {
+  if (!EncodePicture(picture, saved)) return false;
   WriteStreamString(&stream, name);
   stream.WriteI32(int32_t(saved.jpeg.size()));
   stream.WriteBuffer(saved.jpeg.data(), saved.jpeg.size());
   return true;
+}
+
+void TVelGraphic::SettleCapture() {
+  if (!PicturesSaved() || !EncodePicture(captured_, savedCapture_)) return;
+  TPixelStore& target = *captured_.Store();
+  if (savedCapture_.pixels.empty()) {
+    std::unique_ptr<TPixelStore> decoded;
+    try {
+      TMemoryStream bytes(savedCapture_.jpeg);
+      decoded = DecodeJpgStream(bytes);
+    } catch (const std::exception&) {
+      return;
+    }
+    if (!decoded || decoded->pixels.size() != target.pixels.size()) return;
+    savedCapture_.pixels = std::move(decoded->pixels);
+  }
+  // As a load places it: opaque, but for the rule that a wipe keeps in the alpha.
+  const bool rule = Type() == TransitionType::RuleIn || Type() == TransitionType::RuleOut;
+  for (size_t i = 0; i < target.pixels.size(); ++i) {
+    const uint32_t alpha = rule ? target.pixels[i] & 0xFF000000 : kOpaqueBlack;
+    target.pixels[i] = alpha | (savedCapture_.pixels[i] & 0x00FFFFFF);
+  }
+  captured_.UpdateHasAlpha();
+  captured_.TouchId();
+}
+
+std::function<void()> TVelGraphic::KeepPictures() {
+  struct TKept {
+    TPixelStore screen, captured, spare;
+    TSavedPicture savedCapture, savedBuffer;
+  };
+  auto kept = std::make_shared<TKept>(TKept{*screen_.Store(), *captured_.Store(), *spare_.Store(), savedCapture_,
+                                            savedBuffer_});
+  return [this, kept] {
+    CopyPixels(kept->screen, screen_);
+    CopyPixels(kept->captured, captured_);
+    CopyPixels(kept->spare, spare_);
+    captured_.UpdateHasAlpha();
+    savedCapture_ = kept->savedCapture;
+    savedBuffer_ = kept->savedBuffer;
+  };
 }
 
 bool TVelGraphic::SaveToStream(TStream& stream) {
@@ -114,7 +164,7 @@ bool TVelGraphic::SaveToStream(TStream& stream) {
   state_.bufferPresent = false;
   TMemoryStream pictures;
   try {
-    if (Type() != TransitionType::None && Type() != TransitionType::ColorFade) {
+    if (PicturesSaved()) {
       if (!WritePicture(pictures, kCaptureName, captured_, savedCapture_)) return false;
       state_.capturePresent = true;
       if (!WritePicture(pictures, kBufferName, screen_, savedBuffer_)) return false;

@@ -49,36 +49,69 @@ std::string CharacterAnimation() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A rule that uncovers scattered dots all over the screen from the start.
+std::string RulePicture() {
+  TARGB8888 rule;
+  rule.SetSize(800, 600);
+  for (int32_t y = 0; y < 600; ++y)
+    for (int32_t x = 0; x < 800; ++x) rule.Store()->Row(y)[x] = 0xFF000000u | uint32_t((x ^ y) * 37 & 0xFF) * 0x010101u;
+  TMemoryStream bmp;
+  rule.SaveToStream(&bmp);
+  return std::string(bmp.Bytes().begin(), bmp.Bytes().end());
+}
+
 const std::string kCharacter = "\\var,img,chara\\scp,chara\\l,\"chara.b\"\\p,300,200,10,0\\e\n";
 // A green box under a camera that scrolls slowly all the while.
 const std::string kMovingCamera = "\\var,img,box\\scp,box\\l,\"rect,0,0,120,90,$ff00ff00\"\\p,200,150,0,0\\e\n"
                                   "\\scp,cam\\mm,1\\p,-300,-200,20000\n";
 // A movie with its sound, playing in a corner of the screen.
 const std::string kMovie = "\\scp,show\\l,\"clip.mkv\"\\pp,100,50\\p\n";
+// The character frozen in the middle of its walk, and a slow wipe along the
+// rule from that picture into the scene set up in between.
+const std::string kFrozenCharacter = "\\scp,eff\\bg,3355443\n" + kCharacter + "\\wait,100\n\\scp,eff\\c,1\n";
+const std::string kRuleWipe = "\\scp,eff\\fdi,20000,1,\"rule.bmp\"\n";
+// Music fading in from silence.
+const std::string kMusicFadingIn = "\\scp,snd[0]\\l,\"bgm.ogg\"\\v,0,0\\p,1\\v,255,5000\n";
+
+// How a run that loads its save goes on beside the run that made it.
+enum class TOnLoad {
+  // Exactly alike.
+  GoesOn,
+  // Music or a movie plays: a load starts them again (the music fading in,
+  // the movie from its saved millisecond), so a run that loads sounds and
+  // looks different for a moment; a later save is the same.
+  Restarts,
+  // The save keeps where a fade is going, not how far it got: music fading
+  // out goes silent at the load.
+  EndsFadeOut,
+};
 
 // A scene the load tests run: still moving when it is saved.
 struct TScene {
   const char* name;
   std::string script;
-  // Music or a movie plays: a load starts them again (the music fading in,
-  // the movie from its saved millisecond), so a run that loads sounds
-  // different from one that did not.
-  bool restartsOnLoad = false;
+  TOnLoad onLoad = TOnLoad::GoesOn;
 };
 
 std::vector<TScene> Scenes() {
   const std::string top = "@@reset\n@@top\n";
   return {
-      {"music, a voice and a typing window", kScene.at("StartUp.s"), true},
+      {"music, a voice and a typing window", kScene.at("StartUp.s"), TOnLoad::Restarts},
       {"animated character", top + kCharacter + kWindow},
       {"moving camera", top + kMovingCamera + kWindow},
-      {"music fading in", top + "\\scp,snd[0]\\l,\"bgm.ogg\"\\v,0,0\\p,1\\v,255,5000\n" + kWindow, true},
-      {"music fading out", top + "\\scp,snd[0]\\l,\"bgm.ogg\"\\p,1\\v,0,5000\n" + kWindow, true},
-      {"movie", top + kMovie + kWindow, true},
+      {"music fading in", top + kMusicFadingIn + kWindow, TOnLoad::Restarts},
+      {"music fading out", top + "\\scp,snd[0]\\l,\"bgm.ogg\"\\p,1\\v,0,5000\n" + kWindow, TOnLoad::EndsFadeOut},
+      {"movie", top + kMovie + kWindow, TOnLoad::Restarts},
       // A cross-fade from a frozen picture into the moving scene keeps both
       // pictures in the save.
       {"cross-fade over a character under a moving camera",
        top + "\\scp,eff\\bg,3355443\\c,1\n" + kCharacter + kMovingCamera + "\\scp,eff\\fdi,20000,0\n" + kWindow},
+      // A rule wipe keeps the old picture and the scene it uncovers, which the
+      // camera or the movie goes on changing.
+      {"rule wipe under a moving camera", top + kFrozenCharacter + kMovingCamera + kRuleWipe + kWindow},
+      {"rule wipe over a movie", top + kFrozenCharacter + kMovie + kRuleWipe + kWindow, TOnLoad::Restarts},
+      {"music fading in, a moving camera and a movie under a rule wipe",
+       top + kFrozenCharacter + kMusicFadingIn + kMovingCamera + kMovie + kRuleWipe + kWindow, TOnLoad::Restarts},
   };
 }
 
@@ -129,6 +162,7 @@ protected:
     spec.frames = 44100 * 6;
     folder_.Write("voice.ogg", MakeOgg(spec));
     folder_.Write("chara.b", CharacterAnimation());
+    folder_.Write("rule.bmp", RulePicture());
     TMovieSpec movie;
     movie.width = 80;
     movie.height = 60;
@@ -220,9 +254,13 @@ TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
   const std::vector<TScene> scenes = Scenes();
   for (const TScene& scene : scenes) {
     SCOPED_TRACE(scene.name);
-    // Twice: once with a refused load in the middle, once without.
+    // Twice: once without a load, saving the game that the refused load then
+    // reads cut short, and once with the refused load in the middle. The
+    // second run saves only after the refused load: a load must not lean on
+    // what a save has just done to the running game.
+    std::array<TSaved, 2> after;
     std::array<TLater, 2> later;
-    for (const bool refused : {true, false}) {
+    for (const bool refused : {false, true}) {
       SCOPED_TRACE(refused ? "refused load" : "no load");
       BootScene({{"StartUp.s", scene.script}});
       PlayFrames(40);
@@ -232,13 +270,12 @@ TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
         ASSERT_EQ(sound.ChannelStatus(1), kChannelPlaying);
         ASSERT_GT(sound.PlayedSeconds(0), 0.1);
       }
-      const TSaved before = Save("before.svd");
       if (refused) {
         const size_t shown = dialogs.Shown().size();
         const uint64_t picture = DisplayHash();
         const std::array<int32_t, 2> status{sound.ChannelStatus(0), sound.ChannelStatus(1)};
         const std::array<double, 2> played{sound.PlayedSeconds(0), sound.PlayedSeconds(1)};
-        WriteCutSave(before, "cut.svd");
+        WriteCutSave(after[0], "cut.svd");
         EXPECT_FALSE(engine_->GameScript().LoadGame("cut.svd"));
         EXPECT_EQ(dialogs.Shown().size(), shown + 1);
         EXPECT_EQ(DisplayHash(), picture) << "the picture drawn at the refused load";
@@ -247,18 +284,21 @@ TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
           EXPECT_EQ(sound.PlayedSeconds(channel), played[size_t(channel)]);
         }
       }
-      EXPECT_TRUE(Save("after.svd") == before);
-      later[refused ? 0 : 1] = PlayLater(150);
+      after[refused ? 1 : 0] = Save("after.svd");
+      later[refused ? 1 : 0] = PlayLater(150);
       EXPECT_FALSE(ErrorRaised);
     }
+    EXPECT_TRUE(after[0] == after[1]);
     EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
   }
 }
 
-// A save and a load in the same frame go on as the run that only saved.
+// A save and a load in the same frame go on as the run that only saved; a
+// load that starts music or a movie again looks and sounds different for a
+// moment, but a later save is the same.
 TEST_F(EngineLoad, ALoadGoesOnAsTheRunThatSaved) {
   for (const TScene& scene : Scenes()) {
-    if (scene.restartsOnLoad) continue;
+    if (scene.onLoad == TOnLoad::EndsFadeOut) continue;
     SCOPED_TRACE(scene.name);
     std::array<TLater, 2> later;
     for (const bool loaded : {true, false}) {
@@ -271,7 +311,11 @@ TEST_F(EngineLoad, ALoadGoesOnAsTheRunThatSaved) {
       }
       later[loaded ? 0 : 1] = PlayLater(150);
     }
-    EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
+    if (scene.onLoad == TOnLoad::GoesOn) {
+      EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
+    } else {
+      EXPECT_TRUE(later[0].save == later[1].save) << Difference(later[0], later[1]);
+    }
   }
 }
 
@@ -306,16 +350,23 @@ TEST_F(EngineLoad, SaveLoadSaveGivesTheSameState) {
   EXPECT_TRUE(Save("second.svd").state == first.state);
 }
 
+// Saved after a frame, or in the middle of one as a script's save command is:
+// the camera, the transition and the objects have moved on, and the frame is
+// not drawn yet.
 TEST_F(EngineLoad, SaveLoadSaveGivesTheSameBytesInEveryScene) {
   for (const TScene& scene : Scenes()) {
     SCOPED_TRACE(scene.name);
-    BootScene({{"StartUp.s", scene.script}});
-    PlayFrames(40);
-    const TSaved first = Save("first.svd");
-    ASSERT_TRUE(engine_->GameScript().LoadGame("first.svd"));
-    const TSaved second = Save("second.svd");
-    EXPECT_TRUE(second.state == first.state);
-    EXPECT_TRUE(second.thumbnail == first.thumbnail);
+    for (const bool midFrame : {false, true}) {
+      SCOPED_TRACE(midFrame ? "in the middle of a frame" : "after a frame");
+      BootScene({{"StartUp.s", scene.script}});
+      PlayFrames(40);
+      if (midFrame) engine_->GameScript().Update(1000 / SystemConfig.FPSLimit + 1, true);
+      const TSaved first = Save("first.svd");
+      ASSERT_TRUE(engine_->GameScript().LoadGame("first.svd"));
+      const TSaved second = Save("second.svd");
+      EXPECT_TRUE(second.state == first.state);
+      EXPECT_TRUE(second.thumbnail == first.thumbnail);
+    }
   }
 }
 

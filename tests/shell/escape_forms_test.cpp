@@ -8,6 +8,7 @@
 #include "shell/vel_config_form.h"
 #include "support/folder_guards.h"
 #include "support/gtk_keys.h"
+#include "support/gtk_shown.h"
 #include "support/settings_guard.h"
 #include "support/temp_dir.h"
 
@@ -19,7 +20,7 @@ namespace vel {
 namespace {
 
 // Presses Escape in the modal window once it is shown and drawn. A window that
-// ignores it is closed by its close box a second later, so the test fails
+// ignores it is closed by its close box ten seconds later, so the test fails
 // instead of waiting for ever.
 class TEscapePresser {
 public:
@@ -33,22 +34,19 @@ public:
   bool IgnoredIt() const { return ignored_; }
 
 private:
+  static constexpr gint64 kCloseLimitUs = 10 * G_USEC_PER_SEC;
+
   static gboolean Tick(gpointer data) { return static_cast<TEscapePresser*>(data)->Step(); }
 
   gboolean Step() {
-    GtkWidget* shown = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next)
-      if (gtk_window_get_modal(GTK_WINDOW(item->data)) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
-        shown = GTK_WIDGET(item->data);
-    g_list_free(windows);
+    GtkWidget* shown = test::DrawnModalWindow();
     if (!shown) return pressed_ ? Done() : G_SOURCE_CONTINUE;
-    ++ticks_;
-    if (ticks_ == 6) {
+    if (!pressed_) {
       if (act_) act_(shown);
       test::PressKey(shown, GDK_KEY_Escape);
       pressed_ = true;
-    } else if (ticks_ == 26) {
+      pressedAt_ = g_get_monotonic_time();
+    } else if (g_get_monotonic_time() - pressedAt_ > kCloseLimitUs) {
       ignored_ = true;
       gtk_window_close(GTK_WINDOW(shown));
       return Done();
@@ -63,7 +61,7 @@ private:
 
   std::function<void(GtkWidget*)> act_;
   guint source_ = 0;
-  int ticks_ = 0;
+  gint64 pressedAt_ = 0;
   bool pressed_ = false;
   bool ignored_ = false;
 };

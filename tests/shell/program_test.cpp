@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -49,18 +52,73 @@ std::map<std::string, std::string> SmallGame(const std::string& gameDat, const s
           {"System\\etc\\Game.dat", "GameTitle=Small\nConfigForceWindowMode=True\n" + gameDat}};
 }
 
+// Whether `condition` holds within `limit`, asked every 10 ms: long enough
+// for a machine under load, and a test that passes waits no longer than its
+// program needs.
+bool HoldsWithin(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+constexpr std::chrono::seconds kStartLimit{60};
+
 // The wait status of the process once it has ended, if it ends within
 // `limit`; else nothing, and the process is killed.
 std::optional<int> EndedWithin(pid_t pid, std::chrono::milliseconds limit) {
   int status = 0;
-  for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(10)) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (HoldsWithin(limit, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) return status;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return std::nullopt;
 }
+
+// The first item of a window's property of 8- or 32-bit items, as bytes.
+std::string WindowProperty(Display* display, Window window, Atom property, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format, &items, &after,
+                         &data) == Success &&
+      data && actualType == type) {
+    if (format == 8) value.assign(reinterpret_cast<const char*>(data), items);
+    if (format == 32 && items > 0) value = std::to_string(reinterpret_cast<const unsigned long*>(data)[0]);
+  }
+  if (data) XFree(data);
+  return value;
+}
+
+// Whether the process shows a window whose title holds `title` (UTF-8) on
+// the display, under `window` or any window below it.
+bool ShowsWindowUnder(Display* display, Window window, pid_t pid, std::string_view title) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+      WindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL) ==
+          std::to_string(pid) &&
+      WindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                     XInternAtom(display, "UTF8_STRING", False))
+              .find(title) != std::string::npos)
+    return true;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  bool shown = false;
+  if (XQueryTree(display, window, &root, &parent, &children, &count))
+    for (unsigned i = 0; i < count && !shown; ++i) shown = ShowsWindowUnder(display, children[i], pid, title);
+  if (children) XFree(children);
+  return shown;
+}
+
+bool ShowsWindow(Display* display, pid_t pid, std::string_view title) {
+  return ShowsWindowUnder(display, DefaultRootWindow(display), pid, title);
+}
+
+// The exit status of a process that ended by itself; -1 for one a signal ended.
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // The vel program started on a copy of the sample game, without a display.
 class Program : public ::testing::Test {
@@ -149,11 +207,8 @@ TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
 TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {
   const pid_t first = test::StartVel({"--headless", game_.string()});
   // The first run holds its game's lock once it is up.
-  for (int i = 0; i < 500; ++i) {
-    if (!TInstanceLock::Acquire(game_)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(TInstanceLock::Acquire(game_)) << "the first run never took its lock";
+  ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return !TInstanceLock::Acquire(game_); }))
+      << "the first run never took its lock";
   const fs::path secondPng = dir_.Path() / "second.png";
   EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", "--png", secondPng.string(), game_.string()}), 0);
   EXPECT_FALSE(fs::exists(secondPng));
@@ -191,11 +246,10 @@ TEST_F(Program, TerminationSignalsEndTheRunAsTheExitButtonDoes) {
     fs::remove(systemData);
     fs::remove(config);
     const pid_t run = test::StartVel({"--headless", game_.string()});
-    // Start-up writes the settings once; the end must write them again.
-    for (int i = 0; i < 500 && !fs::exists(config); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(config)) << "the run never started";
+    // Start-up writes the settings once; the end must write them again,
+    // whether the signal comes while start-up goes on or in the frames.
+    ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return fs::exists(config); })) << "the run never started";
     fs::remove(config);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(run, signal);
     EXPECT_EQ(test::WaitVel(run), 0) << signal;
     EXPECT_TRUE(fs::exists(config)) << signal;
@@ -209,33 +263,49 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
   const fs::path game = dir_.Path() / "demo";
   test::CopyDemo(game);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The test stays a client of the display all along: a server whose last
+  // client leaves starts over and turns clients away meanwhile, so the run
+  // could find no display for its menu and go straight into the game.
+  Display* display = nullptr;
+  ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return (display = XOpenDisplay(nullptr)) != nullptr; }))
+      << "the display takes no clients";
+  const std::unique_ptr<Display, int (*)(Display*)> held(display, XCloseDisplay);
   std::string vel = (fs::path(VEL_BINARY_DIR) / "vel").string(), folder = game.string();
   char* argv[] = {vel.data(), folder.data(), nullptr};
   pid_t run = 0;
   ASSERT_EQ(posix_spawn(&run, argv[0], nullptr, nullptr, argv, environ), 0);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const bool shown = HoldsWithin(kStartLimit, [&] { return ShowsWindow(display, run, "起動設定"); });
   kill(run, SIGTERM);
-  const std::optional<int> status = EndedWithin(run, std::chrono::seconds(3));
-  ASSERT_TRUE(status) << "the run did not end within 3 s of the signal";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  // Ended in order, not by the signal's own course once its grace is over.
+  const std::optional<int> status = EndedWithin(run, std::chrono::seconds(30));
+  EXPECT_TRUE(shown) << "the start-up menu never showed";
+  ASSERT_TRUE(status) << "the run did not end within 30 s of the signal";
+  EXPECT_EQ(ExitStatus(*status), 0);
 }
 
-// A frame that never ends (here a script line making tens of thousands of
-// objects) cannot reach the loop that ends the run in order: the signal still
-// ends it, after a grace of 5 seconds.
+// A frame that never ends (here a plug-in object's command that never
+// returns) cannot reach the loop that ends the run in order: the signal still
+// ends it, by its own course, after a grace of 5 seconds.
 TEST(BusyProgram, ATerminationSignalEndsARunWhoseFrameNeverEnds) {
   test::TTempDir dir;
   const fs::path game = dir.Path() / "game";
-  test::BuildPack(game / "GameData", 0, SmallGame("ScreenWidth=64\nScreenHeight=48\n", "\\var,img,e[60000]\n"));
-  const pid_t run = test::StartVel({"--headless", game.string()});
+  auto files = SmallGame("ScreenWidth=64\nScreenHeight=48\nDLLObject[0]=DLL\\busy.so,Busy\n",
+                         "\\var,busy,b\n\\scp,b\n\\hold\n");
+  test::BuildPack(game / "GameData", 0, files);
+  fs::create_directories(game / "DLL");
+  fs::copy_file(fs::path(VEL_BINARY_DIR) / "lib" / "vel_test_plugin.so", game / "DLL" / "busy.so");
+  const pid_t run = test::StartVel({"--headless", "--allow-plugins", game.string()});
   ASSERT_GT(run, 0);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The plug-in notes each command before it carries it out.
+  ASSERT_TRUE(HoldsWithin(kStartLimit, [&] {
+    return test::ReadBytes(game / "plugin_events.txt").find("\\hold") != std::string::npos;
+  })) << "the frame never reached the command";
   kill(run, SIGTERM);
-  const std::optional<int> status = EndedWithin(run, std::chrono::seconds(8));
+  const std::optional<int> status = EndedWithin(run, std::chrono::seconds(30));
   // A run ended by the signal itself leaves its lock file behind.
   fs::remove(TInstanceLock::LockFileFor(game));
-  ASSERT_TRUE(status) << "the run did not end within 8 s of the signal";
-  EXPECT_TRUE(WIFEXITED(*status) || (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM));
+  ASSERT_TRUE(status) << "the run did not end within 30 s of the signal";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "status " << *status;
 }
 
 // A run writes every key into the player's settings; a test that then sets a

@@ -8,10 +8,11 @@
 // without a terminator; "wide", answering -5 and,
 // without a terminator, 254 "a" and a two-byte character in text slot 0;
 // "oom" throws std::bad_alloc and "fail" a std::runtime_error, as a plug-in
-// written in C++ may.
+// written in C++ may; "hold" never returns, as a command stuck in a frame.
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,8 @@ __attribute__((visibility("default"))) int32_t ObjectOP(int32_t handle, const ch
   if (word == "fail") throw std::runtime_error("the plug-in failed");
   if (word == "take") return 1;
   if (word == "odd") return 7;
+  if (word == "hold")
+    for (;;) pause();
   if (argument == 0) return 0;
   auto* record = reinterpret_cast<VelPluginExchange*>(argument);
   if (word == "wide") {

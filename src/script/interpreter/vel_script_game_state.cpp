@@ -8,6 +8,7 @@
 #include "base/stream.h"
 #include "base/system_data.h"
 #include "devices/input_state.h"
+#include "objects/vel_graphic.h"
 #include "script/saves/save_data.h"
 #include "script/saves/system_data_file.h"
 
@@ -309,6 +310,12 @@ bool TVelScript::SaveGame(std::string_view name, bool compress) {
   SaveSystemData(kSystemDataFileName);
   SaveSystemData(kSystemDataBackupName);
 
+  // The old picture of a transition becomes what a load of this save shows,
+  // and the scene is drawn as the state stands now (the camera and a
+  // transition may have moved since the frame was drawn), so the saved screen
+  // and the thumbnail are those a load of the save gives back.
+  if (TVelGraphic* transitions = graphic_->Transitions()) transitions->SettleCapture();
+  DrawScene(0, false, 0xFFFF);
   TMemoryStream state;
   // A part that cannot write itself (a picture that does not encode) fails the save.
   if (!WriteGameState(state, true)) return false;
@@ -343,6 +350,9 @@ bool TVelScript::LoadGame(std::string_view name) {
   // while the saved one loads.
   TMemoryStream running;
   WriteGameState(running, false);
+  // The pictures themselves: read back through their JPEG entries they would lose detail.
+  TVelGraphic* transitions = graphic_->Transitions();
+  const std::function<void()> putBackPictures = transitions ? transitions->KeepPictures() : [] {};
   const TFrameFields frameFields = TakeFrameFields();
   const bool errorRaised = ErrorRaised;
 
@@ -354,6 +364,7 @@ bool TVelScript::LoadGame(std::string_view name) {
     ResetScript(false);
     running.SetPosition(0);
     ReadGameState(running, nullptr, &putBackMovie);
+    putBackPictures();
     PutFrameFields(frameFields);
     // What the saved state met stays in the error log, but the failed load is
     // answered by the dialog, not by stopping the game as a script error.

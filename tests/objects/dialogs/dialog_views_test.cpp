@@ -9,6 +9,7 @@
 #include "platform/native_forms.h"
 #include "platform/sjis.h"
 #include "support/gtk_keys.h"
+#include "support/gtk_shown.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,21 +55,14 @@ protected:
   void WhenShown(std::string shot, std::function<void(GtkWindow*)> act) {
     shot_ = std::move(shot);
     act_ = std::move(act);
-    ticks_ = 0;
     g_timeout_add(50, &DialogViews::Poll, this);
   }
 
   static gboolean Poll(gpointer data) {
     auto* self = static_cast<DialogViews*>(data);
-    GList* windows = gtk_window_list_toplevels();
-    GtkWindow* shown = nullptr;
-    for (GList* item = windows; item; item = item->next) {
-      GtkWindow* window = GTK_WINDOW(item->data);
-      if (gtk_window_get_modal(window) && gtk_widget_get_mapped(GTK_WIDGET(window))) shown = window;
-    }
-    g_list_free(windows);
-    // A few ticks after it is mapped the window has been drawn.
-    if (!shown || ++self->ticks_ < 6) return G_SOURCE_CONTINUE;
+    GtkWidget* drawn = test::DrawnModalWindow();
+    if (!drawn) return G_SOURCE_CONTINUE;
+    GtkWindow* shown = GTK_WINDOW(drawn);
     self->Shoot(shown);
     self->act_(shown);
     return G_SOURCE_REMOVE;
@@ -95,11 +89,10 @@ protected:
 
   std::string shot_;
   std::function<void(GtkWindow*)> act_;
-  int ticks_ = 0;
   int closed_ = 0;
-  // A window still open a second later is closed by its close box, so a test
-  // whose key was ignored fails instead of hanging.
-  void WatchForAWindowLeftOpen() { watch_ = g_timeout_add(1000, &DialogViews::CloseLeftOpen, this); }
+  // A window still open ten seconds later is closed by its close box, so a
+  // test whose key was ignored fails instead of hanging.
+  void WatchForAWindowLeftOpen() { watch_ = g_timeout_add_seconds(10, &DialogViews::CloseLeftOpen, this); }
   void StopWatching() {
     if (watch_) g_source_remove(watch_);
     watch_ = 0;

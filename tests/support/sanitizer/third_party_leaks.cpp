@@ -1,8 +1,10 @@
 // Memory that fontconfig, GTK and the libraries below them keep for the life of
 // the process (or lose while parsing their own configuration) is not ours to
-// free; the leak checker of sanitizer builds is told to pass over it. So is
-// what libvorbisfile loses when opening a damaged chained file fails part-way:
-// the serial numbers and headers of a later link it had read (xiph/vorbis#125).
+// free; the leak checker of sanitizer builds is told to pass over it. So are
+// the headers of a later link that libvorbisfile reads and then loses when
+// opening a damaged chained file fails part-way (xiph/vorbis#125): only the
+// two calls that read headers are named, so the buffers, links and synthesis
+// state of an open file the engine never clears are still reported.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libgtk-3.so\n"
@@ -15,5 +17,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libcairo.so\n"
          "leak:libharfbuzz.so\n"
          "leak:libX11.so\n"
-         "leak:libvorbisfile.so\n";
+         "leak:vorbis_info_init\n"
+         "leak:vorbis_synthesis_headerin\n";
 }
