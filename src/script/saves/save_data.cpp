@@ -173,6 +173,8 @@ bool TVelSaveData::SaveToStream(TStream* stream, bool scramble, bool compress) {
     file.WriteI32(0);
   }
 
+  // A body the expander would refuse makes a save that never loads.
+  if (compress && data_->Size() > kBpeMaxExpandedSize) return false;
   auto body = std::make_unique<TMemoryStream>(data_->Bytes());
   if (compress) {
     body = BpeCompressStream(std::move(body), false);

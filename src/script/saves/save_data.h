@@ -57,8 +57,9 @@ public:
   // Keeps a copy of all of `stream`; its position is kept.
   void SetData(TStream& stream);
 
-  // Writes the file as a checksummed stream; false when there is no data or no
-  // target. Sets the two flags and the check block in the header.
+  // Writes the file as a checksummed stream; false when there is no data, no
+  // target, or compressed data larger than the expander takes back (such a
+  // save could never be loaded). Sets the two flags and the check block in the header.
   bool SaveToStream(TStream* stream, bool scramble, bool compress);
   // Builds the file in memory and replaces the file (a Windows-style path
   // relative to the game folder) through a temporary file, so a failed write

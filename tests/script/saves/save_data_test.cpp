@@ -1,5 +1,6 @@
 #include "script/saves/save_data.h"
 
+#include "base/bpe_stream.h"
 #include "base/checked_stream.h"
 #include "base/scramble.h"
 #include "platform/clock.h"
@@ -363,6 +364,14 @@ TEST(SaveFileOnDisk, ReplacesTheFileAndKeepsTheOldOneWhenTheWriteFails) {
 
   TVelSaveData noData(kKey);
   EXPECT_FALSE(noData.SaveToFile("SaveData\\Quick.svd", true, true));
+  EXPECT_EQ(dir.Read("savedata/Quick.svd"), before);
+
+  // Game state the expander would refuse on loading: the save is not made.
+  TVelSaveData tooLarge = FilledSave();
+  TMemoryStream hugeState;
+  hugeState.SetSize(int64_t{kBpeMaxExpandedSize} + 1);
+  tooLarge.SetData(hugeState);
+  EXPECT_FALSE(tooLarge.SaveToFile("SaveData\\Quick.svd", true, true));
   EXPECT_EQ(dir.Read("savedata/Quick.svd"), before);
 
   EXPECT_FALSE(loaded.LoadFromFile("SaveData\\Missing.svd", true, true));
