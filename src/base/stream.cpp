@@ -93,6 +93,10 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
 
 size_t TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
+  if (count > limit_ || position_ > limit_ - count) {
+    overflowed_ = true;
+    return 0;
+  }
   if (position_ + count > data_.size()) data_.resize(position_ + count);
   std::memcpy(data_.data() + position_, buffer, count);
   position_ += count;

@@ -78,6 +78,10 @@ public:
   uint8_t* Memory() { return data_.data(); }
   const uint8_t* Memory() const { return data_.data(); }
   void Reserve(size_t capacity) { data_.reserve(capacity); }
+  // Holds the stream to `bytes`: a write that would pass it writes nothing
+  // (WriteBuffer then throws) and marks the stream as overflowed.
+  void SetLimit(size_t bytes) { limit_ = bytes; }
+  bool Overflowed() const { return overflowed_; }
   const std::vector<uint8_t>& Bytes() const { return data_; }
   std::vector<uint8_t> TakeBytes();
   void LoadFromStream(TStream& source);
@@ -85,6 +89,8 @@ public:
 private:
   std::vector<uint8_t> data_;
   size_t position_ = 0;
+  size_t limit_ = SIZE_MAX;
+  bool overflowed_ = false;
 };
 
 enum class TFileMode { OpenRead, OpenReadWrite, Create };

@@ -5,6 +5,7 @@
 #include "platform/native_forms.h"
 #include "script/saves/save_data.h"
 #include "script/saves/save_folder.h"
+#include "shell/demo_run.h"
 #include "shell/engine_fixture.h"
 #include "shell/quick_load_form.h"
 #include "shell/quick_save.h"
@@ -265,6 +266,21 @@ TEST_F(SaveScreenKeys, TheScreenStaysOpenUntilACancelKeyOrItsOwnHotKey) {
     Frames(2);
     EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript) << leave;
   }
+}
+
+// A game whose state outgrows what a load can take back: the save stops as
+// soon as the state passes that size, the slot keeps its older save, and
+// nothing stops the scripts.
+class LargeState : public EngineTest {};
+
+TEST_F(LargeState, ASaveLargerThanALoadTakesBackLeavesTheSlotAsItWas) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\var,img,a[16000]\n\\clk\n"}});
+  Frames(2);
+  folder_.Write("SaveData/big.svd", "an older save");
+  EXPECT_FALSE(engine_->GameScript().SaveGame("big.svd", true));
+  EXPECT_EQ(ReadBytes(folder_.Path() / "SaveData" / "big.svd"), "an older save");
+  EXPECT_TRUE(ErrorLogLines().empty());
+  EXPECT_FALSE(ErrorRaised);
 }
 
 class SpecialImages : public EngineTest {};

@@ -317,8 +317,21 @@ bool TVelScript::SaveGame(std::string_view name, bool compress) {
   if (TVelGraphic* transitions = graphic_->Transitions()) transitions->SettleCapture();
   DrawScene(0, false, 0xFFFF);
   TMemoryStream state;
-  // A part that cannot write itself (a picture that does not encode) fails the save.
-  if (!WriteGameState(state, true)) return false;
+  // A state larger than a save can take back fails the save as soon as it
+  // grows past that, before it costs more; so does a part that cannot write
+  // itself (a picture that does not encode).
+  state.SetLimit(static_cast<size_t>(TVelSaveData::MaxDataSize(compress)));
+  bool written = false;
+  try {
+    written = WriteGameState(state, true);
+  } catch (const EStreamError&) {
+    if (!state.Overflowed()) throw;
+  }
+  if (state.Overflowed()) {
+    std::fputs("vel: the game's state is larger than a save can hold; the save is not written\n", stderr);
+    return false;
+  }
+  if (!written) return false;
 
   TThumbnailBitmap thumbnail;
   if (!ownerHooks_.Thumbnail || !ownerHooks_.Thumbnail(thumbnail)) {

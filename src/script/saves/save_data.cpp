@@ -5,6 +5,7 @@
 #include "base/little_endian.h"
 #include "base/scramble.h"
 #include "base/setting_ranges.h"
+#include "base/whole_file.h"
 #include "base/sjis_text.h"
 #include "platform/clock.h"
 #include "script/saves/save_folder.h"
@@ -156,6 +157,12 @@ void TVelSaveData::SetData(TStream& stream) {
   stream.SetPosition(position);
 }
 
+int64_t TVelSaveData::MaxDataSize(bool compress) {
+  if (compress) return kBpeMaxExpandedSize;
+  constexpr int64_t kLargestThumbnailBytes = int64_t{4096} * 4096 * 2 + 1024;
+  return WholeFileLimit(TWholeFileKind::Save) - int64_t{kHeaderSize} - kLargestThumbnailBytes - 64;
+}
+
 bool TVelSaveData::SaveToStream(TStream* stream, bool scramble, bool compress) {
   if (!data_ || !stream) return false;
   header_[kScrambleFlagOffset] = scramble ? 1 : 0;
@@ -173,8 +180,7 @@ bool TVelSaveData::SaveToStream(TStream* stream, bool scramble, bool compress) {
     file.WriteI32(0);
   }
 
-  // A body the expander would refuse makes a save that never loads.
-  if (compress && data_->Size() > kBpeMaxExpandedSize) return false;
+  if (data_->Size() > MaxDataSize(compress)) return false;
   auto body = std::make_unique<TMemoryStream>(data_->Bytes());
   if (compress) {
     body = BpeCompressStream(std::move(body), false);

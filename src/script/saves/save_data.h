@@ -57,9 +57,13 @@ public:
   // Keeps a copy of all of `stream`; its position is kept.
   void SetData(TStream& stream);
 
+  // The largest game state a save can take back: compressed, what the
+  // expander gives; else what is left of the largest save file the reader
+  // takes once the header and the largest thumbnail are in it.
+  static int64_t MaxDataSize(bool compress);
   // Writes the file as a checksummed stream; false when there is no data, no
-  // target, or compressed data larger than the expander takes back (such a
-  // save could never be loaded). Sets the two flags and the check block in the header.
+  // target, or data larger than MaxDataSize (such a save could never be
+  // loaded). Sets the two flags and the check block in the header.
   bool SaveToStream(TStream* stream, bool scramble, bool compress);
   // Builds the file in memory and replaces the file (a Windows-style path
   // relative to the game folder) through a temporary file, so a failed write
