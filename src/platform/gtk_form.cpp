@@ -58,8 +58,7 @@ std::string ToUtf8(std::string_view sjis) {
   if (auto whole = SjisToUtf8(sjis)) return *whole;
   std::string out;
   for (size_t i = 0; i < sjis.size();) {
-    const auto lead = static_cast<unsigned char>(sjis[i]);
-    const size_t size = ((lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0) && i + 1 < sjis.size() ? 2 : 1;
+    const size_t size = SJISCharSize(sjis, i);
     auto ch = SjisToUtf8(sjis.substr(i, size));
     out += ch ? *ch : "?";
     i += size;

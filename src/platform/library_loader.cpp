@@ -2,6 +2,7 @@
 
 #include "platform/confined_open.h"
 #include "platform/paths.h"
+#include "platform/sjis.h"
 #include "platform/terminal_text.h"
 
 #include <dlfcn.h>
@@ -64,15 +65,13 @@ bool ReadAll(int fd, unsigned char* bytes, size_t size) {
   return true;
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
-
 // Start of the last path component; the second byte of a Shift-JIS character
 // is never taken as a separator.
 size_t BaseNameStart(std::string_view path) {
   size_t start = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(c)) {
+    if (IsSJISLeadByte(c)) {
       ++i;
     } else if (c == '\\' || c == '/' || c == ':') {
       start = i + 1;

@@ -21,10 +21,6 @@ struct TFolderListing {
   std::unordered_map<std::string, std::string> byLowerName; // lower-cased name -> real name
 };
 
-// The first byte of a two-byte Shift-JIS character, whose second byte may be
-// a backslash.
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
-
 std::mutex cacheLock;
 std::map<std::string, TFolderListing> listings; // guarded by cacheLock, keyed by folder path
 
@@ -35,7 +31,7 @@ std::vector<std::string> SplitComponents(std::string_view path) {
   std::string current;
   for (size_t i = 0; i < path.size(); ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(c) && i + 1 < path.size()) {
+    if (IsSJISLeadByte(c) && i + 1 < path.size()) {
       current += path.substr(i, 2);
       ++i;
     } else if (c == '\\' || c == '/') {
@@ -180,7 +176,7 @@ std::string_view FolderPart(std::string_view winPath) {
   size_t end = 0;
   for (size_t i = 0; i < winPath.size(); ++i) {
     const auto c = static_cast<unsigned char>(winPath[i]);
-    if (IsLeadByte(c))
+    if (IsSJISLeadByte(c))
       ++i;
     else if (c == '\\' || c == '/')
       end = i;

@@ -1,9 +1,20 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vel {
+
+// Shift-JIS character rules: a lead byte and the byte after it are one
+// character (the second byte may be a backslash); every other byte is a
+// character by itself.
+constexpr bool IsSJISLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
+
+// Byte length of the character starting at `pos` (1 or 2; 1 for a lead byte at the end).
+inline size_t SJISCharSize(std::string_view s, size_t pos) {
+  return IsSJISLeadByte(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size() ? 2 : 1;
+}
 
 // Shift-JIS (Microsoft code page 932) <-> UTF-8 at the platform boundary.
 // Both return nothing when the input holds a sequence that does not convert.

@@ -15,8 +15,7 @@ std::string TerminalText(std::string_view sjis) {
   if (auto whole = SjisToUtf8(sjis)) return TerminalSafe(*whole);
   std::string text;
   for (size_t pos = 0; pos < sjis.size();) {
-    const auto lead = static_cast<unsigned char>(sjis[pos]);
-    const size_t size = ((lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0) && pos + 1 < sjis.size() ? 2 : 1;
+    const size_t size = SJISCharSize(sjis, pos);
     if (const auto character = SjisToUtf8(sjis.substr(pos, size))) {
       text += *character;
       pos += size;
