@@ -252,9 +252,9 @@ TEST_F(GtkPadMenuForm, TheWindowIsDrawnWithItsControls) {
       r.height = gtk_widget_get_allocated_height(widget);
       return r;
     };
+    shot = test::DrawnWindow(window);
     saveButton = place(GTK_WIDGET(form.Button("設定完了")));
     slider = place(GTK_WIDGET(form.sliders[0]));
-    shot = test::DrawnWindow(window);
     gtk_button_clicked(form.Button("キャンセル"));
   };
   driver.Start();
