@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace vel {
 
@@ -74,7 +75,8 @@ bool TDirectShowPlayer::OpenStream(std::unique_ptr<TStream> stream) {
   if (!decoder_) return false;
   nativeW_ = decoder_->Width();
   nativeH_ = decoder_->Height();
-  stop_ = decoder_->DurationUs() * 10;
+  // In 100 ns units; a declared length past what they hold is held to the largest.
+  stop_ = std::min(decoder_->DurationUs(), std::numeric_limits<int64_t>::max() / 10) * 10;
   if (sound_ && decoder_->HasSound()) {
     buffer_ = sound_->CreateBuffer(TPcmFormat{}, kSoundBufferBytes);
     if (buffer_) {

@@ -140,7 +140,9 @@ bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
     durationUs_ = format_->duration;
   } else if (videoStream->duration != AV_NOPTS_VALUE && videoStream->duration > 0) {
-    durationUs_ = av_rescale_q(videoStream->duration, videoStream->time_base, AVRational{1, 1000000});
+    // A rescale that overflows answers AV_NOPTS_VALUE: the length is then unknown.
+    durationUs_ = std::max<int64_t>(
+        av_rescale_q(videoStream->duration, videoStream->time_base, AVRational{1, 1000000}), 0);
   }
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
