@@ -270,6 +270,10 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
   ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return (display = XOpenDisplay(nullptr)) != nullptr; }))
       << "the display takes no clients";
   const std::unique_ptr<Display, int (*)(Display*)> held(display, XCloseDisplay);
+  // Other tests' windows on the shared display may go while the tree is
+  // walked: the error that brings is ignored, where Xlib's own handler would
+  // end the test and leave the run behind.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   std::string vel = (fs::path(VEL_BINARY_DIR) / "vel").string(), folder = game.string();
   char* argv[] = {vel.data(), folder.data(), nullptr};
   pid_t run = 0;
@@ -278,6 +282,10 @@ TEST_F(Program, ATerminationSignalEndsARunWhoseStartUpMenuIsOpen) {
   kill(run, SIGTERM);
   // Ended in order, not by the signal's own course once its grace is over.
   const std::optional<int> status = EndedWithin(run, std::chrono::seconds(30));
+  if (!status) {
+    kill(run, SIGKILL);
+    waitpid(run, nullptr, 0);
+  }
   EXPECT_TRUE(shown) << "the start-up menu never showed";
   ASSERT_TRUE(status) << "the run did not end within 30 s of the signal";
   EXPECT_EQ(ExitStatus(*status), 0);
