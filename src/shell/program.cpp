@@ -41,6 +41,9 @@ constexpr TSaveTime kHeadlessSaveDay{2000, 1, 1, 0, 0, 0};
 // The exit status of a run whose requested output (PNG, WAV, frame hashes) could not be written.
 constexpr int kOutputFailed = 1;
 
+// Says on standard error that the output named on the command line could not be written.
+void ReportUnwritable(const std::filesystem::path& named) { std::fprintf(stderr, "vel: cannot write %s\n", named.c_str()); }
+
 // Off-screen and silent, on the virtual clock.
 class THeadlessPlatform final : public TFormPlatform {
 public:
@@ -136,13 +139,13 @@ int RunProgram(const TRunOptions& options) {
   if (!options.frameHashes.empty()) {
     hashes.open(outside(options.frameHashes), std::ios::trunc);
     if (!hashes) {
-      std::fprintf(stderr, "vel: cannot write %s\n", options.frameHashes.c_str());
+      ReportUnwritable(options.frameHashes);
       return kOutputFailed;
     }
   }
   // The sound device writes the WAV file; that it can be made is known before the run.
   if (!wav.empty() && !std::ofstream(wav, std::ios::binary | std::ios::trunc)) {
-    std::fprintf(stderr, "vel: cannot write %s\n", options.wav.c_str());
+    ReportUnwritable(options.wav);
     return kOutputFailed;
   }
 
@@ -241,12 +244,12 @@ int RunProgram(const TRunOptions& options) {
       const bool written = headless ? headlessPlatform->Headless().WriteFramePng(png)
                                     : buffer && WritePng(png, buffer->Pixels(), buffer->Width(), buffer->Height());
       if (!written) {
-        std::fprintf(stderr, "vel: cannot write %s\n", options.png.c_str());
+        ReportUnwritable(options.png);
         outputFailed = true;
       }
     }
     if (hashes.is_open() && !hashes.flush()) {
-      std::fprintf(stderr, "vel: cannot write %s\n", options.frameHashes.c_str());
+      ReportUnwritable(options.frameHashes);
       outputFailed = true;
     }
     exitCode = form.ExitCode();
