@@ -53,13 +53,13 @@ public:
   void Begin() {
     std::ofstream("/proc/self/clear_refs") << "5";
     start_ = StatusKiB("VmRSS");
-    vel::ResetPixelBytesPeak();
-    held_ = vel::PixelBytesInUse();
+    vel::ResetBudgetPeak(vel::TBudgetKind::Pixels);
+    held_ = vel::BudgetInUse(vel::TBudgetKind::Pixels);
   }
   void Report(benchmark::State& state, size_t fileBytes) const {
     state.counters["file_bytes"] = double(fileBytes);
     state.counters["peak_rss_growth_MiB"] = double(StatusKiB("VmHWM") - start_) / 1024.0;
-    state.counters["pixels_reserved_MiB"] = double(vel::PixelBytesPeak() - held_) / kMiB;
+    state.counters["pixels_reserved_MiB"] = double(vel::BudgetPeak(vel::TBudgetKind::Pixels) - held_) / kMiB;
     state.counters["budget_MiB"] = double(vel::kPixelBudgetBytes) / kMiB;
   }
 

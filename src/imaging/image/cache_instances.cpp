@@ -22,13 +22,13 @@ TWaveDataManager* WaveDataCache() { return WaveCacheSlot().get(); }
 
 void CreateARGB8888Manager(int64_t limit) {
   ImageCacheSlot() = std::make_unique<TARGB8888Manager>(limit);
-  SetPixelBudgetRelief([] {
+  SetBudgetRelief(TBudgetKind::Pixels, [] {
     if (TARGB8888Manager* cache = ARGB8888Cache()) cache->DropIdle();
   });
 }
 
 void FreeARGB8888Manager() {
-  SetPixelBudgetRelief(nullptr);
+  SetBudgetRelief(TBudgetKind::Pixels, nullptr);
   ImageCacheSlot().reset();
 }
 void CreateWaveDataManager(int64_t limit) { WaveCacheSlot() = std::make_unique<TWaveDataManager>(limit); }

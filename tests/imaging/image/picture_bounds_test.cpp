@@ -25,17 +25,17 @@ constexpr int64_t kMiB = int64_t(1) << 20;
 
 // The most bytes reserved at once while `load` runs, beyond those held before.
 template <typename Load> int64_t PeakReservedBy(Load&& load) {
-  const int64_t before = PixelBytesInUse();
-  ResetPixelBytesPeak();
+  const int64_t before = BudgetInUse(TBudgetKind::Pixels);
+  ResetBudgetPeak(TBudgetKind::Pixels);
   load();
-  return PixelBytesPeak() - before;
+  return BudgetPeak(TBudgetKind::Pixels) - before;
 }
 
 // Lowers the budget to what is held now plus `room` for the scope.
 class BudgetScope {
 public:
-  explicit BudgetScope(int64_t room) : old_(PixelBudgetLimit()) { SetPixelBudgetLimit(PixelBytesInUse() + room); }
-  ~BudgetScope() { SetPixelBudgetLimit(old_); }
+  explicit BudgetScope(int64_t room) : old_(BudgetLimit(TBudgetKind::Pixels)) { SetBudgetLimit(TBudgetKind::Pixels, BudgetInUse(TBudgetKind::Pixels) + room); }
+  ~BudgetScope() { SetBudgetLimit(TBudgetKind::Pixels, old_); }
   BudgetScope(const BudgetScope&) = delete;
   BudgetScope& operator=(const BudgetScope&) = delete;
 
@@ -156,7 +156,7 @@ TEST(PictureBounds, LargeLegitimatePicturesStillLoad) {
 }
 
 TEST(PixelBudget, LoadPastTheBudgetFailsWithTheLoadErrorAndFreeingGivesItBack) {
-  const int64_t held = PixelBytesInUse();
+  const int64_t held = BudgetInUse(TBudgetKind::Pixels);
   const std::vector<uint8_t> png = Png(256, 256, 0xFF102030u); // 256 KiB of pixels
   BudgetScope budget(kMiB);
   auto load = [&](TARGB8888& image) {
@@ -165,7 +165,7 @@ TEST(PixelBudget, LoadPastTheBudgetFailsWithTheLoadErrorAndFreeingGivesItBack) {
   };
   std::vector<TARGB8888> images(5);
   for (int i = 0; i < 4; ++i) load(images[size_t(i)]);
-  EXPECT_EQ(PixelBytesInUse(), held + kMiB);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB);
   try {
     load(images[4]);
     ADD_FAILURE() << "a load past the budget succeeded";
@@ -173,24 +173,24 @@ TEST(PixelBudget, LoadPastTheBudgetFailsWithTheLoadErrorAndFreeingGivesItBack) {
     EXPECT_EQ(error.what(), std::string("a.png") + Sjis("の読み込みに失敗しました"));
   }
   EXPECT_TRUE(images[4].Empty());
-  EXPECT_EQ(PixelBytesInUse(), held + kMiB);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB);
 
   images[0].Clear();
-  EXPECT_EQ(PixelBytesInUse(), held + 3 * kMiB / 4);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + 3 * kMiB / 4);
   load(images[4]);
   EXPECT_FALSE(images[4].Empty());
   images.clear();
-  EXPECT_EQ(PixelBytesInUse(), held);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held);
 }
 
 TEST(PixelBudget, EveryWayOfMakingPixelsIsCounted) {
-  const int64_t held = PixelBytesInUse();
+  const int64_t held = BudgetInUse(TBudgetKind::Pixels);
   BudgetScope budget(kMiB);
   TARGB8888 a, b;
   a.SetSize(512, 256); // 512 KiB
-  EXPECT_EQ(PixelBytesInUse(), held + kMiB / 2);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB / 2);
   b.Assign(&a);
-  EXPECT_EQ(PixelBytesInUse(), held + kMiB);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB);
   TARGB8888 c;
   EXPECT_THROW(c.Assign(&a), EImageError);
   EXPECT_THROW(c.SetSize(1, 1), EImageError);
@@ -199,24 +199,24 @@ TEST(PixelBudget, EveryWayOfMakingPixelsIsCounted) {
   {
     TPixelStore moved(512, 256);
     TPixelStore target = std::move(moved);
-    EXPECT_EQ(PixelBytesInUse(), held + kMiB);
+    EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB);
     EXPECT_EQ(TryMakePixelStore(1, 1), nullptr);
   }
-  EXPECT_EQ(PixelBytesInUse(), held + kMiB / 2);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB / 2);
 }
 
 TEST(PixelBudget, ProgressiveJpegsAlsoReserveTheirCoefficients) {
   const TPixelStore photo = test::PhotoLike(256, 128, false);
   const int64_t pixels = 256 * 128 * 4, coefficients = 32 * 16 * 128; // one grey component
   const std::vector<uint8_t> jpeg = test::MakeJpeg(photo, true, 90, true);
-  const int64_t held = PixelBytesInUse();
+  const int64_t held = BudgetInUse(TBudgetKind::Pixels);
   TARGB8888 image;
   const int64_t peak = PeakReservedBy([&] {
     TMemoryStream stream(jpeg);
     ASSERT_TRUE(image.LoadFromStream(&stream, "p.jpg"));
   });
   EXPECT_EQ(peak, pixels + coefficients);
-  EXPECT_EQ(PixelBytesInUse(), held + pixels); // the coefficients are given back
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + pixels); // the coefficients are given back
   image.Clear();
 
   TScriptedDialogs dialogs;
@@ -243,7 +243,7 @@ TEST(PixelBudget, IdleCachedPicturesGiveWayToANewLoad) {
 }
 
 TEST(PixelBudget, ReservationsFromManyThreadsBalance) {
-  const int64_t held = PixelBytesInUse();
+  const int64_t held = BudgetInUse(TBudgetKind::Pixels);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([t] {
@@ -253,7 +253,7 @@ TEST(PixelBudget, ReservationsFromManyThreadsBalance) {
       }
     });
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(PixelBytesInUse(), held);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held);
 }
 
 } // namespace
