@@ -24,9 +24,10 @@ protected:
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.Bytes().data()), static_cast<std::streamsize>(bytes.Bytes().size()));
   }
-  // Runs a StartUp.s that loads the picture and then marks its end; the error lines.
-  std::vector<std::string> LoadPicture(const std::string& name) {
-    Boot({{"StartUp.s", "@@reset\n@@top\n\\var,img,a\n\\scp,a\n\\l,\"" + name +
+  // Runs a StartUp.s that runs `setup`, loads the picture and then marks its end;
+  // the error lines.
+  std::vector<std::string> LoadPicture(const std::string& name, const std::string& setup = "") {
+    Boot({{"StartUp.s", "@@reset\n@@top\n" + setup + "\\var,img,a\n\\scp,a\n\\l,\"" + name +
                             "\"\n\\gvar,int,end\n\\cal,end=1\n\\clk\n"}});
     Frames(3);
     std::vector<std::string> errors;
@@ -75,6 +76,23 @@ TEST_F(AssetLookup, ANameThatClimbsIsNeverReadHoweverItIsSpelled) {
         c.read ? std::vector<std::string>{} : std::vector<std::string>{"[ERROR]:\\l：画像にロードに失敗：" + c.name};
     EXPECT_EQ(LoadPicture(c.name), expected) << c.name;
   }
+}
+
+// A search path goes in front of the name before ".." is counted: "sub\..\x.bmp"
+// stays inside the game folder, "sub\..\..\x.bmp" does not.
+TEST_F(AssetLookup, ASearchPathIsPutInFrontBeforeTheClimbIsCounted) {
+  WriteBmp(folder_.Path() / "x.bmp");
+  const std::string path = "\\scp,path\n\\a,\"sub\"\n";
+  EXPECT_EQ(LoadPicture("..\\x.bmp", path), std::vector<std::string>{});
+  EXPECT_EQ(Text("end"), "1");
+  EXPECT_EQ(LoadPicture("..\\..\\x.bmp", path),
+            std::vector<std::string>{"[ERROR]:\\l：画像にロードに失敗：..\\..\\x.bmp"});
+}
+
+// errors.md: a picture that cannot be decoded fails as a missing one does.
+TEST_F(AssetLookup, APictureThatIsNotItsFormatFailsAsAMissingOne) {
+  std::ofstream(folder_.Path() / "bad.png", std::ios::binary) << "not a PNG";
+  EXPECT_EQ(LoadPicture("bad.png"), std::vector<std::string>{"[ERROR]:\\l：画像にロードに失敗：bad.png"});
 }
 
 TEST_F(AssetLookup, AScriptIsNeverReadAsALooseFile) {
