@@ -88,5 +88,41 @@ TEST(ToolArguments, EveryToolNamesAPathItCannotWriteInOneLine) {
   }
 }
 
+// Every file a tool writes goes into folders the tool makes when they are
+// missing, as `mkdir -p` would: a maker's command works in a fresh folder.
+TEST(ToolArguments, EveryToolMakesTheFoldersOfWhatItWrites) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> written;
+  } runs[] = {
+      {{"velbanner", "a/b/banner.b"}, {"a/b/banner.b"}},
+      {{"velchara", "a/b/chara.b"}, {"a/b/chara.b"}},
+      {{"velfile", "a/b"}, {"a/b/back.b"}},
+      {{"velmovie", "a/b/opening.mkv"}, {"a/b/opening.mkv"}},
+      {{"velmusic", "a/b/theme.ogg", "c/d/voice.ogg"}, {"a/b/theme.ogg", "c/d/voice.ogg"}},
+      {{"velpack", "in", "a/b", "0"}, {"a/b/data0.pack", "a/b/data0.hash"}},
+      {{"velscene", "a/b/dawn.png", "c/morning.png", "d/rule.png"}, {"a/b/dawn.png", "c/morning.png", "d/rule.png"}},
+      {{"velskin", "window", "in/frame.png", "a/b/window.b", "--text", "1,1,2,2"}, {"a/b/window.b"}},
+      {{"veltutorial", "a/b"}, {"a/b/bg/dusk.png"}},
+      {{"velui", "a/b", "c/d"}, {"a/b/window.b", "c/d/Menu/save.b", "c/d/Log/bar.bmp"}},
+  };
+  std::vector<std::string> covered;
+  for (const auto& run : runs) {
+    const std::string& program = run.args.front();
+    covered.push_back(program);
+    const test::TTempDir folder;
+    ASSERT_EQ(test::RunBuilt("veltutorial", {"in"}, {.folder = folder.Path()}).status, 0);
+    fs::copy_file(folder.Path() / "in" / "ui" / "window.png", folder.Path() / "in" / "frame.png");
+    const test::TProgramRun result =
+        test::RunBuilt(program, {run.args.begin() + 1, run.args.end()}, {.folder = folder.Path()});
+    EXPECT_EQ(result.status, 0) << program << ": " << result.err;
+    for (const std::string& file : run.written)
+      EXPECT_TRUE(fs::is_regular_file(folder.Path() / file)) << program << " " << file;
+  }
+  for (const std::string& program : Programs())
+    if (program != "vel")
+      EXPECT_NE(std::find(covered.begin(), covered.end(), program), covered.end()) << program << " needs a case here";
+}
+
 } // namespace
 } // namespace vel

@@ -5,6 +5,7 @@
 //   velbanner <output.b>
 
 #include "../canvas_bmp.h"
+#include "../output_folder.h"
 #include "../paint.h"
 #include "../tool_arguments.h"
 #include "support/abmp_writer.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
       "Writes the sample game's start-up banner, a 240 x 240 animation: a moon over two hills at dusk.\n",
       {1});
   const std::string& output = arguments.names[0];
+  vel::tool::MakeFolderOf(output);
   if (!vel::test::WriteABMPFile(output, Banner())) {
     std::fprintf(stderr, "velbanner: cannot write %s\n", output.c_str());
     return 1;

@@ -6,6 +6,7 @@
 //   velchara <output.b>
 
 #include "../canvas_bmp.h"
+#include "../output_folder.h"
 #include "../paint.h"
 #include "../tool_arguments.h"
 #include "support/abmp_writer.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
       "Writes the sample game's character, an animation of Mina that breathes and blinks.\n",
       {1});
   const std::string& output = arguments.names[0];
+  vel::tool::MakeFolderOf(output);
   if (!vel::test::WriteABMPFile(output, Character())) {
     std::fprintf(stderr, "velchara: cannot write %s\n", output.c_str());
     return 1;

@@ -20,6 +20,7 @@
 // elsewhere, so that it covers neither the slot's number nor its thumbnail.
 
 #include "../canvas_bmp.h"
+#include "../output_folder.h"
 #include "../paint.h"
 #include "../pixel_font.h"
 #include "../tool_arguments.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
       "and back buttons, the empty-slot picture and the new-save badge.\n",
       {1});
   const std::string& folder = arguments.names[0];
+  vel::tool::MakeFolder(folder);
   const bool written = WriteScreen(folder, kSave) && WriteScreen(folder, kLoad) &&
                        WriteAnimation(folder, "back.b", Back()) && WritePicture(folder, "nodata.png", NoData()) &&
                        WriteClearPicture(folder, "new.bmp", NewMarker());

@@ -8,6 +8,7 @@
 // MPEG-4 pictures and 16-bit stereo sound in a Matroska file.
 
 #include "support/movie_writer.h"
+#include "../output_folder.h"
 #include "../tool_arguments.h"
 
 #include <cmath>
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   spec.toneHz = 523.25;
   spec.toneAmplitude = 6000;
   spec.pixel = Pixel;
+  vel::tool::MakeFolderOf(output);
   if (!vel::test::WriteMovie(output, spec)) {
     std::fprintf(stderr, "velmovie: cannot write %s\n", output.c_str());
     return 1;

@@ -10,6 +10,7 @@
 // The voice is a speaker's line of five hummed syllables, 1.2 seconds, once.
 
 #include "support/ogg_fixture.h"
+#include "../output_folder.h"
 #include "../tool_arguments.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ bool WriteOgg(const char* path, double seconds, float (*sample)(uint32_t, int), 
   spec.comments = std::move(comments);
   spec.sample = sample;
   const std::string bytes = vel::test::MakeOgg(spec);
+  vel::tool::MakeFolderOf(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();

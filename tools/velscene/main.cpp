@@ -12,6 +12,7 @@
 //   velscene <dawn.png> [<morning.png> <rule.png>]
 
 #include "../paint.h"
+#include "../output_folder.h"
 #include "../tool_arguments.h"
 #include "platform/png_writer.h"
 
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   const std::vector<uint32_t> pixels = canvas.Pixels();
   const auto write = [](const std::string& name, const std::vector<uint32_t>& picture, int32_t width,
                         int32_t height) {
+    vel::tool::MakeFolderOf(name);
     if (vel::WritePng(name, picture.data(), width, height)) return true;
     std::fprintf(stderr, "velscene: cannot write %s\n", name.c_str());
     return false;

@@ -3,6 +3,7 @@
 // through the text layer of its ".b" file; a plain picture shows none.
 
 #include "skin.h"
+#include "../output_folder.h"
 
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
 
   const vel::test::TABMPSpec spec =
       mode == "button" ? velskin::Button(read[0], read[1], read[2], area) : velskin::Window(read[0], *area);
+  vel::tool::MakeFolderOf(out);
   if (!vel::test::WriteABMPFile(out, spec)) return Failed("cannot write " + out);
   return EXIT_SUCCESS;
 }

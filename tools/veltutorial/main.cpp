@@ -6,6 +6,7 @@
 //   veltutorial <folder>
 
 #include "../tool_arguments.h"
+#include "../output_folder.h"
 #include "art.h"
 
 #include "platform/icon_file.h"
@@ -23,8 +24,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = arguments.names[0];
   for (const veltutorial::TArt& art : {veltutorial::Scenes(), veltutorial::Interface()})
     for (const auto& [name, canvas] : art) {
-      std::error_code error;
-      std::filesystem::create_directories((folder / name).parent_path(), error);
+      vel::tool::MakeFolderOf(folder / name);
       // The pictures keep their alpha, as a maker's own PNGs would.
       if (!vel::WriteIconPng(folder / name, {canvas.Width(), canvas.Height(), canvas.Pixels()})) {
         std::fprintf(stderr, "veltutorial: cannot write %s\n", (folder / name).c_str());

@@ -21,6 +21,7 @@
 // (screens.cpp).
 
 #include "screens.h"
+#include "../output_folder.h"
 #include "../tool_arguments.h"
 
 #include "base/stream.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
       "with a system folder also the pictures of the system menu and the backlog.\n",
       {1, 2});
   const std::string& folder = arguments.names[0];
+  vel::tool::MakeFolder(folder);
   const bool written = Write(folder + "/window.b", Window()) && Write(folder + "/button.b", Button()) &&
                        Write(folder + "/nameplate.b", NamePlate()) && Write(folder + "/notice.b", Notice()) &&
                        (arguments.names.size() < 2 || WriteScreens(arguments.names[1]));

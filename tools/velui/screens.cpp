@@ -9,6 +9,7 @@
 
 #include "screens.h"
 
+#include "../output_folder.h"
 #include "../pixel_font.h"
 
 #include "base/stream.h"
@@ -94,6 +95,7 @@ TABMPSpec Button(const std::string& name, const std::string& label) {
 }
 
 bool Write(const std::string& path, const Bytes& bytes) {
+  vel::tool::MakeFolderOf(path);
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   out.close();
