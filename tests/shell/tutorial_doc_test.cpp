@@ -81,36 +81,38 @@ TEST(TutorialDoc, ThePathsItNamesExist) {
     EXPECT_TRUE(fs::exists(kSource / it->str())) << it->str();
 }
 
-// The commands of "Building and packing by hand", run as shown on the game's
-// texts, pictures and music, make a game that plays as the one the build makes.
-TEST(TutorialDoc, TheGameMadeByHandPlaysAsTheBuiltOne) {
-  std::string commands;
+// Every shell block of the page, run in order in a fresh folder that holds
+// `build` and `examples` as the engine's source folder does, exactly as
+// printed, makes a game that plays as the one the build makes.
+TEST(TutorialDoc, EveryShellBlockRunsInOrderAndMakesTheGameTheBuildMakes) {
+  std::string commands = "set -e\n";
   for (const TBlock& block : TutorialBlocks())
-    if (block.language == "sh" && block.text.find("velpack") != std::string::npos) commands = block.text;
-  ASSERT_FALSE(commands.empty()) << "no sh block that packs the game";
+    if (block.language == "sh") commands += "# docs/tutorial.md:" + std::to_string(block.line) + "\n" + block.text;
 
   test::TTempDir dir;
   const fs::path bin = VEL_BINARY_DIR;
   fs::create_directory_symlink(bin, dir.Path() / "build");
-  fs::create_directories(dir.Path() / "mygame" / "art" / "bgm");
-  fs::copy(kSource / "examples" / "tutorial" / "data", dir.Path() / "mygame" / "data", fs::copy_options::recursive);
-  dir.Write("make.sh", "set -e\n" + commands);
-  const std::string q = "'" + dir.Path().string() + "'";
-  const std::string script = "cd " + q + " && build/veltutorial mygame/art && build/velmusic mygame/art/bgm/theme.ogg " +
-                             q + "/voice.ogg && bash make.sh >" + q + "/make.log 2>&1";
+  fs::create_directory_symlink(kSource / "examples", dir.Path() / "examples");
+  dir.Write("tutorial.sh", commands);
+  const std::string log = (dir.Path() / "tutorial.log").string();
+  const std::string script = "cd '" + dir.Path().string() + "' && bash tutorial.sh >'" + log + "' 2>&1";
   const int status = std::system(script.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir.Path() / "make.log");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << commands << ReadText(log);
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "choice.png"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "mygame" / "game" / "ERRORLOG.txt"));
 
-  // The built game, fresh: its packs and the shipped settings.
-  const fs::path built = dir.Path() / "built" / "GameData";
-  fs::create_directories(built / "System");
-  for (const char* pack : {"data0.pack", "data0.hash"})
-    fs::copy_file(bin / "tutorial" / "GameData" / pack, built / pack);
-  fs::copy_file(kSource / "examples" / "tutorial" / "data" / "System" / "etc" / "Config.txt",
-                built / "System" / "config.txt");
+  // Both games fresh: their packs and the shipped settings.
+  for (const auto& [from, to] : {std::pair{dir.Path() / "mygame" / "game", dir.Path() / "hand"},
+                                 std::pair{bin / "tutorial", dir.Path() / "built"}}) {
+    fs::create_directories(to / "GameData" / "System");
+    for (const char* pack : {"data0.pack", "data0.hash"})
+      fs::copy_file(from / "GameData" / pack, to / "GameData" / pack);
+    fs::copy_file(kSource / "examples" / "tutorial" / "data" / "System" / "etc" / "Config.txt",
+                  to / "GameData" / "System" / "config.txt");
+  }
 
   std::vector<std::string> hashes;
-  for (const fs::path& game : {dir.Path() / "mygame" / "game", dir.Path() / "built"}) {
+  for (const fs::path& game : {dir.Path() / "hand", dir.Path() / "built"}) {
     const fs::path file = game.parent_path() / (game.filename().string() + ".hashes");
     ASSERT_EQ(test::RunVel({"--headless", "--frames", "1900", "--frame-hashes", file.string(), "--input",
                             (kSource / "examples" / "tutorial" / "play_input.txt").string(), game.string()}),
