@@ -27,7 +27,6 @@ endforeach()
 run(${VELTUTORIAL} ${art})
 file(COPY ${art}/bg ${art}/rule DESTINATION ${stage})
 
-file(MAKE_DIRECTORY ${stage}/ui)
 run(${VELSKIN} button ${art}/ui/button-normal.png ${art}/ui/button-hover.png ${art}/ui/button-pressed.png
     ${stage}/ui/button.b --text 16,6,224,38)
 run(${VELSKIN} window ${art}/ui/window.png ${stage}/ui/window.b --text 20,14,580,120)
@@ -43,7 +42,6 @@ file(COPY ${art}/ui/file/save-title.png ${art}/ui/file/load-title.png ${art}/ui/
      ${art}/ui/file/new.png DESTINATION ${stage}/System/FileSelect)
 
 # velmusic also writes a voice line, which this game does not use.
-file(MAKE_DIRECTORY ${stage}/bgm)
 run(${VELMUSIC} ${stage}/bgm/theme.ogg ${art}/voice.ogg)
 
 file(MAKE_DIRECTORY ${OUTPUT}/GameData)
