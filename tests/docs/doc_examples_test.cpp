@@ -1,4 +1,5 @@
 #include "docs/doc_tables.h"
+#include "script/reader/regex_binding.h"
 #include "shell/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ protected:
     SystemConfig.ScreenHeight = 480;
     fs::copy(fs::path(VEL_BINARY_DIR) / "as-built" / "demo" / "GameData", folder_.Path() / "GameData", fs::copy_options::recursive);
   }
+  // The regular-expression library, as the program loads it at start.
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadBregExpDLL("DLL\\BREGEXP.dll")); }
 };
 
 TEST_F(DocExamples, EveryScriptBlockRunsToItsEndWithoutAnError) {
