@@ -120,6 +120,34 @@ public:
     return Fail(ENOENT);
   }
 
+  // The folder holding what `path` names, links on the way and in the last
+  // component followed; `name` is the last component's name there. EISDIR when
+  // the path ends at a folder of its own ("." or "..").
+  int OpenFolderOf(const std::string& path, std::string& name) {
+    std::deque<std::string> pending = Components(path);
+    while (!pending.empty()) {
+      std::string part = std::move(pending.front());
+      pending.pop_front();
+      if (part == "..") {
+        if (folders_.empty()) return Fail(EXDEV);
+        folders_.pop_back();
+        continue;
+      }
+      if (part == ".") continue;
+      if (!pending.empty()) {
+        if (!Enter(part, pending)) return -1;
+        continue;
+      }
+      if (IsLinkAt(Current(), part)) {
+        if (!Follow(part, pending)) return -1;
+        continue;
+      }
+      name = std::move(part);
+      return ::fcntl(Current(), F_DUPFD_CLOEXEC, 0);
+    }
+    return Fail(EISDIR);
+  }
+
 private:
   int Current() const { return folders_.empty() ? rootFd_ : folders_.back().Get(); }
 
@@ -219,6 +247,17 @@ TFileHandle OpenBeneath(const fs::path& path, int flags, const fs::path& root, m
   return TFileHandle(walk.Open(text, flags, mode));
 }
 
+TFileHandle OpenFolderOfBeneath(const fs::path& path, std::string& name, const fs::path& root) {
+  if (path.is_absolute()) {
+    errno = EXDEV;
+    return {};
+  }
+  const TFileHandle rootHandle(::open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!rootHandle) return {};
+  TWalk walk(rootHandle.Get(), root);
+  return TFileHandle(walk.OpenFolderOf(path.string(), name));
+}
+
 namespace {
 
 TFileHandle OpenNamed(std::string_view winPath, int flags, const fs::path& root) {
@@ -254,20 +293,6 @@ TFileHandle OpenFileBeneath(std::string_view winPath, const fs::path& root) {
   return handle;
 }
 
-std::optional<std::string> ReadFileBeneath(std::string_view winPath, const fs::path& root) {
-  const TFileHandle handle = OpenFileBeneath(winPath, root);
-  if (!handle) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(handle.Get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-}
-
 bool MakeFoldersBeneath(std::string_view winPath, const fs::path& root) {
   const auto path = ResolveBeneathForWrite(winPath, root);
   if (!path) return false;
@@ -300,7 +325,8 @@ bool RemoveFileBeneath(std::string_view winPath, const fs::path& root) {
 bool ReplaceFileBeneath(std::string_view winPath, std::string_view bytes, fs::perms newFileMode) {
   const auto path = ResolveBeneathForWrite(winPath);
   if (!path) {
-    ReportNotWritten(TerminalText(winPath), ENOENT);
+    // Only a name that climbs above the game folder has no place to write.
+    ReportNotWritten(TerminalText(winPath), kNameLeaves);
     return false;
   }
   const bool replaced = ReplaceFile(*path, bytes.data(), bytes.size(), newFileMode);
@@ -315,6 +341,7 @@ void ReportNotWritten(std::string_view what, int error) {
   std::string reason;
   switch (error) {
   case EXDEV: reason = "a symbolic link there leads out of the game folder"; break;
+  case kNameLeaves: reason = "its name climbs out of the game folder"; break;
   case EISDIR: reason = "it is not a plain file"; break;
   case EMLINK: reason = "it has more than one link"; break;
   default: reason = std::strerror(error);

@@ -2,7 +2,6 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +39,13 @@ private:
 // target leaves it fails with EXDEV.
 TFileHandle OpenBeneath(const std::filesystem::path& path, int flags, const std::filesystem::path& root = {},
                         mode_t mode = 0);
+// The folder that holds what `path` (as for OpenBeneath) names, every link on
+// the way and in its last component followed while it stays beneath `root`
+// (at most 40 links); `name` is the last component's name in that folder,
+// where there may be no such file yet. EXDEV when the path or a link leaves
+// the root, EISDIR when the path ends at "." or "..".
+TFileHandle OpenFolderOfBeneath(const std::filesystem::path& path, std::string& name,
+                                const std::filesystem::path& root = {});
 // Whether OpenBeneath may ask the kernel (openat2) before walking the path
 // component by component itself, as it does where the kernel cannot; tests
 // switch the kernel off to run the walk. On by default.
@@ -58,8 +64,6 @@ TEntryKind EntryKindBeneath(std::string_view winPath, const std::filesystem::pat
 // The regular file opened for reading (never blocking on a fifo), or an empty
 // handle when there is none beneath `root`.
 TFileHandle OpenFileBeneath(std::string_view winPath, const std::filesystem::path& root = {});
-// The whole regular file, or nothing.
-std::optional<std::string> ReadFileBeneath(std::string_view winPath, const std::filesystem::path& root = {});
 // Makes the folder and its missing parents; true when it is there afterwards.
 bool MakeFoldersBeneath(std::string_view winPath, const std::filesystem::path& root = {});
 // Deletes the regular file (a link to one: the link); false when there is none.
@@ -74,8 +78,10 @@ bool ReplaceFileBeneath(std::string_view winPath, std::string_view bytes,
 // One line on standard error: the engine did not write its own file `what`
 // because a link there leads out of the game folder.
 void ReportLinkOut(std::string_view what);
+// Passed to ReportNotWritten for a name that climbs above the game folder.
+inline constexpr int kNameLeaves = -1;
 // One line on standard error: the engine did not write its own file `what`,
-// and why (`error`, an errno value; EXDEV as ReportLinkOut says it).
+// and why (`error`, an errno value or kNameLeaves; EXDEV as ReportLinkOut says it).
 void ReportNotWritten(std::string_view what, int error);
 
 // One of the engine's own log files, written in place a line at a time

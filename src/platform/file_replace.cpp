@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 
 namespace vel {
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxLinks = 40;
 // A temporary is named "." + the file's name + kMarker + kSuffixSize letters
 // and digits: hidden, and marked so that no name a player gives a copy is ever
 // taken for one.
@@ -34,48 +34,21 @@ std::string NewTemporaryName(const std::string& file) {
   return name;
 }
 
-// The folder that holds the file `path` leads to, links followed while they
-// stay beneath `root`, opened beneath it; `name` is the file's name there and
-// `status` its status (st_mode 0 when there is no file yet).
-TFileHandle OpenTargetFolder(fs::path path, const fs::path& root, std::string& name, struct stat& status) {
-  for (int links = 0;; ++links) {
-    name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-      errno = EISDIR;
-      return {};
-    }
-    TFileHandle folder = OpenBeneath(path.parent_path(), O_RDONLY | O_DIRECTORY, root);
-    if (!folder) return {};
-    status = {};
-    if (::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return {};
-      status.st_mode = 0;
-      return folder;
-    }
-    if (!S_ISLNK(status.st_mode)) return folder;
-    if (links == kMaxLinks) {
-      errno = ELOOP;
-      return {};
-    }
-    char buffer[PATH_MAX];
-    const ssize_t size = ::readlinkat(folder.Get(), name.c_str(), buffer, sizeof buffer);
-    if (size < 0 || static_cast<size_t>(size) == sizeof buffer) return {};
-    const fs::path target(std::string(buffer, static_cast<size_t>(size)));
-    if (!target.is_absolute()) {
-      path = path.parent_path() / target;
-      continue;
-    }
-    std::error_code ec;
-    const fs::path realRoot = fs::canonical(root.empty() ? fs::path(".") : root, ec);
-    path = target.lexically_normal().lexically_relative(realRoot);
-    if (ec || path.empty() || *path.begin() == "..") {
-      errno = EXDEV;
-      return {};
-    }
-  }
+// Whether `name` is one of the temporary names ReplaceFile gives a file.
+bool IsReplacementTemporary(std::string_view name) {
+  if (name.size() < 2 + kMarker.size() + kSuffixSize || name[0] != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - kSuffixSize);
+  return name.substr(name.size() - kSuffixSize - kMarker.size(), kMarker.size()) == kMarker &&
+         std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return kSuffixCharacters.find(c) != std::string_view::npos; });
 }
 
-void RemoveStaleTemporaries(int folder, const std::string& name) {
+// The folders swept this run, by their real path. A sweep runs while the lock
+// is held, so no write of this run makes a temporary in a folder being swept.
+std::mutex sweepLock;
+std::set<std::string> sweptFolders; // guarded by sweepLock
+
+void RemoveStaleTemporaries(int folder) {
   const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* dir = ::fdopendir(listed);
@@ -85,36 +58,41 @@ void RemoveStaleTemporaries(int folder, const std::string& name) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     struct stat status {};
-    if (IsReplacementTemporary(entry->d_name, name) &&
+    if (IsReplacementTemporary(entry->d_name) &&
         ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
       ::unlinkat(folder, entry->d_name, 0);
   }
   ::closedir(dir);
 }
 
+// Removes the temporaries that runs killed between write and rename left in
+// `folder`, the first time this run writes there: a folder of many files is
+// listed once, not at every write.
+void SweepOnce(int folder) {
+  std::error_code ec;
+  const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(folder), ec);
+  std::lock_guard guard(sweepLock);
+  if (!ec && !sweptFolders.insert(real.string()).second) return;
+  RemoveStaleTemporaries(folder);
+}
+
 } // namespace
 
-bool IsReplacementTemporary(std::string_view name, std::string_view file) {
-  if (name.size() != 1 + file.size() + kMarker.size() + kSuffixSize || name[0] != '.') return false;
-  name.remove_prefix(1);
-  if (!name.starts_with(file)) return false;
-  name.remove_prefix(file.size());
-  if (!name.starts_with(kMarker)) return false;
-  name.remove_prefix(kMarker.size());
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return kSuffixCharacters.find(c) != std::string_view::npos; });
-}
 
 bool ReplaceFile(const fs::path& path, const void* bytes, size_t size, fs::perms newFileMode, const fs::path& root) {
   std::string name;
-  struct stat status {};
-  const TFileHandle folder = OpenTargetFolder(path, root, name, status);
+  const TFileHandle folder = OpenFolderOfBeneath(path, name, root);
   if (!folder) return false;
+  struct stat status {};
+  if (::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return false;
+    status.st_mode = 0;
+  }
   if (status.st_mode != 0 && !S_ISREG(status.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  RemoveStaleTemporaries(folder.Get(), name);
+  SweepOnce(folder.Get());
   // The replacement is as private as the file it replaces.
   const mode_t mode = status.st_mode != 0 ? status.st_mode & 07777 : static_cast<mode_t>(newFileMode);
   std::string temp;

@@ -13,16 +13,13 @@ namespace vel {
 // stays beneath `root` (confined_open.h): a symbolic link whose target stays
 // beneath it is followed, and the file it leads to is replaced with the link
 // kept; one that leaves makes the call fail with errno EXDEV, writing nothing.
-// Temporaries of the same file left by a replacement that never ended (a run
-// killed between write and rename) are removed first; no other name is ever
-// removed. The new file keeps the permissions of the one it replaces; a file
+// The first replacement of a run in a folder removes the temporaries there
+// left by replacements that never ended (a run killed between write and
+// rename); no other name is ever removed. The new file keeps the permissions of the one it replaces; a file
 // made anew gets `newFileMode`. False on failure (no temporary is left); errno
 // EISDIR when the name is a folder or any other file that is not a plain one.
 bool ReplaceFile(const std::filesystem::path& path, const void* bytes, size_t size,
                  std::filesystem::perms newFileMode = std::filesystem::perms(0644),
                  const std::filesystem::path& root = {});
-
-// Whether `name` is one of the temporary names ReplaceFile gives `file`.
-bool IsReplacementTemporary(std::string_view name, std::string_view file);
 
 } // namespace vel

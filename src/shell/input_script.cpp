@@ -1,11 +1,11 @@
 #include "shell/input_script.h"
 
+#include "base/whole_file.h"
 #include "platform/virtual_keys.h"
 #include "shell/vel_config.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <sstream>
 
 namespace vel {
@@ -157,14 +157,15 @@ std::optional<TInputScript> TInputScript::Parse(std::string_view text, std::stri
 }
 
 std::optional<TInputScript> TInputScript::Load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file.string();
+  const auto in = OpenFileForRead(file);
+  const auto bytes = in ? ReadWhole(*in, TWholeFileKind::Settings) : nullptr;
+  if (!bytes) {
+    error = "cannot read " + file.string() + " whole (an input file holds at most " +
+            std::to_string(WholeFileLimit(TWholeFileKind::Settings) >> 20) + " MiB)";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), error);
+  const std::vector<uint8_t>& text = bytes->Bytes();
+  return Parse(std::string(text.begin(), text.end()), error);
 }
 
 std::optional<uint32_t> TInputScript::PadButtons(int64_t frame) const {

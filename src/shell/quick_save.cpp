@@ -3,6 +3,7 @@
 #include "base/message_dialog.h"
 #include "base/message_table.h"
 #include "base/system_data.h"
+#include "base/whole_file.h"
 #include "script/saves/save_data.h"
 #include "script/saves/save_folder.h"
 
@@ -77,8 +78,8 @@ bool SwapSaveFiles(std::string_view first, std::string_view second, const TSaveF
   if (!firstExists && !secondExists) return true;
   std::unique_ptr<TMemoryStream> firstBytes;
   std::unique_ptr<TMemoryStream> secondBytes;
-  if (firstExists && !(firstBytes = ReadWholeFile(SaveFilePath(first)))) return FailSwap("ReadSaveFileError");
-  if (secondExists && !(secondBytes = ReadWholeFile(SaveFilePath(second)))) return FailSwap("ReadSaveFileError");
+  if (firstExists && !(firstBytes = ReadWholeFileBeneath(SaveFilePath(first), TWholeFileKind::Save))) return FailSwap("ReadSaveFileError");
+  if (secondExists && !(secondBytes = ReadWholeFileBeneath(SaveFilePath(second), TWholeFileKind::Save))) return FailSwap("ReadSaveFileError");
 
   if (!firstExists || !secondExists) {
     // One file moves to the other name; the old name goes only once the new one is written.

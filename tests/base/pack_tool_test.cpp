@@ -23,6 +23,13 @@ int RunTool(const std::string& arguments) {
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
+TEST(PackTool, AFileLargerThanTheEngineReadsIsRefusedFromItsSize) {
+  test::TTempDir dir;
+  dir.Write("src/huge.bin", "");
+  fs::resize_file(dir.Path() / "src" / "huge.bin", int64_t{3} << 30); // sparse: costs no disk
+  EXPECT_EQ(RunTool(Quoted(dir.Path() / "src") + " " + Quoted(dir.Path() / "out") + " 1"), 1);
+}
+
 TEST(PackTool, PackedFolderReadsBackByteForByte) {
   test::TTempDir dir;
   // Disk names (UTF-8) -> the Shift-JIS entry names the engine asks for.

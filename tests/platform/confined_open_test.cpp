@@ -1,6 +1,7 @@
 #include "platform/confined_open.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
+#include "support/folder_guards.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +85,22 @@ const TLayout kReads[] = {
     {"loop_a", nullptr},
 };
 
+// The whole file the name opens beneath `root`, or nothing.
+std::optional<std::string> ReadBeneath(std::string_view winPath, const fs::path& root) {
+  const TFileHandle handle = OpenFileBeneath(winPath, root);
+  if (!handle) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(handle.Get(), buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+  if (got < 0) return std::nullopt;
+  return bytes;
+}
+
 TEST_P(LinkLayouts, ReadsFollowLinksOnlyWhileTheyStayInside) {
   for (const TLayout& layout : kReads) {
     SCOPED_TRACE(layout.name);
-    const std::optional<std::string> read = ReadFileBeneath(layout.name, Game());
+    const std::optional<std::string> read = ReadBeneath(layout.name, Game());
     EXPECT_EQ(read.has_value(), layout.content != nullptr);
     if (read && layout.content) {
       EXPECT_EQ(*read, layout.content);
@@ -186,6 +199,28 @@ TEST(OpenBeneath, NeverBlocksOnAFifo) {
   ASSERT_EQ(::mkfifo((game.Path() / "pipe.txt").c_str(), 0600), 0);
   EXPECT_FALSE(OpenFileBeneath("pipe.txt", game.Path()));
   EXPECT_EQ(EntryKindBeneath("pipe.txt", game.Path()), TEntryKind::Other);
+}
+
+TEST(ReplaceFileBeneath, SaysWhyANameWasNotWritten) {
+  test::TTempDir outer;
+  outer.Write("Game/keep.txt", "keep");
+  fs::create_symlink("../outside.txt", outer.Path() / "Game" / "out_link");
+  test::TInFolder inside(outer.Path() / "Game");
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"..\\outside.txt", "..\\outside.txt not written: its name climbs out of the game folder\n"},
+      {"out_link", "out_link not written: a symbolic link there leads out of the game folder\n"},
+      {"keep.txt\\deeper.txt", "keep.txt/deeper.txt not written: Not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReplaceFileBeneath(c.name, "x"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("vel: ") + c.said);
+  }
+  EXPECT_FALSE(fs::exists(outer.Path() / "outside.txt"));
 }
 
 } // namespace

@@ -77,31 +77,33 @@ TEST(ReplaceFile, RefusesLinksThatNeverEnd) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
-TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporariesOfTheFileItWrites) {
+TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporariesOnceAFolder) {
   test::TTempDir dir;
   dir.Write("SaveData/loop.svd", "old");
   // Left by runs killed between writing a temporary and renaming it.
-  dir.Write("SaveData/.loop.svd.vel-tmp-0oHCuh", "partial");
-  dir.Write("SaveData/.loop.svd.vel-tmp-h50lzc", "partial");
-  // Another file's temporaries, and names a player may give a copy: kept.
+  const char* stale[] = {".loop.svd.vel-tmp-0oHCuh", ".loop.svd.vel-tmp-h50lzc", ".other.svd.vel-tmp-0oHCuh"};
+  for (const char* name : stale) dir.Write(fs::path("SaveData") / name, "partial");
+  // Names a player may give a copy: kept.
   const char* kept[] = {"loop.svd.Backup", "loop.svd.copy01", "loop.svd.0oHCuh", "loop.svd.202401",
                         ".loop.svd.vel-tmp-0oHCu", ".loop.svd.vel-tmp-0oHCuhX", ".loop.svd.vel-tmp-0o-Cuh",
-                        "loop.svd.vel-tmp-0oHCuh", ".other.svd.vel-tmp-0oHCuh", ".xloop.svd.vel-tmp-0oHCuh"};
+                        "loop.svd.vel-tmp-0oHCuh", ".vel-tmp-0oHCuh"};
   for (const char* name : kept) dir.Write(fs::path("SaveData") / name, "kept");
   fs::create_directory(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Q1wErT"); // a folder is no temporary
-  ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "new"));
-  EXPECT_EQ(dir.Read("SaveData/loop.svd"), "new");
-  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-0oHCuh"));
-  EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-h50lzc"));
-  for (const char* name : kept) EXPECT_EQ(dir.Read(fs::path("SaveData") / name), "kept") << name;
-  EXPECT_TRUE(fs::is_directory(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Q1wErT"));
   // A temporary name that is a link is left alone, and so is what it leads to.
   test::TTempDir outside;
   outside.Write("victim", "kept");
   fs::create_symlink(outside.Path() / "victim", dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Zz9Zz9");
-  ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "newer"));
+  ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "new"));
+  EXPECT_EQ(dir.Read("SaveData/loop.svd"), "new");
+  for (const char* name : stale) EXPECT_FALSE(fs::exists(dir.Path() / "SaveData" / name)) << name;
+  for (const char* name : kept) EXPECT_EQ(dir.Read(fs::path("SaveData") / name), "kept") << name;
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Q1wErT"));
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-Zz9Zz9"));
   EXPECT_EQ(outside.Read("victim"), "kept");
+  // The folder is listed at its first write of the run only.
+  dir.Write("SaveData/.loop.svd.vel-tmp-later0", "partial");
+  ASSERT_TRUE(Replace(dir, "SaveData/loop.svd", "newer"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "SaveData" / ".loop.svd.vel-tmp-later0"));
 }
 
 TEST(ReplaceFile, RefusesLinksThatLeaveItsFolderAndWritesNothingOutside) {

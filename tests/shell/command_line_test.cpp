@@ -4,13 +4,17 @@
 
 #include "platform/sjis.h"
 #include "platform/virtual_keys.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace vel {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::optional<TRunOptions> Parse(std::vector<const char*> args, std::string& error) {
   args.insert(args.begin(), "vel");
@@ -161,6 +165,17 @@ TEST(InputScript, BadLinesAreNamed) {
   }
   std::string error;
   EXPECT_FALSE(TInputScript::Load("/nonexistent/input.txt", error));
+}
+
+TEST(InputScript, AFileIsReadOnlyUpToItsLimit) {
+  test::TTempDir dir;
+  dir.Write("small.txt", "3 click 10 20\n");
+  std::string error;
+  EXPECT_TRUE(TInputScript::Load(dir.Path() / "small.txt", error)) << error;
+  // A sparse file of 1 TB is refused from its size, before anything is read.
+  fs::resize_file(dir.Path() / "small.txt", int64_t{1} << 40);
+  EXPECT_FALSE(TInputScript::Load(dir.Path() / "small.txt", error));
+  EXPECT_NE(error.find("at most 4 MiB"), std::string::npos) << error;
 }
 
 } // namespace

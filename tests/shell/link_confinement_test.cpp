@@ -5,6 +5,7 @@
 #include "base/error_log.h"
 #include "base/settings_files.h"
 #include "base/system_data.h"
+#include "base/whole_file.h"
 #include "devices/joy_to_mouse.h"
 #include "devices/ksax_debug.h"
 #include "devices/ksgx_log.h"
@@ -113,9 +114,9 @@ protected:
   }
   // Whether `run` wrote the file the name leads to, inside the game folder.
   static bool Changes(const std::string& name, const std::function<void()>& run) {
-    const auto before = ReadWholeFile(name);
+    const auto before = ReadWholeFileBeneath(name, TWholeFileKind::Save);
     run();
-    const auto after = ReadWholeFile(name);
+    const auto after = ReadWholeFileBeneath(name, TWholeFileKind::Save);
     return after && (!before || after->Bytes() != before->Bytes());
   }
   // Runs a script line on object `object` ("" for none); true when it logged nothing.
@@ -167,7 +168,7 @@ TEST_F(LinkConfinement, EveryReaderFollowsLinksOnlyWhileTheyStayInside) {
       {"image loads (file imports allowed)",
        [](const std::string& n) { return OpenDataStream(n, TDataUse::Picture) != nullptr; }},
       // Loads, system data and its backup, save thumbnails.
-      {"save folder files", [](const std::string& n) { return ReadWholeFile(n) != nullptr; }},
+      {"save folder files", [](const std::string& n) { return ReadWholeFileBeneath(n, TWholeFileKind::Save) != nullptr; }},
       {"save file exists", [](const std::string& n) { return SaveFileExists(InSaveFolder(n)); }},
       {"settings (config.txt)",
        [](const std::string& n) {
@@ -259,19 +260,25 @@ TEST_F(LinkConfinement, ThePlayersCopiesBesideSavesAndSettingsSurviveEveryWrite)
       {"GameData/System/config.txt",
        [] { return SaveConfigFile(TSystemData{}, "GameData\\System\\config.txt"); }},
   };
+  // What a killed run left is there before this run writes anything.
+  auto killed = [](const fs::path& path) {
+    return path.parent_path() / ("." + path.filename().string() + ".vel-tmp-Ab3xYz");
+  };
   for (const auto& [file, write] : writers) {
-    SCOPED_TRACE(file);
     const fs::path path = Game() / file;
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << "FullScreen=0\r\n";
     for (const char* suffix : suffixes) std::ofstream(path.string() + "." + suffix) << "mine";
-    const fs::path killed = path.parent_path() / ("." + path.filename().string() + ".vel-tmp-Ab3xYz");
-    std::ofstream(killed) << "partial";
-    ForgetFolderListing();
+    std::ofstream(killed(path)) << "partial";
+  }
+  ForgetFolderListing();
+  for (const auto& [file, write] : writers) {
+    SCOPED_TRACE(file);
+    const fs::path path = Game() / file;
     ASSERT_TRUE(write());
     ASSERT_TRUE(write());
     for (const char* suffix : suffixes) EXPECT_TRUE(fs::exists(path.string() + "." + suffix)) << suffix;
-    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(killed(path)));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "support/pack_builder.h"
 #include "support/temp_dir.h"
 #include "base/data_access.h"
+#include "base/whole_file.h"
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
     MessageTable.SetText(savedMessages_);
   }
   std::string Content(const std::string& name) {
-    auto bytes = ReadWholeFile(SaveFilePath(name));
+    auto bytes = ReadWholeFileBeneath(SaveFilePath(name), TWholeFileKind::Save);
     return bytes ? std::string(bytes->Bytes().begin(), bytes->Bytes().end()) : std::string("<missing>");
   }
 

@@ -1,4 +1,5 @@
 #include "base/data_access.h"
+#include "base/whole_file.h"
 #include "imaging/image/argb_image.h"
 #include "objects/dialogs/file_chooser.h"
 #include "platform/dialogs.h"
@@ -80,14 +81,14 @@ TEST_F(SaveShortcuts, AFailedQuickSaveIsReportedAndRunsNoLabel) {
   BootGame();
   // Every slot is there but written with another key: none may be overwritten.
   for (int slot = 0; slot < 3; ++slot) WriteSlot(QuickSlotFileName(slot), 1, SystemConfig.CodeKey + 1);
-  const auto before = ReadWholeFile(SaveFilePath("QuickSaveData0.svd"))->Bytes();
+  const auto before = ReadWholeFileBeneath(SaveFilePath("QuickSaveData0.svd"), TWholeFileKind::Save)->Bytes();
   TScriptedDialogs dialogs;
   engine_->QuickSave();
   Frames(2);
   EXPECT_EQ(Int("qs"), 0);
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].message, "cannot write");
-  EXPECT_EQ(ReadWholeFile(SaveFilePath("QuickSaveData0.svd"))->Bytes(), before);
+  EXPECT_EQ(ReadWholeFileBeneath(SaveFilePath("QuickSaveData0.svd"), TWholeFileKind::Save)->Bytes(), before);
 }
 
 TEST_F(SaveShortcuts, QuickLoadRestoresTheChosenSlotThenRunsItsLabel) {

@@ -9,6 +9,7 @@
 // folder's older pack pair as it was.
 
 #include "base/pack_writer.h"
+#include "base/whole_file.h"
 #include "platform/sjis.h"
 #include "../tool_arguments.h"
 
@@ -79,9 +80,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velpack: cannot read %s\n", file.c_str());
         return 1;
       }
-      vel::TMemoryStream bytes;
-      bytes.LoadFromStream(*in);
-      if (!writer.Add(*name, bytes.TakeBytes())) {
+      // The engine reads no entry larger than a loose file of game data.
+      const auto bytes = vel::ReadWhole(*in, vel::TWholeFileKind::GameData);
+      if (!bytes) {
+        std::fprintf(stderr, "velpack: cannot read %s whole (the engine reads at most %lld MiB of one file)\n",
+                     file.c_str(), static_cast<long long>(vel::WholeFileLimit(vel::TWholeFileKind::GameData) >> 20));
+        return 1;
+      }
+      if (!writer.Add(*name, bytes->TakeBytes())) {
         std::fprintf(stderr, "velpack: cannot add %s (duplicate name or too many entries)\n", relative.c_str());
         return 1;
       }

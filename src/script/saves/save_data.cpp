@@ -266,7 +266,7 @@ bool TVelSaveData::LoadFromFile(std::string_view fileName, bool wantThumbnail, b
     auto file = OpenFileBeneathForRead(fileName);
     return file && LoadFront(*file, wantThumbnail);
   }
-  auto file = ReadWholeFile(fileName, TWholeFileKind::Save);
+  auto file = ReadWholeFileBeneath(fileName, TWholeFileKind::Save);
   return file && LoadFromStream(*file, wantThumbnail, wantData);
 }
 

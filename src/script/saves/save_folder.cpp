@@ -23,10 +23,6 @@ bool SaveDirectoryReady(std::string_view path) {
   return true;
 }
 
-std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName, TWholeFileKind kind) {
-  return ReadWholeFileBeneath(fileName, kind);
-}
-
 bool ReplaceFileContents(std::string_view fileName, const TMemoryStream& content) {
   return ReplaceFileBeneath(fileName, std::string_view(reinterpret_cast<const char*>(content.Memory()),
                                                        static_cast<size_t>(content.Size())));

@@ -1,6 +1,5 @@
 #pragma once
 #include "base/stream.h"
-#include "base/whole_file.h"
 
 #include <memory>
 #include <string>
@@ -27,10 +26,6 @@ std::string SaveFilePath(std::string_view name);
 // on standard error, when it is a link leading out of the game folder, which
 // then reads as empty and takes no saves.
 bool SaveDirectoryReady(std::string_view path);
-
-// The whole file, at position 0, or nothing when it does not exist, cannot be
-// read, or is larger than a file of its kind can be.
-std::unique_ptr<TMemoryStream> ReadWholeFile(std::string_view fileName, TWholeFileKind kind = TWholeFileKind::Save);
 
 // Writes all of `content` to the file: first under a temporary name beside it,
 // pushed to the disk, then renamed over the old file. False when any step

@@ -3,6 +3,7 @@
 #include "base/bpe_stream.h"
 #include "base/checked_stream.h"
 #include "base/scramble.h"
+#include "base/whole_file.h"
 #include "script/saves/save_data.h"
 #include "script/saves/save_folder.h"
 
@@ -103,7 +104,7 @@ bool SaveSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpace
 
 bool LoadSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpaceReader& loadSystemSpace,
                         TLabelLog& fileLog, TLabelLog& lineLog) {
-  auto file = ReadWholeFile(SaveFilePath(fileName), TWholeFileKind::SystemData);
+  auto file = ReadWholeFileBeneath(SaveFilePath(fileName), TWholeFileKind::SystemData);
   return file && ReadSystemData(*file, codeKey, loadSystemSpace, fileLog, lineLog);
 }
 

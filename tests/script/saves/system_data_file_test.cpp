@@ -3,6 +3,7 @@
 #include "base/bpe_stream.h"
 #include "base/checked_stream.h"
 #include "base/scramble.h"
+#include "base/whole_file.h"
 #include "platform/paths.h"
 #include "script/saves/save_data.h"
 #include "script/saves/save_folder.h"
@@ -295,9 +296,9 @@ TEST_F(SaveFolder, NamesThatLeaveTheirFolderAreRefused) {
   EXPECT_EQ(dir.Read("Game/top.svd"), "outside the saves");
   EXPECT_EQ(dir.Read("secret.svd"), "outside the game");
 
-  EXPECT_NE(ReadWholeFile("SaveData\\..\\top.svd"), nullptr);
-  EXPECT_EQ(ReadWholeFile("..\\secret.svd"), nullptr);
-  EXPECT_EQ(ReadWholeFile(SaveFilePath("..\\..\\secret.svd")), nullptr);
+  EXPECT_NE(ReadWholeFileBeneath("SaveData\\..\\top.svd", TWholeFileKind::Save), nullptr);
+  EXPECT_EQ(ReadWholeFileBeneath("..\\secret.svd", TWholeFileKind::Save), nullptr);
+  EXPECT_EQ(ReadWholeFileBeneath(SaveFilePath("..\\..\\secret.svd"), TWholeFileKind::Save), nullptr);
   TMemoryStream content;
   content.WriteI32(1);
   EXPECT_FALSE(ReplaceFileContents("..\\written.svd", content));
