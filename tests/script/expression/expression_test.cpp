@@ -196,6 +196,20 @@ TEST_F(Expression, ValuesCarryBothPartsAndConcatenationKeepsTheLeftKind) {
       {"99999999999", ValueKind::Integer, 1215752191, "99999999999"},  // low 32 bits
       {"1==1", ValueKind::Integer, 1, "1"},
       {"5>3", ValueKind::Integer, 1, "5"},
+      // A group's value keeps the text of its left operand too, so joining it
+      // to a text joins that text, not the number worked out.
+      {"\"a\"+(5-2)+\"b\"+(9-1)", ValueKind::Text, 11, "a5b9"},
+      {"\"x\"+(x-2)", ValueKind::Text, 3, "x5"},
+      {"\"x\"+(3*4)", ValueKind::Text, 12, "x3"},
+      {"\"x\"+(7/2)", ValueKind::Text, 3, "x7"},
+      {"\"x\"+(7%2)", ValueKind::Text, 1, "x7"},
+      {"\"x\"+(3>2)", ValueKind::Text, 1, "x3"},
+      {"\"x\"+(2==2)", ValueKind::Text, 1, "x2"},
+      {"\"x\"+(1+2)", ValueKind::Text, 3, "x12"},
+      {"\"x\"+(1&3)", ValueKind::Text, 1, "x13"},
+      {"\"x\"+(1<<3)", ValueKind::Text, 8, "x1"},
+      {"\"x\"+(-7)", ValueKind::Text, -7, "x-7"},
+      {"(5-2)+\"b\"", ValueKind::Integer, 3, "5b"},
   };
   for (const auto& c : cases) {
     const TReturnValue value = Calc(c.expression);
