@@ -124,7 +124,7 @@ TEST_F(SkinTool, HelpAndWrongArgumentsShowTheUsageAndWriteNothing) {
       {"window missing.png out.b --text 0,0,10,10", 1},
       {"window notes.png out.b --text 0,0,10,10", 1},
       {"button red.png green.png small.png out.b", 1},
-      {"button red.png green.png blue.png nowhere/out.b", 1},
+      {"button red.png green.png blue.png red.png/out.b", 1},
   };
   for (const Case& c : cases) {
     const TToolRun run = Run(c.arguments);
