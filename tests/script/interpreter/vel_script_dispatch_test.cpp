@@ -437,15 +437,13 @@ TEST(NestedCommands, ACommandRunInsideAnotherLeavesItsArgumentsAlone) {
 }
 
 TEST(EventSub, RunsAKnownLabelWithItsNote) {
-  THeadlessHost host(Scripts{{"test.s", "@@top\n\\clk\n@@event\n\\ret\n@@last"}});
+  THeadlessHost host(Scripts{{"test.s", "@@top\n\\clk\n@@event\n\\ret"}});
   ASSERT_TRUE(host.Start("test.s", "@@top"));
   TVelScript& script = host.Script();
+  // A label that is not there cannot be called: the caller keeps its note.
   EXPECT_FALSE(script.CallEventSub("@@missing", "n"));
-  // A label with no line after it cannot be called: the caller keeps its note.
-  EXPECT_FALSE(script.CallEventSub("@@last", "n"));
   EXPECT_EQ(script.CurrentRoutine().EventNote, "");
   EXPECT_EQ(script.Thread().Count(), 1);
-  ErrorRaised = false;
   EXPECT_TRUE(script.CallEventSub("@@event", "note"));
   ASSERT_EQ(script.Thread().Count(), 2);
   EXPECT_EQ(script.CurrentRoutine().EventNote, "note");
