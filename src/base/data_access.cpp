@@ -164,18 +164,27 @@ std::string NormalizePath(std::string_view path) {
   // The components, folded on a stack as the folders are walked, each once:
   // "." and an empty component inside the name name no folder and are dropped,
   // a ".." folds the folder before it; a drive is no folder, so a ".." never
-  // folds one away, and a climb above the start stays. A "\" inside quotes or
-  // brackets does not separate.
-  std::vector<std::string_view> parts;
-  const std::string_view text(flat);
+  // folds one away, and a climb above the start stays. A "\\" inside quotes or
+  // brackets does not separate. The stack is the result itself and where each
+  // of its components starts.
+  std::string out;
+  out.reserve(flat.size());
+  std::vector<size_t> starts;
   const auto take = [&](std::string_view part, bool last) {
     if (part == "." || (part.empty() && !last)) return;
-    if (part == ".." && !parts.empty() && parts.back() != ".." && parts.back().find(':') == std::string_view::npos) {
-      parts.pop_back();
-      return;
+    if (part == ".." && !starts.empty()) {
+      const std::string_view top = std::string_view(out).substr(starts.back());
+      if (top != ".." && top.find(':') == std::string_view::npos) {
+        out.resize(starts.back() == 0 ? 0 : starts.back() - 1);
+        starts.pop_back();
+        return;
+      }
     }
-    parts.push_back(part);
+    if (!starts.empty()) out += '\\';
+    starts.push_back(out.size());
+    out.append(part);
   };
+  const std::string_view text(flat);
   bool quoted = false;
   int depth = 0;
   size_t start = 0;
@@ -193,14 +202,7 @@ std::string NormalizePath(std::string_view path) {
     }
   }
   if (!text.empty()) take(text.substr(start), true);
-
-  std::string joined;
-  joined.reserve(flat.size());
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += '\\';
-    joined.append(parts[i]);
-  }
-  return joined;
+  return out;
 }
 
 std::string ResolveDataPath(std::string_view relPath) {
