@@ -1,9 +1,11 @@
 // One script line of hostile size must cost time in proportion to its size:
 // a declaration of 100,000 image objects, a sum of 200,000 terms and 40,000
-// nested \if blocks, each beside a peer doing the same amount of plain work
-// (int variables, short sums, flat lines). Figures per item, so that a cost
+// nested \if blocks, and a name of 100,000 folded folders, each beside a peer
+// doing the same amount of plain work (int variables, short sums, flat lines, a
+// name of as many plain folders). Figures per item, so that a cost
 // growing with the size shows as a ratio growing with the size; the objects
 // also report the heap each one holds.
+#include "base/data_access.h"
 #include "script/commands/install_commands.h"
 #include "script/expression/expression.h"
 #include "support/headless_host.h"
@@ -129,5 +131,20 @@ void BM_LongSum(benchmark::State& state) { SumLines(state, state.range(0), 1); }
 void BM_ShortSums(benchmark::State& state) { SumLines(state, 8, state.range(0) / 8); }
 BENCHMARK(BM_LongSum)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShortSums)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A name of `count` components, each folded away by a ".." or each a plain
+// folder, as `\fexs` would look it up.
+void NormalizeName(benchmark::State& state, const char* component) {
+  std::string name;
+  for (int64_t i = 0; i < state.range(0); ++i) name += component;
+  name += "x.png";
+  for (auto _ : state) benchmark::DoNotOptimize(vel::NormalizePath(name));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_LongFoldedName(benchmark::State& state) { NormalizeName(state, "a\\..\\"); }
+void BM_LongPlainName(benchmark::State& state) { NormalizeName(state, "abcd\\"); }
+BENCHMARK(BM_LongFoldedName)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LongPlainName)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "base/error_log.h"
 #include "base/hash_file_pack.h"
 #include "base/sjis_text.h"
-#include "base/split_text.h"
 #include "base/whole_file.h"
 #include "platform/confined_open.h"
 #include "platform/optical_media.h"
@@ -144,45 +143,66 @@ std::string FindOnCDROM(std::string_view relPath) {
 }
 
 std::string NormalizePath(std::string_view path) {
-  std::string out;
+  std::string flat;
+  flat.reserve(path.size());
   for (size_t i = 0; i < path.size();) {
     const size_t size = SJISCharSize(path, i);
     if (size == 2) {
-      out.append(path.substr(i, 2));
+      flat.append(path.substr(i, 2));
       i += 2;
       continue;
     }
     const char c = path[i] == '/' ? '\\' : path[i];
     ++i;
     if (c == '\\') {
-      if (out.empty()) continue;
+      if (flat.empty()) continue;
       if (i < path.size() && path[i] == '\\') ++i;
     }
-    out += c;
+    flat += c;
   }
-  if (out.find("..") == std::string::npos) return out;
 
-  // Folded as the folders are walked: "." and an empty component inside the
-  // name are dropped (they name no folder), so a ".." after them folds the
-  // folder before them; a drive is no folder, so a ".." never folds one away.
-  std::vector<std::string> parts;
-  const std::vector<std::string> split = SplitText("\\", out, false, false, 0);
-  for (size_t i = 0; i < split.size(); ++i)
-    if (split[i] != "." && (!split[i].empty() || i + 1 == split.size())) parts.push_back(split[i]);
-  for (size_t i = 0; i < parts.size();) {
-    if (parts[i] == ".." && i > 0 && parts[i - 1] != ".." && parts[i - 1].find(':') == std::string::npos) {
-      parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i - 1), parts.begin() + static_cast<std::ptrdiff_t>(i + 1));
-      --i;
-    } else {
-      ++i;
+  // The components, folded on a stack as the folders are walked, each once:
+  // "." and an empty component inside the name name no folder and are dropped,
+  // a ".." folds the folder before it; a drive is no folder, so a ".." never
+  // folds one away, and a climb above the start stays. A "\\" inside quotes or
+  // brackets does not separate. The stack is the result itself and where each
+  // of its components starts.
+  std::string out;
+  out.reserve(flat.size());
+  std::vector<size_t> starts;
+  const auto take = [&](std::string_view part, bool last) {
+    if (part == "." || (part.empty() && !last)) return;
+    if (part == ".." && !starts.empty()) {
+      const std::string_view top = std::string_view(out).substr(starts.back());
+      if (top != ".." && top.find(':') == std::string_view::npos) {
+        out.resize(starts.back() == 0 ? 0 : starts.back() - 1);
+        starts.pop_back();
+        return;
+      }
+    }
+    if (!starts.empty()) out += '\\';
+    starts.push_back(out.size());
+    out.append(part);
+  };
+  const std::string_view text(flat);
+  bool quoted = false;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t size = SJISCharSize(text, i);
+    const char c = text[i];
+    i += size;
+    if (size == 2) continue;
+    if (c == '"') quoted = !quoted;
+    else if (c == '{' || c == '(' || c == '[') ++depth;
+    else if (c == '}' || c == ')' || c == ']') --depth;
+    else if (c == '\\' && depth == 0 && !quoted) {
+      take(text.substr(start, i - 1 - start), false);
+      start = i;
     }
   }
-  std::string joined;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += '\\';
-    joined += parts[i];
-  }
-  return joined;
+  if (!text.empty()) take(text.substr(start), true);
+  return out;
 }
 
 std::string ResolveDataPath(std::string_view relPath) {

@@ -29,9 +29,10 @@ const std::string& DiscDataDir();
 // The real path of `relPath` on the first optical medium that has it, else empty.
 std::string FindOnCDROM(std::string_view relPath);
 
-// "/" made "\", no leading "\", a doubled "\" made single, ".." folded away
-// with the folder before it ("." and empty components dropped first, a drive
-// never folded, so "C:\..\x" and ".\..\x" keep their climb); case is kept.
+// "/" made "\", no leading "\", "." and empty components dropped, ".." folded
+// away with the folder before it (a drive never folded, so "C:\..\x" and
+// ".\..\x" keep their climb); case is kept. Every spelling of one file gives
+// one name, in time linear in the length.
 std::string NormalizePath(std::string_view path);
 // What a name is read for: a picture may also be read through an explicit
 // "$$$fileimport,<path>" name, which only the hooks serve; other data never.

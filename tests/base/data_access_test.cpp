@@ -21,7 +21,7 @@ TEST(NormalizePath, FoldsSeparatorsAndParentFolders) {
   } cases[] = {
       {"/a\\\\b\\..\\c.txt", "a\\c.txt"},
       {"..\\x", "..\\x"},
-      {"a//b", "a\\\\b"},
+      {"a//b", "a\\b"},
       {"\\\\\\Sys/Etc\\Config.TXT", "Sys\\Etc\\Config.TXT"},
       {"a\\..\\..\\b", "..\\b"},
       {"a\\b\\..\\..\\c", "c"},
@@ -36,6 +36,16 @@ TEST(NormalizePath, FoldsSeparatorsAndParentFolders) {
       {"a\\.\\..\\x", "x"},
       {"a\\.\\..\\..\\x", "..\\x"},
       {"a//../x", "x"},
+      // Without a "..", "." and empty components are dropped all the same.
+      {".\\bg\\dawn.png", "bg\\dawn.png"},
+      {"bg\\.\\dawn.png", "bg\\dawn.png"},
+      {"bg/./././dawn.png", "bg\\dawn.png"},
+      {"bg\\.", "bg"},
+      {"bg\\.\\", "bg\\"},
+      {".", ""},
+      // A separator inside quotes or brackets separates nothing.
+      {"\"a\\.\\b\"\\.\\c", "\"a\\.\\b\"\\c"},
+      {"[a\\..]\\..\\c", "c"},
       // A drive is never folded away.
       {"C:\\..\\x", "C:\\..\\x"},
       {"a\\c:\\..\\x", "a\\c:\\..\\x"},
@@ -105,6 +115,22 @@ TEST_F(DataAccess, HigherPacksWinAndAnyPackBeatsALooseFile) {
   EXPECT_FALSE(PackExists(7));
   EXPECT_EQ(LocalDataDir(), "");
   EXPECT_EQ(Read("x.txt"), "<none>");
+}
+
+TEST_F(DataAccess, EverySpellingOfANameFindsThePackEntryBeforeTheLooseFile) {
+  test::BuildPack(GameData(), 0, {{"bg\\dawn.png", "packed"}});
+  game_.Write("bg/dawn.png", "loose");
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  for (const char* name : {"bg\\dawn.png", ".\\bg\\dawn.png", "bg\\.\\dawn.png", "bg//dawn.png", "./bg/./dawn.png",
+                           "bg\\..\\bg\\dawn.png", "x\\.\\..\\bg\\dawn.png", "BG\\.\\DAWN.PNG"}) {
+    EXPECT_EQ(Read(name), "packed") << name;
+    EXPECT_FALSE(ResolveDataPath(name).empty()) << name;
+  }
+  // Climbing above the game folder stays refused, however spelled.
+  for (const char* name : {"..\\bg\\dawn.png", ".\\..\\bg\\dawn.png", "bg\\..\\.\\..\\bg\\dawn.png"}) {
+    EXPECT_EQ(Read(name), "<none>") << name;
+    EXPECT_EQ(ResolveDataPath(name), "") << name;
+  }
 }
 
 TEST_F(DataAccess, WithoutPacksDataComesFromLooseFilesOfAnyCase) {

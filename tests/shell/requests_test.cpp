@@ -114,6 +114,15 @@ TEST_F(Requests, SystemScriptCallAndReturn) {
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
 }
 
+TEST_F(Requests, ASystemScriptLabelOnItsLastLineIsReached) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\thrd,1,@@menu\n\\clk\n"},
+        {"SysStartUp.s", "@@other\n\\clk\n@@menu"}});
+  Frames(3);
+  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{});
+  EXPECT_EQ(engine_->Mode(), TEngineMode::SystemScript);
+  EXPECT_EQ(engine_->SystemScript().Reader().GetLabelName(), "@@menu");
+}
+
 TEST_F(Requests, ASystemScriptCallWithoutALabelIsLoggedAndIgnored) {
   Boot({{"StartUp.s", "@@reset\n@@top\n\\thrd,1\n\\gvar,int,after\n\\cal,after=1\n\\clk\n"}});
   Frames(4);

@@ -80,10 +80,10 @@ void TVelFileselect::Build() {
     const std::string prefix = "btn[" + std::to_string(i) + "]";
     TButtonPart part{std::make_unique<TButtonLib>(owner_), ParseAction(LayoutValue(prefix + ".Action")), {}};
     PlacePart(*part.Button, kFolder, prefix);
-    // The text area: x, y, width and height within the button.
+    // The text area within the button: left, top, right and bottom, as \ts takes it.
     int32_t text[4];
     LayoutInts(prefix + ".TextSize", text, 4);
-    part.Button->SetTextRect(text[0], text[1], text[0] + text[2], text[1] + text[3]);
+    part.Button->SetTextRect(text[0], text[1], text[2], text[3]);
     buttons_.push_back(std::move(part));
   }
   for (int32_t i = 0; i < imageCount; ++i) {

@@ -147,9 +147,10 @@ bool DoConfigCommand(TVelScript& script, int32_t code, TArgumentList& arguments,
     return FindIn(kIntSettings, w) || FindIn(kFontFields, w) ||
            std::find(std::begin(kActorWords), std::end(kActorWords), w) != std::end(kActorWords);
   };
-  if (!known(name) && name.size() > 1) {
-    if (name[0] == '?') form = TForm::Query;
-    else if (name[0] == 'd') form = TForm::Default;
+  // Only "?" and "d" make a form of a setting word; any other first character
+  // makes a word this kind does not know.
+  if (!known(name) && name.size() > 1 && (name[0] == '?' || name[0] == 'd')) {
+    form = name[0] == '?' ? TForm::Query : TForm::Default;
     name.remove_prefix(1);
   }
   if (!known(name)) return false;

@@ -139,8 +139,11 @@ bool DoFormatCommand(TVelScript& script, int32_t code, TArgumentList& arguments)
   for (size_t i = 1; i < arguments.size(); i += 2) {
     if (arguments[i].empty()) continue;
     const std::string format = EvalText(script, arguments[i]);
+    // A pair that does not format adds nothing, and the mismatch is the script's fault.
     if (const auto piece = FormatScriptValue(format, script.Evaluate(ArgumentItem(arguments, i + 1))))
       joined += *piece;
+    else
+      LogScriptError("\\fmt: the format does not fit its value: ", format);
   }
   ClearResults(script);
   SetResultStr(script, 0, std::move(joined));

@@ -20,6 +20,16 @@ int32_t Mix(int32_t from, int32_t to, int32_t weight) {
   return SaturateToInt32((int64_t{from} * (kFull - weight) + int64_t{to} * weight) / kFull);
 }
 
+// A linear move's position at `elapsed` of `duration` ms (duration >= 1): the
+// weight of the target is the time itself, not a step of 1/1024, so a move of
+// more than a pixel a frame goes on every frame. Both products are at most
+// 2^31 * duration in size together, so 64 bits hold the sum.
+int32_t MixByTime(int32_t from, int32_t to, int32_t elapsed, int32_t duration) {
+  return SaturateToInt32((int64_t{from} * (duration - elapsed) + int64_t{to} * elapsed) / duration);
+}
+
+bool MovesLinearly(uint8_t type) { return type != 0 && type != 3 && type != 4 && type != 6; }
+
 int32_t Curve(int32_t t) { return static_cast<int32_t>(std::nearbyint(std::pow(double(t), 2.4) / 16384.0)); }
 
 } // namespace
@@ -51,9 +61,14 @@ void TCamera::Update(int32_t elapsedMs) {
   elapsed_ = std::max(SaturateToInt32(int64_t{std::max(elapsed_, 0)} + elapsedMs), 0);
   elapsed_ = std::min(elapsed_, std::max(duration_, 0));
   const int32_t t = duration_ < 1 ? kFull : static_cast<int32_t>(int64_t{elapsed_} * kFull / duration_);
-  const int32_t weight = CameraEaseWeight(type_, t);
-  x_ = Mix(fromX_, toX_, weight);
-  y_ = Mix(fromY_, toY_, weight);
+  if (duration_ >= 1 && MovesLinearly(type_)) {
+    x_ = MixByTime(fromX_, toX_, elapsed_, duration_);
+    y_ = MixByTime(fromY_, toY_, elapsed_, duration_);
+  } else {
+    const int32_t weight = CameraEaseWeight(type_, t);
+    x_ = Mix(fromX_, toX_, weight);
+    y_ = Mix(fromY_, toY_, weight);
+  }
   if (type_ == 6) {
     // A shake of -20..19 pixels that fades out as the move ends.
     x_ = SaturateToInt32(int64_t{x_} + TableRandom(-40) * (kFull - t) / kFull);

@@ -191,8 +191,7 @@ bool TVelScript::CallEventSub(std::string_view label, std::string_view note) {
   if (reader_.FindLabel(label) < 0) return false;
   const int routines = thread_.Count();
   ExecuteCommand("\\sub," + std::string(label));
-  // A refused call (no line after the label, too many routines) leaves the
-  // note of the caller alone.
+  // A refused call (too many routines) leaves the note of the caller alone.
   if (thread_.Count() == routines) return false;
   CurrentRoutine().EventNote = std::string(note);
   return true;

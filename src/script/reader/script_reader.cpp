@@ -247,7 +247,7 @@ bool TVelReader::HasLine(std::string_view label, int32_t lineOffset) const {
   const int index = FindLabel(label);
   if (index < 0 || !lines_) return false;
   const int64_t line = static_cast<int64_t>(labels_[index].lineIndex) + lineOffset;
-  return line >= 0 && line < static_cast<int64_t>(lines_->size());
+  return line >= 0 && line <= static_cast<int64_t>(lines_->size());
 }
 
 bool TVelReader::JumpTo(std::string_view fileName, std::string_view label) {
@@ -280,7 +280,13 @@ bool TVelReader::JumpToLabel(std::string_view label, int32_t lineOffset, int32_t
 
 bool TVelReader::GoToLine(int64_t index, int32_t column) {
   lineText_.clear();
-  if (!lines_ || index < 0 || index >= static_cast<int64_t>(lines_->size())) return false;
+  if (!lines_ || index < 0 || index > static_cast<int64_t>(lines_->size())) return false;
+  if (index == static_cast<int64_t>(lines_->size())) {
+    // The end of the script: no line to read, every command from here is empty.
+    currentLine_ = static_cast<int32_t>(index);
+    column_ = 0;
+    return true;
+  }
   const bool tracked = !(ValidLabel() && labels_[currentLabel_].untracked);
   if (tracked && ValidLabel() && OnLine) OnLine(labels_[currentLabel_].key, lineOffset_);
   currentLine_ = static_cast<int32_t>(index);

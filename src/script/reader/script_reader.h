@@ -61,17 +61,20 @@ public:
   // Reads `fileName` and its includes. Unless `force`, a file already loaded is
   // not read again. Problems go to the error log; false when the file is missing.
   bool LoadScript(std::string_view fileName, bool force);
-  // Loads `fileName` (unless it is "self") and moves to the line after `label`.
-  // False when the file cannot be read or lacks the label, or that line does
-  // not exist: the script in hand, its position and its labels then stay.
+  // Loads `fileName` (unless it is "self") and moves to the line after `label`,
+  // or to the end of the script when the label is its last line. False when the
+  // file cannot be read or lacks the label: the script in hand, its position and
+  // its labels then stay.
   bool JumpTo(std::string_view fileName, std::string_view label);
-  // Moves to the line `lineOffset` lines after the label's line, at `column`;
-  // false (position unchanged) when the label or that line does not exist.
+  // Moves to the line `lineOffset` lines after the label's line, at `column`
+  // (one line past the last is the end of the script); false (position
+  // unchanged) when the label or that line does not exist.
   bool JumpToLabel(std::string_view label, int32_t lineOffset, int32_t column);
   // LoadScript(fileName, true) with nothing reported: for reading a script
   // only to look at it.
   bool LoadScriptSilently(std::string_view fileName);
-  // Whether the label exists and has a line `lineOffset` lines after it.
+  // Whether the label exists and has a line `lineOffset` lines after it, or
+  // that line is the end of the script.
   bool HasLine(std::string_view label, int32_t lineOffset) const;
   // Index of the first label of that name (without regard to case), or -1.
   int FindLabel(std::string_view name) const;

@@ -124,6 +124,26 @@ TEST_F(FileSelectTest, SlotsAreNumberedByPageAndButton) {
   EXPECT_TRUE(screen.Button(3).Checked());
 }
 
+TEST_F(FileSelectTest, TextSizeIsTheTextAreasLeftTopRightAndBottom) {
+  const struct {
+    std::string value;
+    TLayoutRect area;
+  } cases[] = {
+      {"16,6,200,38", {16, 6, 200, 38}},
+      {"150,20,230,44", {150, 20, 230, 44}},
+      {"0,0,100,50", {0, 0, 100, 50}},
+      {"8,12", {8, 12, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteLayout("ButtonCount=1\r\nbtn[0].Action=data0\r\nbtn[0].TextSize=" + c.value + "\r\n");
+    TVelFileselect fresh{files};
+    display.SetSize(8, 8);
+    fresh.Open(TVelFileselect::kSave, {}, display);
+    EXPECT_EQ(fresh.Button(0).TextRect(), c.area);
+  }
+}
+
 TEST_F(FileSelectTest, PageDataCountAndActionsAreBounded) {
   for (const auto& [text, expected] :
        std::vector<std::pair<std::string, int32_t>>{{"0", 1}, {"-3", 1}, {"40", 16}, {"6", 6}}) {

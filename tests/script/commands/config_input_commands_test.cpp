@@ -77,6 +77,24 @@ TEST_F(ConfigCommands, EveryIntegerSettingSetsQueriesAndAnswersItsDefault) {
   EXPECT_EQ(Errors(), Strings{});
 }
 
+TEST_F(ConfigCommands, OnlyQueryAndDefaultMarksMakeFormsOfASettingWord) {
+  Run("\\scp,cfg");
+  const TSystemData before = SystemConfig;
+  for (const char* line : {"\\efps,30", "\\xms,77", "\\1fs,1", "\\!fs,1", "\\#fn,0,\"x\"", "\\xvv,9", "\\?dfs",
+                           "\\d?fs", "\\ddfs", "\\??ms", "\\Xcvv,\"a\",1"}) {
+    SCOPED_TRACE(line);
+    ResetErrorLog();
+    Run(line);
+    EXPECT_EQ(Errors(), (Strings{"[ERROR]:" + Sjis("未定義の命令：") + line}));
+    EXPECT_FALSE(Requested());
+  }
+  EXPECT_EQ(SystemConfig.FPSLimit, before.FPSLimit);
+  EXPECT_EQ(SystemConfig.MessageSpeed, before.MessageSpeed);
+  EXPECT_EQ(SystemConfig.FullScreen, before.FullScreen);
+  EXPECT_EQ(SystemConfig.VOICEVolume, before.VOICEVolume);
+  EXPECT_EQ(SystemConfig.Font[0].Name, before.Font[0].Name);
+}
+
 TEST_F(ConfigCommands, FontSlotsOutsideTheEightAreRefused) {
   Run("\\scp,cfg");
   Run("\\fn,2,\"Mincho\"");

@@ -291,7 +291,7 @@ TEST_F(GeneralCommands, TextFunctionsAnswerInTheResults) {
       {"\\zenc,\"ｱ1\"", "ResultStr[0]", "ア１"},
       {"\\hanc,\"ガ１\"", "ResultStr[0]", "ｶﾞ1"},
       {"\\fmt,\"HP:%d\",42,\"/%.3d\",7", "ResultStr[0]", "HP:42/007"},
-      {"\\fmt,\"%d\",\"text\",\"ok\",0,\"\",1", "ResultStr[0]", "ok"},
+      {"\\fmt,\"ok\",0,\"\",1", "ResultStr[0]", "ok"},
       {"\\fmt,\"[%-4s]\",\"ab\"", "ResultStr[0]", "[ab  ]"},
   };
   for (const Case& c : cases) {
@@ -304,6 +304,26 @@ TEST_F(GeneralCommands, TextFunctionsAnswerInTheResults) {
   Run({"\\hcpy,\"aあb\",2,1"});
   EXPECT_EQ(Value("ResultStr[0]"), Sjis("あ").substr(0, 1));
   EXPECT_EQ(NewErrors(), Strings{});
+}
+
+TEST_F(GeneralCommands, AFormatThatDoesNotFitItsValueAddsNothingAndIsLogged) {
+  Host();
+  struct Case {
+    std::string line, result, format;
+  };
+  const Case cases[] = {
+      {"\\fmt,\"%d:%d:%d:%d\",5,\"!\",0", "!", "%d:%d:%d:%d"},
+      {"\\fmt,\"%d\",\"text\",\"ok\",0", "ok", "%d"},
+      {"\\fmt,\"%s\",7", "", "%s"},
+      {"\\fmt,\"HP:%d\"", "", "HP:%d"},
+      {"\\fmt,\"%1:d\",7", "", "%1:d"},
+      {"\\fmt,\"%q\",7", "", "%q"},
+  };
+  for (const Case& c : cases) {
+    Run({c.line});
+    EXPECT_EQ(Value("ResultStr[0]"), c.result) << c.line;
+    EXPECT_EQ(NewErrors(), Strings{"[ERROR]:\\fmt: the format does not fit its value: " + c.format}) << c.line;
+  }
 }
 
 TEST_F(GeneralCommands, DivideAndRegularExpressionsFillTheResultLists) {

@@ -40,6 +40,33 @@ TEST(Camera, EachEasingAtStartMiddleAndEnd) {
   }
 }
 
+TEST(Camera, AnEvenMoveOfMoreThanAPixelAFrameMovesEveryFrame) {
+  struct Case {
+    int32_t distance, durationMs, frameMs;
+  };
+  // 70 pixels a second at 17 ms frames, and others of 1.02 to 3 pixels a frame.
+  const Case cases[] = {{700, 10000, 17}, {-700, 10000, 17}, {630, 9000, 17}, {5000, 80000, 17}, {3000, 17000, 17},
+                        {1020, 16000, 16}};
+  for (uint8_t type : {1, 2, 5, 7}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(type) + " " + std::to_string(c.distance) + " " + std::to_string(c.durationMs));
+      TCamera camera;
+      camera.SetMoveType(type);
+      camera.MoveTo(c.distance, 0, c.durationMs);
+      int32_t last = 0;
+      for (int32_t ms = c.frameMs; ms < c.durationMs + c.frameMs; ms += c.frameMs) {
+        camera.Update(c.frameMs);
+        const int32_t elapsed = std::min(ms, c.durationMs);
+        // Where the move is by the clock, truncated toward zero as every position.
+        EXPECT_EQ(camera.X(), static_cast<int32_t>(int64_t{c.distance} * elapsed / c.durationMs)) << ms;
+        EXPECT_NE(camera.X(), last) << ms;
+        last = camera.X();
+      }
+      EXPECT_EQ(camera.X(), c.distance);
+    }
+  }
+}
+
 TEST(Camera, ShakeStaysWithinItsRangeAndFadesOut) {
   FillRandomTable(7);
   for (int32_t ms : {0, 256, 512, 768, 1023}) {

@@ -286,8 +286,6 @@ TEST(JumpsToOtherFiles, WithoutTheLabelKeepTheScriptWhereItWas) {
       {"\\go,@@nolabel,\"other.s\"", "\\go：ジャンプ先が見つかりません："},
       {"\\jmp,@@nolabel,\"other.s\"", "\\jmp：ジャンプ先が見つかりません："},
       {"\\sub,@@nolabel,\"other.s\"", "\\sub：不明なファイル名かラベル："},
-      // The label's line is the last of its file: there is no line to go to.
-      {"\\jmp,@@last,\"other.s\"", "\\jmp：ジャンプ先が見つかりません："},
   };
   for (const Case& c : cases) {
     THeadlessHost host(Scripts{
@@ -308,6 +306,22 @@ TEST(JumpsToOtherFiles, WithoutTheLabelKeepTheScriptWhereItWas) {
     EXPECT_EQ(host.Script().Thread().Count(), 1) << c.command;
     EXPECT_EQ(host.Script().CurrentRoutine().Count(), 1) << c.command;
     EXPECT_EQ(host.Script().Reader().GetFileName(), "main.s") << c.command;
+  }
+}
+
+TEST(JumpsToOtherFiles, ToALabelOnTheLastLineEndTheScriptThere) {
+  for (const std::string command : {"\\go", "\\jmp", "\\sub"}) {
+    for (const std::string ending : {"", "\n"}) {
+      THeadlessHost host(Scripts{{"main.s", "@@top\n\\gvar,int,after\n" + command + ",@@last,\"other.s\"\n"
+                                            "\\cal,after=1\n\\clk"},
+                                 {"other.s", "@@there\n\\cal,after=2\n@@last" + ending}});
+      ASSERT_TRUE(host.Start("main.s", "@@top"));
+      const auto frames = host.Run(3, 16);
+      EXPECT_EQ(Errors(frames), Strings{}) << command << ending.size();
+      EXPECT_EQ(host.Value("after"), "0") << command << ending.size();
+      EXPECT_EQ(host.Value("SelfFileName"), "other.s") << command << ending.size();
+      EXPECT_EQ(host.Script().Reader().GetLabelName(), "@@last") << command << ending.size();
+    }
   }
 }
 
@@ -423,15 +437,13 @@ TEST(NestedCommands, ACommandRunInsideAnotherLeavesItsArgumentsAlone) {
 }
 
 TEST(EventSub, RunsAKnownLabelWithItsNote) {
-  THeadlessHost host(Scripts{{"test.s", "@@top\n\\clk\n@@event\n\\ret\n@@last"}});
+  THeadlessHost host(Scripts{{"test.s", "@@top\n\\clk\n@@event\n\\ret"}});
   ASSERT_TRUE(host.Start("test.s", "@@top"));
   TVelScript& script = host.Script();
+  // A label that is not there cannot be called: the caller keeps its note.
   EXPECT_FALSE(script.CallEventSub("@@missing", "n"));
-  // A label with no line after it cannot be called: the caller keeps its note.
-  EXPECT_FALSE(script.CallEventSub("@@last", "n"));
   EXPECT_EQ(script.CurrentRoutine().EventNote, "");
   EXPECT_EQ(script.Thread().Count(), 1);
-  ErrorRaised = false;
   EXPECT_TRUE(script.CallEventSub("@@event", "note"));
   ASSERT_EQ(script.Thread().Count(), 2);
   EXPECT_EQ(script.CurrentRoutine().EventNote, "note");

@@ -254,6 +254,28 @@ TEST_F(Reader, JumpsMoveToTheLineAfterTheLabel) {
   EXPECT_EQ(reader.GetNextCommand(), "\\o1");
 }
 
+TEST_F(Reader, AJumpToALabelOnTheLastLineLandsAtTheEnd) {
+  for (const std::string ending : {"", "\n", "\r\n"}) {
+    File("main.s", "@@top\n\\a\n@@last" + ending);
+    TVelReader reader;
+    reader.SetEmptyLinePrefix("[empty]");
+    ASSERT_TRUE(reader.JumpTo("main.s", "@@last")) << ending.size();
+    EXPECT_EQ(reader.GetLabelName(), "@@last");
+    EXPECT_EQ(reader.GetLineOffset(), 1);
+    // As at the end reached line by line: no line, only empty commands.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(reader.GetNextCommand(), "") << ending.size();
+    EXPECT_TRUE(reader.HasLine("@@last", 1));
+    EXPECT_FALSE(reader.HasLine("@@last", 2));
+    // That position is saved and resumed as any other.
+    TVelReader fresh;
+    ASSERT_TRUE(fresh.LoadScript("main.s", true));
+    ASSERT_TRUE(fresh.JumpToLabel("@@last", 1, 0));
+    EXPECT_EQ(fresh.GetNextCommand(), "");
+    EXPECT_FALSE(fresh.JumpToLabel("@@last", 2, 0));
+  }
+  EXPECT_EQ(Log(), Strings{});
+}
+
 TEST_F(Reader, LabelsAreLookedUpAfreshInEachLoadedScript) {
   File("a.s", "@@x\n\\a1\n@@y\n\\a2");
   File("b.s", "@@y\n\\b1\n@@x\n\\b2");
