@@ -74,6 +74,8 @@ public:
   // Channel 0 .. ChannelCount - 1; otherwise the range message and nullptr.
   TKSAXChannel* GetChannel(int index);
 
+  // The waves made on this component that are still alive.
+  size_t WaveCount() const { return waves_.size(); }
   // The opened device (nullptr before Initialize); headless runs pump it.
   TSoundDevice* Device() { return device_.get(); }
 

@@ -19,6 +19,10 @@ public:
   // A new stopped buffer of `bytes` zero bytes; nullptr for an unusable format
   // or a size below one frame.
   std::unique_ptr<TSoundBuffer> CreateBuffer(const TPcmFormat& format, uint32_t bytes);
+  // A new stopped buffer that takes `data` over as its bytes, with no copy;
+  // nullptr for an unusable format, a size below one frame or one past 4 GiB.
+  // When it fails, `data` is as it was.
+  std::unique_ptr<TSoundBuffer> CreateBuffer(const TPcmFormat& format, std::vector<uint8_t>& data);
 
   // Writes `frames` stereo frames to `out`. While the output is stopped it is
   // silence and no buffer moves. Events set while mixing are added to `notified`.

@@ -156,10 +156,9 @@ TEST(KSAX7, OneStaticWaveSoundsOnTwoChannelsAtOnce) {
   {
     TKSAX7 ksax(TSoundBackend::Headless, dir.Path() / "mix.wav");
     ASSERT_TRUE(ksax.Initialize());
-    auto wave = TKSAXWaveData::Create(ksax, 44100 * 4, true, 16, 44100);
     std::vector<uint8_t> pcm(44100 * 4);
     for (size_t i = 0; i < pcm.size(); i += 2) pcm[i] = 100; // every sample 100
-    ASSERT_TRUE(wave->WriteData(0, pcm.data(), static_cast<uint32_t>(pcm.size())));
+    auto wave = TKSAXWaveData::Create(ksax, std::move(pcm), TBudgetTicket(TBudgetKind::SoundSamples), true, 16, 44100);
     TKSAXChannel* a = ksax.GetChannel(0);
     TKSAXChannel* b = ksax.GetChannel(1);
     a->setWaveData(wave.get());
@@ -184,6 +183,27 @@ TEST(KSAX7, OneStaticWaveSoundsOnTwoChannelsAtOnce) {
   ASSERT_EQ(wav.size(), 44u + 8820 * 4);
   EXPECT_EQ(static_cast<uint8_t>(wav[44 + 4 * 100]), 100);
   EXPECT_EQ(static_cast<uint8_t>(wav[44 + 4 * 4500]), 200);
+}
+
+// A wave whose buffer cannot be made is not left in its component's list,
+// which the component would release when it ends; its bytes go back to the budget.
+TEST(KSAX7, AWaveThatFailsToBeMadeIsNeverListed) {
+  TKSAX7 ksax(TSoundBackend::Headless);
+  ASSERT_TRUE(ksax.Initialize());
+  ksax.SetDebugOption(kaoExceptOnError);
+  const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+  TBudgetTicket samples(TBudgetKind::SoundSamples);
+  ASSERT_TRUE(samples.Reset(64));
+  // 12-bit samples: no buffer of that layout can be made.
+  EXPECT_THROW(TKSAXWaveData::Create(ksax, std::vector<uint8_t>(64), std::move(samples), true, 12, 44100), EKSAX);
+  EXPECT_EQ(ksax.WaveCount(), 0u);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), inUse);
+  auto wave = TKSAXWaveData::Create(ksax, std::vector<uint8_t>(64), TBudgetTicket(TBudgetKind::SoundSamples), true,
+                                    16, 44100);
+  EXPECT_TRUE(wave->HasBuffer());
+  EXPECT_EQ(ksax.WaveCount(), 1u);
+  wave.reset();
+  EXPECT_EQ(ksax.WaveCount(), 0u);
 }
 
 TEST(KSAX7, WavesAndChannelsDoNothingBeforeInitialize) {

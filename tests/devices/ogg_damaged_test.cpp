@@ -205,5 +205,25 @@ TEST_F(OggDamagedTest, ALengthNoStreamHasKeepsTheByteCountsWhole) {
   }
 }
 
+// A last page declaring 60,000,000 frames (240 MB of output) over two
+// seconds of sound: the whole decode holds what the file holds, counted by
+// the sound budget, and gives it back when freed.
+TEST_F(OggDamagedTest, AHugeDeclaredLengthCostsOnlyWhatDecodes) {
+  const std::string file = test::WithLastGranule(test::MakeOgg({44100, 2, 88200, {}, {}}), 60'000'000);
+  const int64_t before = BudgetInUse(TBudgetKind::SoundSamples);
+  ResetBudgetPeak(TBudgetKind::SoundSamples);
+  {
+    TMemoryStream stream(file.data(), file.size());
+    const TDecodedSound sound = DecodeOggWhole(stream);
+    EXPECT_FALSE(sound.overBudget);
+    // The two seconds, and at most the last block, which the claim keeps from being trimmed.
+    EXPECT_GE(sound.pcm.size(), 88200u * 4);
+    EXPECT_LE(sound.pcm.size(), 88200u * 4 + 2048 * 4 + 1024);
+    EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples) - before, sound.samples.Bytes());
+    EXPECT_LT(BudgetPeak(TBudgetKind::SoundSamples) - before, 2 << 20);
+  }
+  EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), before);
+}
+
 } // namespace
 } // namespace vel

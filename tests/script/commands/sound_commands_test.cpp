@@ -123,5 +123,29 @@ TEST_F(SoundCommands, FailedLoadsNameTheFile) {
                                "[ERROR]:" + Sjis("\\l:サウンドデータのロードに失敗：nosuch.ogg")}));
 }
 
+// A voice whose last page declares 60,000,000 frames, loaded into three
+// effect channels: each holds what the file holds (two seconds), not the 240 MB
+// it declares. Past the sound budget the load fails with its own error,
+// saying so, and the channel keeps what it had.
+TEST_F(SoundCommands, ADeclaredLengthCostsWhatDecodesAndAPastTheBudgetLoadSaysSo) {
+  Write("voice.ogg", test::WithLastGranule(test::ConstantOgg(0.2f, 88200), 60'000'000));
+  const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+  for (const char* channel : {"dsnd[0]", "dsnd[1]", "dsnd[2]"}) {
+    Run(std::string("\\scp,") + channel);
+    Run("\\l,\"voice.ogg\"");
+  }
+  EXPECT_EQ(Errors(), Strings{});
+  EXPECT_LT(BudgetInUse(TBudgetKind::SoundSamples) - inUse, 3 * 360 * 1024);
+
+  const int64_t limit = BudgetLimit(TBudgetKind::SoundSamples);
+  SetBudgetLimit(TBudgetKind::SoundSamples, BudgetInUse(TBudgetKind::SoundSamples));
+  Run("\\scp,dsnd[2]");
+  Run("\\l,\"se.ogg\"");
+  SetBudgetLimit(TBudgetKind::SoundSamples, limit);
+  EXPECT_EQ(Errors(), Strings{"[ERROR]:" + Sjis("\\l:サウンドデータのロードに失敗：") + "se.ogg: over the memory budget"});
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "voice.ogg");
+}
+
 } // namespace
 } // namespace vel
