@@ -27,7 +27,15 @@ void TKSAXNotifyThread::Run() {
   while (!terminated_) {
     event_.Wait(kNotifyTimeoutMs);
     if (terminated_) break;
-    Examine();
+    try {
+      Examine();
+    } catch (...) {
+      // A refill that fails stops its wave, which is asked for nothing more;
+      // the component hands the fault to the main thread.
+      if (wave_.buffer_) wave_.buffer_->Stop();
+      wave_.owner_->ReportFault(std::current_exception());
+      break;
+    }
   }
   event_.DetachWaiter();
 }

@@ -98,7 +98,7 @@ private:
   // Checks the buffer just made; with `notified`, starts the refill thread.
   void SetUpBuffer(bool notified);
 
-  TKSAX7* owner_; // main thread only
+  TKSAX7* owner_; // changed only while no refill thread runs
   TPcmFormat format_;
   uint32_t totalBytes_;
   bool streaming_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vel {
 
@@ -38,6 +39,11 @@ void TSoundMixer::Forget(TSoundBuffer* buffer) {
 void TSoundMixer::SetRunning(bool running) {
   std::lock_guard lock(mutex_);
   running_ = running;
+}
+
+std::exception_ptr TSoundMixer::TakeFault() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(fault_, nullptr);
 }
 
 bool TSoundMixer::Running() const {

@@ -2,6 +2,7 @@
 #include "platform/sound_buffer.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,10 @@ public:
   // silence and no buffer moves. Events set while mixing are added to `notified`.
   void Mix(int16_t* out, uint32_t frames, std::vector<TSoundEvent*>* notified = nullptr);
 
+  // The first exception a buffer's source raised while mixing since the last
+  // call (that buffer stopped and lost its source); nullptr: none.
+  std::exception_ptr TakeFault();
+
   // The output (the primary buffer) plays or stands.
   void SetRunning(bool running);
   bool Running() const;
@@ -41,6 +46,7 @@ private:
   std::vector<TSoundBuffer*> buffers_; // guarded by mutex_
   std::vector<int32_t> sum_;           // guarded by mutex_
   bool running_ = false;               // guarded by mutex_
+  std::exception_ptr fault_;           // guarded by mutex_
 };
 
 } // namespace vel

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -109,6 +111,50 @@ TEST_F(KSAXStreamTest, ReceiverRemovedDuringPlaybackIsNeverCalledAgain) {
   const size_t before = Refills().size();
   Run(100);
   EXPECT_EQ(Refills().size(), before);
+}
+
+// A refill that throws on the wave's thread stops that wave and no other
+// refill is asked for; the program goes on and the component hands the
+// fault to the main thread once.
+TEST_F(KSAXStreamTest, ARefillThatThrowsStopsItsWaveAndWaitsForTheMainThread) {
+  MakeWave(8192);
+  std::atomic<int> calls{0};
+  wave->SetOnRefill([&](const TKSAXRefillRequest&) {
+    ++calls;
+    throw std::runtime_error("refill failed");
+  });
+  channel->PlayLoop();
+  Run(200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(wave->IsPlaying());
+  const std::exception_ptr fault = ksax.TakeFault();
+  ASSERT_TRUE(fault);
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "refill failed");
+  }
+  EXPECT_FALSE(ksax.TakeFault());
+}
+
+// A source that throws while the device mixes stops its wave; the mix goes
+// on for the others, and the fault waits for the main thread.
+TEST_F(KSAXStreamTest, ASourceThatThrowsWhileMixedStopsItsWave) {
+  auto pulled = TKSAXWaveData::CreatePulled(ksax, 8192);
+  TKSAXChannel* other = ksax.GetChannel(2);
+  other->setWaveData(pulled.get());
+  pulled->SetSource([](int16_t*, uint32_t) { throw std::runtime_error("no more sound"); });
+  MakeWave(8192);
+  channel->PlayLoop();
+  other->PlayLoop();
+  Run(100);
+  EXPECT_EQ(other->GetStatus(), 0u);
+  EXPECT_NE(channel->GetStatus(), 0u);
+  EXPECT_FALSE(Refills().empty());
+  EXPECT_TRUE(ksax.TakeFault());
+  EXPECT_FALSE(ksax.TakeFault());
+  other->setWaveData(nullptr);
 }
 
 TEST(KSAX7, ChannelRangeIsChecked) {
