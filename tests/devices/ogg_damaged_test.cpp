@@ -154,13 +154,13 @@ TEST_F(OggDamagedTest, AStreamThatCannotSeekEndsAtALinkWithADamagedSetup) {
   EXPECT_FALSE(data.Open(std::make_unique<TMemoryStream>(source.bytes.data(), source.bytes.size())));
 }
 
-// A chain of more links than any music has is refused at open, after a
-// bounded part of it is read; libvorbisfile alone opens it. A chain of a
-// few links opens and keeps every link.
+// A chain of more links than any music has (past 64) is refused at open,
+// after a bounded part of it is read; libvorbisfile alone opens it. A chain
+// of up to 64 links opens and keeps every link.
 TEST_F(OggDamagedTest, AChainOfMoreLinksThanMusicHasIsRefusedAtOpen) {
   const std::string link = test::MakeOgg({22050, 1, 2205, {}, {}});
   const TVorbisFileDLL& dll = *VorbisFileDLL();
-  for (const size_t links : {size_t{1}, size_t{16}, size_t{1000}}) {
+  for (const size_t links : {size_t{1}, size_t{16}, size_t{64}, size_t{65}, size_t{1000}}) {
     SCOPED_TRACE(testing::Message() << links << " links");
     const std::string chain = test::RepeatLink(link, links);
     test::TOggMemorySource plainSource{chain};
@@ -171,7 +171,7 @@ TEST_F(OggDamagedTest, AChainOfMoreLinksThanMusicHasIsRefusedAtOpen) {
     test::TOggMemorySource source{chain};
     OggVorbis_File vf{};
     const int opened = dll.open_callbacks(&source, &vf, nullptr, 0, test::OggMemoryCallbacks());
-    if (links == 1000) {
+    if (links > 64) {
       EXPECT_EQ(opened, OV_EIMPL);
     } else {
       ASSERT_EQ(opened, 0);
@@ -182,7 +182,7 @@ TEST_F(OggDamagedTest, AChainOfMoreLinksThanMusicHasIsRefusedAtOpen) {
     ov_clear(&plain);
 
     TOggData data(8192);
-    EXPECT_EQ(data.Open(std::make_unique<TMemoryStream>(chain.data(), chain.size())), links != 1000);
+    EXPECT_EQ(data.Open(std::make_unique<TMemoryStream>(chain.data(), chain.size())), links <= 64);
   }
 }
 
