@@ -32,6 +32,13 @@ protected:
   }
 
   Strings Ints(int count) { return Results("ResultInt", count); }
+  // Advances the host's clock in 5 ms steps, mixing the output as it goes.
+  void Mix(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 5) {
+      host_->Clock().Advance(5);
+      rig_.Device().Device()->Pump();
+    }
+  }
   bool FlatEqualizer(int ch) {
     TMemoryStream stream;
     sound_->Streams().SaveToStream(&stream);
@@ -112,6 +119,26 @@ TEST_F(SoundCommands, EffectChannelCommandsAndQueries) {
   Run("\\?l");
   EXPECT_EQ(Value("ResultStr[0]"), "");
   EXPECT_EQ(Errors(), Strings{});
+}
+
+// A fade to 0 ends the sound once the volume is below 1 %: the channel
+// stops where the fade stood, just above 0; a fade to another volume ends on it.
+TEST_F(SoundCommands, AFadeToZeroStopsTheChannelBelowOnePercent) {
+  Run("\\scp,snd[1]");
+  Run("\\l,\"bgm.ogg\"");
+  Run("\\p,1");
+  Run("\\v,100,1000");
+  Mix(1100);
+  Run("\\?v");
+  EXPECT_EQ(Value("ResultInt[0]"), "100");
+  Run("\\v,0,1000");
+  Mix(1100);
+  Run("\\?p");
+  EXPECT_EQ(Ints(2), (Strings{"1", "1"}));
+  Run("\\?v");
+  const int volume = std::stoi(Value("ResultInt[0]"));
+  EXPECT_GE(volume, 0);
+  EXPECT_LE(volume, 3);
 }
 
 TEST_F(SoundCommands, FailedLoadsNameTheFile) {
