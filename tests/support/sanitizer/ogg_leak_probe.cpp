@@ -1,25 +1,30 @@
 // Leaks through the Ogg decoder on purpose, for the test that the leak
 // checker of sanitizer builds still reports such leaks past its list of
 // third-party ones. "callback": the engine's read callback gets its bytes from
-// a stream that loses 1,000 bytes on each of its first three reads.
-// "unclosed": a file is opened and never cleared. Run from the build folder;
-// the leak checker's report and status follow at exit.
+// a stream that, once the file is open, loses 1,000 bytes on each of the
+// first three reads libvorbisfile makes while decoding.
+// "unclosed": a file is opened and never cleared. Run from the build folder.
+// The leak check runs before the decoder library is unloaded, so the stacks
+// name the libraries they pass through, as the leak checker's list sees them.
 #include "devices/ogg_data.h"
 #include "devices/vorbis_file_dll.h"
 #include "support/ogg_fixture.h"
+
+#include <sanitizer/lsan_interface.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 class TLeakyStream final : public vel::TStream {
 public:
-  explicit TLeakyStream(const std::string& bytes) : bytes_(bytes.data(), bytes.size()) {}
+  TLeakyStream(const std::string& bytes, const bool& leaking) : bytes_(bytes.data(), bytes.size()), leaking_(leaking) {}
   size_t Read(void* buffer, size_t count) override {
-    if (reads_++ < 3) {
+    if (leaking_ && reads_++ < 3) {
       char* lost = new char[1000];
       std::memset(lost, reads_, 1000);
     }
@@ -32,6 +37,7 @@ public:
 
 private:
   vel::TMemoryStream bytes_;
+  const bool& leaking_;
   int reads_ = 0;
 };
 
@@ -49,14 +55,24 @@ int main(int argc, char** argv) {
     std::fputs("usage: ogg_leak_probe callback|unclosed (from the build folder)\n", stderr);
     return 2;
   }
-  static const std::string file = vel::test::MakeOgg({});
+  vel::test::TOggSpec spec;
+  spec.frames = 44100 * 10;
+  static const std::string file = vel::test::MakeOgg(spec);
   const std::string mode = argv[1];
+  bool opened = false;
   if (mode == "callback") {
+    bool leaking = false;
     vel::TOggData data(8192);
-    if (!data.Open(std::make_unique<TLeakyStream>(file))) return 2;
+    opened = data.Open(std::make_unique<TLeakyStream>(file, leaking));
+    leaking = true;
+    data.Play(false);
+    std::vector<uint8_t> pcm(44100 * 4 * 5);
+    data.Fill(pcm.data(), static_cast<uint32_t>(pcm.size()));
     data.Close();
-    return 0;
+  } else if (mode == "unclosed") {
+    opened = OpenAndForget(file);
   }
-  if (mode == "unclosed") return OpenAndForget(file) ? 0 : 2;
-  return 2;
+  if (!opened) return 2;
+  __lsan_do_leak_check();
+  return 0;
 }
