@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -320,12 +321,15 @@ TEST(StreamSoundPause, ResumingGoesOnFromTheFrameAfterTheLastOneHeard) {
 
   const std::vector<int16_t> out = test::ReadWavSamples(rig.WavPath());
   const std::vector<int16_t> played = PlayedFrames(ogg);
-  const auto silent = [&](size_t frame) { return out[2 * frame] == 0 && out[2 * frame + 1] == 0; };
   const size_t frames = out.size() / 2;
+  // Silence from `frame` for 64 frames: the pause, not a zero crossing.
+  const auto silent = [&](size_t frame) {
+    return frame + 64 <= frames && std::all_of(&out[2 * frame], &out[2 * (frame + 64)], [](int16_t s) { return s == 0; });
+  };
   size_t pause = 44100 / 2;
   while (pause < frames && !silent(pause)) ++pause;
   size_t resume = pause;
-  while (resume < frames && silent(resume)) ++resume;
+  while (resume < frames && (out[2 * resume] == 0 && out[2 * resume + 1] == 0)) ++resume;
   ASSERT_LT(resume + 256, frames);
   ASSERT_GT(resume - pause, 44100u * 4 / 10);
   constexpr size_t kRun = 64;
