@@ -79,6 +79,8 @@ TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, std::vector<uint8_t>& pcm, TBudgetTick
     buffer_ = owner.Device()->CreateBuffer(format_, pcm);
     SetUpBuffer(false);
   }
+  // Without a buffer the bytes are not held.
+  if (!buffer_) samples_.Release();
   owner.AddWave(this);
 }
 

@@ -254,6 +254,12 @@ TEST(KSAX7, AWaveThatFailsToBeMadeIsNeverListed) {
 
 TEST(KSAX7, WavesAndChannelsDoNothingBeforeInitialize) {
   TKSAX7 ksax(TSoundBackend::Headless);
+  const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+  TBudgetTicket samples(TBudgetKind::SoundSamples);
+  ASSERT_TRUE(samples.Reset(64));
+  auto silent = TKSAXWaveData::Create(ksax, std::vector<uint8_t>(64), std::move(samples), true, 16, 44100);
+  EXPECT_FALSE(silent->HasBuffer());
+  EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), inUse);
   auto wave = TKSAXWaveData::CreateStreaming(ksax, 8192, true, 16, 44100);
   EXPECT_FALSE(wave->HasBuffer());
   const uint8_t byte = 1;
