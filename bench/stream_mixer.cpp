@@ -79,7 +79,8 @@ void BM_LoadOggToWaveDataFiveSeconds(benchmark::State& state) {
   if (!device.Initialize()) throw std::runtime_error("no headless device");
   for (auto _ : state) {
     vel::TMemoryStream stream(ogg.data(), ogg.size());
-    auto wave = vel::LoadOggToWaveData(device, &stream);
+    bool overBudget = false;
+    auto wave = vel::LoadOggToWaveData(device, &stream, overBudget);
     benchmark::DoNotOptimize(wave.get());
   }
 }

@@ -3,7 +3,8 @@
 // read from the start of a stream left at its end: the open, the rewind and
 // the reads of playback. Nothing may crash or hang, and the wave holds the PCM
 // padded to a whole number of kilobytes, never shorter than 32768 bytes nor
-// longer than 256 MB.
+// longer than 256 MB. What a page declares costs nothing: run with
+// -malloc_limit_mb, a small input that allocates much is a finding.
 #include "devices/effect_sound.h"
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> sealed = vel::fuzz::WithSealedOggPages(data, size);
   vel::TMemoryStream file(sealed.data(), sealed.size());
   file.SetPosition(file.Size());
-  const auto wave = vel::LoadOggToWaveData(device, &file);
+  bool overBudget = false;
+  const auto wave = vel::LoadOggToWaveData(device, &file, overBudget);
   if (!wave) return 0;
   const int64_t bytes = wave->TotalBytes();
   if (bytes < 32768 || bytes % 1024 != 0 || bytes > (int64_t(256) << 20)) std::abort();

@@ -353,6 +353,18 @@ void OggDecodeSeeds() {
   write("mono_22050.ogg", 22050, 1, 6000, {"TITLE=hit"});
   write("stereo_32000.ogg", 32000, 2, 3000, {});
   write("looped_44100.ogg", 44100, 2, 9000, {"LOOPSTART=1000", "LOOPLENGTH=4000"});
+  // Two seconds whose last page declares far more: 240 MB of output, past
+  // the whole-decode limit, and the largest granule position a page holds.
+  vel::test::TOggSpec spec;
+  spec.frames = 88200;
+  const std::string two = vel::test::MakeOgg(spec);
+  for (const auto& [name, granule] : {std::pair{"claims_60000000_frames.ogg", int64_t{60'000'000}},
+                                      std::pair{"claims_2e40_frames.ogg", int64_t{1} << 40},
+                                      std::pair{"claims_int64_max_frames.ogg", INT64_MAX}}) {
+    const Bytes claiming = Of(vel::test::WithLastGranule(two, granule));
+    Write("ogg_decode", name, claiming);
+    Write("ogg_stream", name, claiming);
+  }
 }
 
 // Random tables as a game would ship them: one our own filler made (read back

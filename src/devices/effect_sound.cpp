@@ -14,19 +14,15 @@ namespace {
 
 bool DirectSoundForcedOff() { return SystemConfig.ForceDirectSoundMode != 0; }
 
-std::unique_ptr<TKSAXWaveData> MakeWave(TKSAX7& device, const uint8_t* pcm, uint32_t bytes) {
-  auto wave = TKSAXWaveData::Create(device, bytes, true, 16, 44100);
-  if (wave && wave->HasBuffer()) wave->WriteData(0, pcm, bytes);
-  return wave;
-}
-
 } // namespace
 
-std::unique_ptr<TKSAXWaveData> LoadOggToWaveData(TKSAX7& device, TStream* stream) {
+std::unique_ptr<TKSAXWaveData> LoadOggToWaveData(TKSAX7& device, TStream* stream, bool& overBudget) {
+  overBudget = false;
   if (!stream) return nullptr;
-  const auto pcm = DecodeOggToStream(*stream);
-  if (!pcm) return nullptr;
-  return MakeWave(device, pcm->Memory(), static_cast<uint32_t>(pcm->Size()));
+  TDecodedSound sound = DecodeOggWhole(*stream);
+  overBudget = sound.overBudget;
+  if (sound.pcm.empty()) return nullptr;
+  return TKSAXWaveData::Create(device, std::move(sound.pcm), std::move(sound.samples), true, 16, 44100);
 }
 
 TDSound::TDSound(TKSAX7& device) : device_(device) {
@@ -77,6 +73,7 @@ void TDSound::ClearAll() {
 }
 
 bool TDSound::LoadFromFile(int ch, std::string_view name, int32_t group, bool reload, int32_t tag) {
+  lastLoadOverBudget_ = false;
   if (!ValidChannel(ch)) return false;
   if (SoundRequestsDeferred()) {
     if (ResolveDataPath(name).empty()) return false;
@@ -99,7 +96,7 @@ bool TDSound::LoadNow(int ch, std::string_view name, int32_t group, bool reload,
   std::unique_ptr<TKSAXWaveData> wave;
   if (!DirectSoundForcedOff()) {
     const auto stream = OpenDataStreamLogged(path);
-    wave = LoadOggToWaveData(device_, stream.get());
+    wave = LoadOggToWaveData(device_, stream.get(), lastLoadOverBudget_);
     if (!wave) return false;
   }
   Clear(ch);
@@ -116,10 +113,16 @@ bool TDSound::LoadFromData(int ch, TStream& pcm, std::string_view name, int32_t 
   record.group = group;
   if (!reload && record.fileName == name) return true;
   pcm.SetPosition(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(pcm.Size(), 0)) & ~size_t{3});
-  if (bytes.empty() || pcm.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+  const size_t size = static_cast<size_t>(std::max<int64_t>(pcm.Size(), 0)) & ~size_t{3};
+  TBudgetTicket samples(TBudgetKind::SoundSamples);
+  if (size == 0 || !samples.Reset(static_cast<int64_t>(size))) return false;
+  std::vector<uint8_t> bytes(size);
+  if (pcm.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+  std::unique_ptr<TKSAXWaveData> wave;
+  if (!DirectSoundForcedOff())
+    wave = TKSAXWaveData::Create(device_, std::move(bytes), std::move(samples), true, 16, 44100);
   Clear(ch);
-  if (!DirectSoundForcedOff()) Attach(ch, MakeWave(device_, bytes.data(), static_cast<uint32_t>(bytes.size())));
+  Attach(ch, std::move(wave));
   record.fileName = std::string(name).substr(0, kSoundRecordNameMax);
   record.group = group;
   record.fromData = true;

@@ -15,8 +15,9 @@ namespace vel {
 class TStream;
 
 // An effect decoded whole into a static wave of the device; nothing when
-// there is no stream or it does not decode.
-std::unique_ptr<TKSAXWaveData> LoadOggToWaveData(TKSAX7& device, TStream* stream);
+// there is no stream or it does not decode, and then `overBudget` says
+// whether the sound budget refused it.
+std::unique_ptr<TKSAXWaveData> LoadOggToWaveData(TKSAX7& device, TStream* stream, bool& overBudget);
 
 // The effect channels: each a static wave on its own device channel (every
 // device channel but the last, which belongs to the streams). Channel numbers
@@ -43,7 +44,10 @@ public:
   // holding it keeps it (never for a "$$$" name). False, with the channel as
   // it was, when the file is missing or does not decode.
   bool LoadFromFile(int ch, std::string_view name, int32_t group, bool reload, int32_t tag);
-  // 44.1 kHz 16-bit stereo PCM as the channel's sound.
+  // Whether the last LoadFromFile failed because the sound budget refused it.
+  bool LastLoadOverBudget() const { return lastLoadOverBudget_; }
+  // 44.1 kHz 16-bit stereo PCM as the channel's sound; false, with the
+  // channel as it was, when there is none or the sound budget refuses it.
   bool LoadFromData(int ch, TStream& pcm, std::string_view name, int32_t group, bool reload);
   // Plays from the start unless the channel started less than 25 ms ago.
   void Play(int ch, bool loop);
@@ -85,6 +89,7 @@ private:
   std::vector<TDSoundChannelRecord> records_;
   std::vector<std::unique_ptr<TKSAXWaveData>> waves_;
   std::array<int32_t, kSoundGroupCount> groupVolumes_;
+  bool lastLoadOverBudget_ = false;
 };
 
 } // namespace vel

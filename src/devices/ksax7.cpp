@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace vel {
 
@@ -114,6 +115,18 @@ TKSAXChannel* TKSAX7::GetChannel(int index) {
 }
 
 void TKSAX7::AddWave(TKSAXGenWave* wave) { waves_.push_back(wave); }
+
+void TKSAX7::ReportFault(std::exception_ptr fault) {
+  std::lock_guard lock(faultMutex_);
+  if (!fault_) fault_ = std::move(fault);
+}
+
+std::exception_ptr TKSAX7::TakeFault() {
+  std::exception_ptr mixed = device_ ? device_->Mixer().TakeFault() : nullptr;
+  std::lock_guard lock(faultMutex_);
+  if (!fault_) fault_ = std::move(mixed);
+  return std::exchange(fault_, nullptr);
+}
 
 void TKSAX7::ForgetWave(TKSAXGenWave* wave) {
   for (auto& channel : channels_)

@@ -4,8 +4,10 @@
 #include "platform/sound_device.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vel {
@@ -74,13 +76,23 @@ public:
   // Channel 0 .. ChannelCount - 1; otherwise the range message and nullptr.
   TKSAXChannel* GetChannel(int index);
 
+  // The waves made on this component that are still alive.
+  size_t WaveCount() const { return waves_.size(); }
   // The opened device (nullptr before Initialize); headless runs pump it.
   TSoundDevice* Device() { return device_.get(); }
 
+  // The first exception raised while a wave's thread refilled it or while the
+  // device mixed a wave's source since the last call; that wave stopped. The
+  // main thread reports it as it reports its own faults. nullptr: none.
+  std::exception_ptr TakeFault();
+
 private:
   friend class TKSAXGenWave;
+  friend class TKSAXNotifyThread;
   void AddWave(TKSAXGenWave* wave);
   void ForgetWave(TKSAXGenWave* wave);
+  // Keeps `fault` unless one is waiting; any thread.
+  void ReportFault(std::exception_ptr fault);
 
   TSoundBackend backend_;
   std::filesystem::path wavPath_;
@@ -88,6 +100,8 @@ private:
   std::unique_ptr<TSoundDevice> device_;
   std::vector<std::unique_ptr<TKSAXChannel>> channels_;
   std::vector<TKSAXGenWave*> waves_; // live waves made on this component
+  std::mutex faultMutex_;
+  std::exception_ptr fault_; // guarded by faultMutex_
 };
 
 } // namespace vel

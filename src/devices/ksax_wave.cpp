@@ -27,7 +27,15 @@ void TKSAXNotifyThread::Run() {
   while (!terminated_) {
     event_.Wait(kNotifyTimeoutMs);
     if (terminated_) break;
-    Examine();
+    try {
+      Examine();
+    } catch (...) {
+      // A refill that fails stops its wave, which is asked for nothing more;
+      // the component hands the fault to the main thread.
+      if (wave_.buffer_) wave_.buffer_->Stop();
+      wave_.owner_->ReportFault(std::current_exception());
+      break;
+    }
   }
   event_.DetachWaiter();
 }
@@ -53,15 +61,36 @@ TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t 
   format_.channels = stereo ? 2 : 1;
   format_.bits = bits;
   format_.rate = rate;
+  if (owner.Initialized()) {
+    buffer_ = owner.Device()->CreateBuffer(format_, bytes);
+    SetUpBuffer(notified);
+  }
   owner.AddWave(this);
-  if (!owner.Initialized()) return;
-  buffer_ = owner.Device()->CreateBuffer(format_, bytes);
+}
+
+TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, std::vector<uint8_t>& pcm, TBudgetTicket samples, bool stereo,
+                           uint16_t bits, uint32_t rate)
+    : owner_(&owner), totalBytes_(static_cast<uint32_t>(pcm.size())), streaming_(false),
+      samples_(std::move(samples)) {
+  format_.channels = stereo ? 2 : 1;
+  format_.bits = bits;
+  format_.rate = rate;
+  if (owner.Initialized()) {
+    buffer_ = owner.Device()->CreateBuffer(format_, pcm);
+    SetUpBuffer(false);
+  }
+  // Without a buffer the bytes are not held.
+  if (!buffer_) samples_.Release();
+  owner.AddWave(this);
+}
+
+void TKSAXGenWave::SetUpBuffer(bool notified) {
   if (KSAXCheckResult(buffer_ ? 0 : kSoundCallFailed, Sjis("サウンドバッファの作成に失敗しました")) != 0) return;
   if (notified) {
     thread_ = std::make_unique<TKSAXNotifyThread>(*this);
     buffer_->SetNotification({0, Half()}, &thread_->Event());
   }
-  buffer_->SetFrequency(rate);
+  buffer_->SetFrequency(format_.rate);
 }
 
 TKSAXGenWave::~TKSAXGenWave() {
@@ -106,9 +135,9 @@ void TKSAXGenWave::Refill(uint32_t offset, uint32_t length) {
   if (onRefill_) onRefill_(TKSAXRefillRequest{*this, channel_.load(), offset, length});
 }
 
-std::unique_ptr<TKSAXWaveData> TKSAXWaveData::Create(TKSAX7& ksax, uint32_t bytes, bool stereo, uint16_t bits,
-                                                     uint32_t rate) {
-  return std::unique_ptr<TKSAXWaveData>(new TKSAXWaveData(ksax, bytes, stereo, bits, rate, false, false));
+std::unique_ptr<TKSAXWaveData> TKSAXWaveData::Create(TKSAX7& ksax, std::vector<uint8_t> pcm, TBudgetTicket samples,
+                                                     bool stereo, uint16_t bits, uint32_t rate) {
+  return std::unique_ptr<TKSAXWaveData>(new TKSAXWaveData(ksax, pcm, std::move(samples), stereo, bits, rate));
 }
 
 std::unique_ptr<TKSAXWaveData> TKSAXWaveData::CreateStreaming(TKSAX7& ksax, uint32_t bytes, bool stereo,

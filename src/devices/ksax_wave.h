@@ -1,4 +1,5 @@
 #pragma once
+#include "base/budget.h"
 #include "platform/sound_buffer.h"
 #include "platform/sound_event.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vel {
 
@@ -78,9 +80,12 @@ public:
 
 protected:
   // A streaming wave plays through its own buffer; a notified one has the
-  // refill thread.
+  // refill thread. The wave joins its owner's list only once it is whole.
   TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t bits, uint32_t rate, bool streaming,
                bool notified);
+  // A static wave whose buffer takes `pcm` over, with its share of the budget.
+  TKSAXGenWave(TKSAX7& owner, std::vector<uint8_t>& pcm, TBudgetTicket samples, bool stereo, uint16_t bits,
+               uint32_t rate);
 
 private:
   friend class TKSAX7;
@@ -90,12 +95,15 @@ private:
   // Stops the thread and frees the buffer; the wave no longer sounds.
   void Release();
   void Refill(uint32_t offset, uint32_t length);
+  // Checks the buffer just made; with `notified`, starts the refill thread.
+  void SetUpBuffer(bool notified);
 
-  TKSAX7* owner_; // main thread only
+  TKSAX7* owner_; // changed only while no refill thread runs
   TPcmFormat format_;
   uint32_t totalBytes_;
   bool streaming_;
   std::unique_ptr<TSoundBuffer> buffer_;
+  TBudgetTicket samples_{TBudgetKind::SoundSamples}; // what buffer_ holds of game data
   std::atomic<TKSAXChannel*> channel_{nullptr}; // the channel playing a streaming wave
   std::mutex refillMutex_;
   TKSAXWaveEvent onRefill_; // guarded by refillMutex_
@@ -105,10 +113,12 @@ private:
 // Sound buffers made from PCM data of the given layout.
 class TKSAXWaveData final : public TKSAXGenWave {
 public:
-  // A static wave; without an initialised component (or when the buffer cannot
-  // be made) a wave with no buffer, which plays nothing.
-  static std::unique_ptr<TKSAXWaveData> Create(TKSAX7& ksax, uint32_t bytes, bool stereo, uint16_t bits,
-                                               uint32_t rate);
+  // A static wave playing `pcm`, which it takes over with `samples`, the
+  // share of the sound budget the bytes hold; without an initialised
+  // component (or when the buffer cannot be made) a wave with no buffer,
+  // which plays nothing.
+  static std::unique_ptr<TKSAXWaveData> Create(TKSAX7& ksax, std::vector<uint8_t> pcm, TBudgetTicket samples,
+                                               bool stereo, uint16_t bits, uint32_t rate);
   // A streaming wave with its notifications and refill thread.
   static std::unique_ptr<TKSAXWaveData> CreateStreaming(TKSAX7& ksax, uint32_t bytes, bool stereo, uint16_t bits,
                                                         uint32_t rate);

@@ -683,21 +683,93 @@ TOggLoopTable TOggData::Loops() {
   return loops_;
 }
 
-std::unique_ptr<TMemoryStream> DecodeOggToStream(TStream& stream) {
+namespace {
+
+// A whole decode is padded to at least this much, in steps of kDecodedStep.
+constexpr int64_t kMinDecodedBytes = 32768;
+constexpr int64_t kDecodedStep = 1024;
+// Decoded pieces start at this size and double up to the largest.
+constexpr size_t kFirstPieceBytes = 64 << 10;
+constexpr size_t kLargestPieceBytes = 4 << 20;
+
+// The pieces of a whole decode, each reserved before it is made.
+class TDecodedPieces {
+public:
+  // Decodes up to `limit` bytes; false when the budget refuses a piece.
+  bool Decode(TOggData& data, int64_t limit) {
+    size_t piece = kFirstPieceBytes;
+    while (total_ < limit) {
+      const auto want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(piece), limit - total_));
+      if (!samples_.Reset(samples_.Bytes() + static_cast<int64_t>(want))) return false;
+      pieces_.emplace_back(want);
+      const int32_t got = data.Fill(pieces_.back().data(), static_cast<uint32_t>(want));
+      pieces_.back().resize(static_cast<size_t>(std::max(got, 0)));
+      total_ += std::max(got, 0);
+      if (static_cast<size_t>(std::max(got, 0)) < want) break;
+      piece = std::min(piece * 2, kLargestPieceBytes);
+    }
+    return true;
+  }
+
+  // The pieces joined and padded with silence to `size` bytes (at least the
+  // total), in `out`; false when the budget refuses the joined copy.
+  bool Join(int64_t size, TDecodedSound& out) {
+    if (pieces_.size() == 1 && static_cast<size_t>(size) <= pieces_.front().capacity()) {
+      // The one piece has room for the padding: it becomes the sound.
+      pieces_.front().resize(static_cast<size_t>(size), 0);
+      out.pcm = std::move(pieces_.front());
+      out.samples = std::move(samples_);
+      return true;
+    }
+    if (!out.samples.Reset(size)) return false;
+    out.pcm.assign(static_cast<size_t>(size), 0);
+    size_t at = 0;
+    for (std::vector<uint8_t>& piece : pieces_) {
+      std::memcpy(out.pcm.data() + at, piece.data(), piece.size());
+      at += piece.size();
+      std::vector<uint8_t>().swap(piece);
+    }
+    samples_.Release();
+    return true;
+  }
+
+  int64_t Total() const { return total_; }
+
+private:
+  std::vector<std::vector<uint8_t>> pieces_;
+  int64_t total_ = 0;
+  TBudgetTicket samples_{TBudgetKind::SoundSamples};
+};
+
+} // namespace
+
+TDecodedSound DecodeOggWhole(TStream& stream) {
+  TDecodedSound out;
   auto copy = std::make_unique<TMemoryStream>();
   copy->CopyFrom(stream, 0);
   copy->SetPosition(0);
   TOggData data(44100);
-  if (!data.Open(std::move(copy))) return nullptr;
+  if (!data.Open(std::move(copy))) return out;
+  const int64_t declared = std::max<int64_t>(data.OutputBytes(), kMinDecodedBytes);
+  if (declared > kMaxDecodedBytes) return out;
   data.SetVolume(1.0);
   data.Play(false);
-  const int64_t size = (std::max<int64_t>(data.OutputBytes(), 32768) + 1023) / 1024 * 1024;
-  if (size > kMaxDecodedBytes) return nullptr;
-  auto out = std::make_unique<TMemoryStream>();
-  out->SetSize(size);
-  std::memset(out->Memory(), 0, static_cast<size_t>(size));
-  data.Fill(out->Memory(), static_cast<uint32_t>(size));
+  TDecodedPieces pieces;
+  const int64_t limit = (declared + kDecodedStep - 1) / kDecodedStep * kDecodedStep;
+  const bool decoded = pieces.Decode(data, limit);
+  const int64_t size = (std::max(pieces.Total(), kMinDecodedBytes) + kDecodedStep - 1) / kDecodedStep * kDecodedStep;
+  out.overBudget = !decoded || !pieces.Join(size, out);
+  if (out.overBudget) {
+    out.pcm = {};
+    out.samples.Release();
+  }
   return out;
+}
+
+std::unique_ptr<TMemoryStream> DecodeOggToStream(TStream& stream) {
+  TDecodedSound sound = DecodeOggWhole(stream);
+  if (sound.pcm.empty()) return nullptr;
+  return std::make_unique<TMemoryStream>(std::move(sound.pcm));
 }
 
 } // namespace vel

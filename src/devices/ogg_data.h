@@ -1,4 +1,5 @@
 #pragma once
+#include "base/budget.h"
 #include "base/stream.h"
 #include "devices/agc.h"
 #include "devices/ogg_equalizer.h"
@@ -172,9 +173,24 @@ private:
   TAGC agc_;
 };
 
-// Decodes a whole Ogg Vorbis stream to 44.1 kHz 16-bit stereo at volume 1.0,
-// padded with silence to at least 32768 bytes and to a multiple of 1024;
-// nullptr when it cannot be opened or would decode to more than 256 MB.
+// A whole sound decoded to 44.1 kHz 16-bit stereo, with the share of the
+// sound budget its bytes hold. Empty when it could not be decoded; then
+// `overBudget` says whether the budget refused it.
+struct TDecodedSound {
+  std::vector<uint8_t> pcm;
+  TBudgetTicket samples{TBudgetKind::SoundSamples};
+  bool overBudget = false;
+};
+
+// Decodes a whole Ogg Vorbis stream at volume 1.0, padded with silence to at
+// least 32768 bytes and to a multiple of 1024. The buffer grows with what
+// decodes, each growth reserved first, so a length the file only declares
+// costs nothing; decoding stops at the declared length (loops included) and
+// refuses a stream that declares more than 256 MB.
+TDecodedSound DecodeOggWhole(TStream& stream);
+
+// DecodeOggWhole as a stream, for the cache of decoded sounds, which holds
+// them to its own limit; nullptr when it does not decode.
 std::unique_ptr<TMemoryStream> DecodeOggToStream(TStream& stream);
 
 } // namespace vel

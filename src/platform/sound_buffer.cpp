@@ -137,8 +137,17 @@ void TSoundBuffer::SetSource(TSoundSource source) {
 bool TSoundBuffer::MixInto(int32_t* acc, uint32_t frames) {
   bool notify = false;
   if (source_ && status_ != 0) {
-    sourced_.resize(static_cast<size_t>(frames) * 2);
-    source_(sourced_.data(), frames);
+    try {
+      sourced_.resize(static_cast<size_t>(frames) * 2);
+      source_(sourced_.data(), frames);
+    } catch (...) {
+      // The mixing thread goes on; the buffer stops, and the fault waits for
+      // the main thread.
+      source_ = nullptr;
+      status_ = 0;
+      if (!mixer_.fault_) mixer_.fault_ = std::current_exception();
+      return false;
+    }
     for (uint32_t f = 0; f < frames; ++f) {
       acc[2 * f] += (sourced_[2 * f] * gainLeft_) >> 16;
       acc[2 * f + 1] += (sourced_[2 * f + 1] * gainRight_) >> 16;

@@ -27,6 +27,9 @@ public:
   std::unique_ptr<TSoundBuffer> CreateBuffer(const TPcmFormat& format, uint32_t bytes) {
     return mixer_.CreateBuffer(format, bytes);
   }
+  std::unique_ptr<TSoundBuffer> CreateBuffer(const TPcmFormat& format, std::vector<uint8_t>& data) {
+    return mixer_.CreateBuffer(format, data);
+  }
 
   // The output format can only be the mixer's own; false for any other.
   bool SetPrimaryFormat(uint32_t rate, uint16_t bits, uint16_t channels) const;

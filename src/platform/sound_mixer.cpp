@@ -1,7 +1,9 @@
 #include "platform/sound_mixer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vel {
 
@@ -9,6 +11,18 @@ std::unique_ptr<TSoundBuffer> TSoundMixer::CreateBuffer(const TPcmFormat& format
   if (!format.Valid() || bytes < format.BlockAlign()) return nullptr;
   auto data = std::make_shared<std::vector<uint8_t>>(bytes, format.bits == 8 ? 0x80 : 0);
   return Adopt(std::unique_ptr<TSoundBuffer>(new TSoundBuffer(*this, format, std::move(data))));
+}
+
+std::unique_ptr<TSoundBuffer> TSoundMixer::CreateBuffer(const TPcmFormat& format, std::vector<uint8_t>& data) {
+  if (!format.Valid() || data.size() < format.BlockAlign() || data.size() > UINT32_MAX) return nullptr;
+  auto shared = std::make_shared<std::vector<uint8_t>>();
+  shared->swap(data);
+  try {
+    return Adopt(std::unique_ptr<TSoundBuffer>(new TSoundBuffer(*this, format, shared)));
+  } catch (...) {
+    shared->swap(data);
+    throw;
+  }
 }
 
 std::unique_ptr<TSoundBuffer> TSoundMixer::Adopt(std::unique_ptr<TSoundBuffer> buffer) {
@@ -25,6 +39,11 @@ void TSoundMixer::Forget(TSoundBuffer* buffer) {
 void TSoundMixer::SetRunning(bool running) {
   std::lock_guard lock(mutex_);
   running_ = running;
+}
+
+std::exception_ptr TSoundMixer::TakeFault() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(fault_, nullptr);
 }
 
 bool TSoundMixer::Running() const {

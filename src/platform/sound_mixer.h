@@ -2,6 +2,7 @@
 #include "platform/sound_buffer.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,10 +20,18 @@ public:
   // A new stopped buffer of `bytes` zero bytes; nullptr for an unusable format
   // or a size below one frame.
   std::unique_ptr<TSoundBuffer> CreateBuffer(const TPcmFormat& format, uint32_t bytes);
+  // A new stopped buffer that takes `data` over as its bytes, with no copy;
+  // nullptr for an unusable format, a size below one frame or one past 4 GiB.
+  // When it fails, `data` is as it was.
+  std::unique_ptr<TSoundBuffer> CreateBuffer(const TPcmFormat& format, std::vector<uint8_t>& data);
 
   // Writes `frames` stereo frames to `out`. While the output is stopped it is
   // silence and no buffer moves. Events set while mixing are added to `notified`.
   void Mix(int16_t* out, uint32_t frames, std::vector<TSoundEvent*>* notified = nullptr);
+
+  // The first exception a buffer's source raised while mixing since the last
+  // call (that buffer stopped and lost its source); nullptr: none.
+  std::exception_ptr TakeFault();
 
   // The output (the primary buffer) plays or stands.
   void SetRunning(bool running);
@@ -37,6 +46,7 @@ private:
   std::vector<TSoundBuffer*> buffers_; // guarded by mutex_
   std::vector<int32_t> sum_;           // guarded by mutex_
   bool running_ = false;               // guarded by mutex_
+  std::exception_ptr fault_;           // guarded by mutex_
 };
 
 } // namespace vel

@@ -378,6 +378,10 @@ TEngineMode TVelSystem::RunFrame() {
   if (!active_) return TEngineMode::Idle;
 
   try {
+    // A fault on a sound thread stopped its sound there; here it stops the
+    // scripts as any other fault does.
+    if (TKSAX7* sound = pack_ ? pack_->Sound() : nullptr)
+      if (std::exception_ptr fault = sound->TakeFault()) std::rethrow_exception(fault);
     ToggleInterlacePhase();
     RunFrameBody(elapsed);
     ++framesInMode_;

@@ -88,6 +88,62 @@ TEST_F(EffectSoundTest, AFileThatFailsLeavesTheChannelPlaying) {
   }
 }
 
+// Every reservation of a load refused in turn, the first to the last: each
+// fails the load as over the budget and leaves the channel, the component's
+// waves and the budget as they were; then the load goes through.
+TEST_F(EffectSoundTest, ARefusedReservationLeavesEverythingAsItWas) {
+  rig.AddFile("claims.ogg", test::WithLastGranule(test::ConstantOgg(0.2f, 88200), 60'000'000));
+  for (const char* name : {"long.ogg", "claims.ogg"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(effects->LoadFromFile(3, "se.ogg", 2, true, 5));
+    effects->Play(3, true);
+    const size_t waves = rig.Device().WaveCount();
+    const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+    bool loaded = false;
+    int64_t n = 1;
+    for (; !loaded && n < 100; ++n) {
+      FailNthReservation(n);
+      loaded = effects->LoadFromFile(3, name, 2, true, 0);
+      FailNthReservation(0);
+      if (loaded) break;
+      EXPECT_TRUE(effects->LastLoadOverBudget()) << n;
+      EXPECT_EQ(effects->Record(3).fileName, "se.ogg") << n;
+      EXPECT_EQ(effects->Record(3).tag, 5) << n;
+      EXPECT_EQ(effects->GetStatus(3), kSoundPlayingLooped) << n;
+      EXPECT_EQ(rig.Device().WaveCount(), waves) << n;
+      EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), inUse) << n;
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_GT(n, 1);
+    EXPECT_EQ(effects->Record(3).fileName, name);
+    EXPECT_EQ(rig.Device().WaveCount(), waves);
+  }
+}
+
+// Loads past the sound budget fail as over it and keep what plays; what a
+// channel holds goes back to the budget when the channel is cleared. A
+// decode in several pieces holds twice its size while they are joined.
+TEST_F(EffectSoundTest, LoadsPastTheSoundBudgetFailAndClearingGivesBack) {
+  const int64_t limit = BudgetLimit(TBudgetKind::SoundSamples);
+  const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+  ASSERT_TRUE(effects->LoadFromFile(0, "long.ogg", 2, false, 0));
+  const int64_t one = BudgetInUse(TBudgetKind::SoundSamples) - inUse;
+  EXPECT_GE(one, 44100 * 4 * 6);
+  SetBudgetLimit(TBudgetKind::SoundSamples, inUse + 2 * one + one / 2);
+  EXPECT_FALSE(effects->LoadFromFile(1, "long.ogg", 2, false, 0));
+  EXPECT_TRUE(effects->LastLoadOverBudget());
+  EXPECT_EQ(effects->GetStatus(1), kSoundClosed);
+  EXPECT_TRUE(effects->LoadFromFile(1, "se.ogg", 2, false, 0));
+  EXPECT_FALSE(effects->LastLoadOverBudget());
+  EXPECT_FALSE(effects->LoadFromFile(2, "broken.ogg", 2, false, 0));
+  EXPECT_FALSE(effects->LastLoadOverBudget());
+  effects->Clear(0);
+  EXPECT_TRUE(effects->LoadFromFile(2, "long.ogg", 2, false, 0));
+  SetBudgetLimit(TBudgetKind::SoundSamples, limit);
+  effects->ClearAll();
+  EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), inUse);
+}
+
 TEST_F(EffectSoundTest, SameNameKeepsTheSoundButVirtualNamesReload) {
   int opens = 0;
   const std::string ogg = test::ConstantOgg(0.1f, 22050);

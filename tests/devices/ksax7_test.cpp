@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -111,6 +113,50 @@ TEST_F(KSAXStreamTest, ReceiverRemovedDuringPlaybackIsNeverCalledAgain) {
   EXPECT_EQ(Refills().size(), before);
 }
 
+// A refill that throws on the wave's thread stops that wave and no other
+// refill is asked for; the program goes on and the component hands the
+// fault to the main thread once.
+TEST_F(KSAXStreamTest, ARefillThatThrowsStopsItsWaveAndWaitsForTheMainThread) {
+  MakeWave(8192);
+  std::atomic<int> calls{0};
+  wave->SetOnRefill([&](const TKSAXRefillRequest&) {
+    ++calls;
+    throw std::runtime_error("refill failed");
+  });
+  channel->PlayLoop();
+  Run(200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(wave->IsPlaying());
+  const std::exception_ptr fault = ksax.TakeFault();
+  ASSERT_TRUE(fault);
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "refill failed");
+  }
+  EXPECT_FALSE(ksax.TakeFault());
+}
+
+// A source that throws while the device mixes stops its wave; the mix goes
+// on for the others, and the fault waits for the main thread.
+TEST_F(KSAXStreamTest, ASourceThatThrowsWhileMixedStopsItsWave) {
+  auto pulled = TKSAXWaveData::CreatePulled(ksax, 8192);
+  TKSAXChannel* other = ksax.GetChannel(2);
+  other->setWaveData(pulled.get());
+  pulled->SetSource([](int16_t*, uint32_t) { throw std::runtime_error("no more sound"); });
+  MakeWave(8192);
+  channel->PlayLoop();
+  other->PlayLoop();
+  Run(100);
+  EXPECT_EQ(other->GetStatus(), 0u);
+  EXPECT_NE(channel->GetStatus(), 0u);
+  EXPECT_FALSE(Refills().empty());
+  EXPECT_TRUE(ksax.TakeFault());
+  EXPECT_FALSE(ksax.TakeFault());
+  other->setWaveData(nullptr);
+}
+
 TEST(KSAX7, ChannelRangeIsChecked) {
   test::TTempDir dir;
   const auto cwd = std::filesystem::current_path();
@@ -156,10 +202,9 @@ TEST(KSAX7, OneStaticWaveSoundsOnTwoChannelsAtOnce) {
   {
     TKSAX7 ksax(TSoundBackend::Headless, dir.Path() / "mix.wav");
     ASSERT_TRUE(ksax.Initialize());
-    auto wave = TKSAXWaveData::Create(ksax, 44100 * 4, true, 16, 44100);
     std::vector<uint8_t> pcm(44100 * 4);
     for (size_t i = 0; i < pcm.size(); i += 2) pcm[i] = 100; // every sample 100
-    ASSERT_TRUE(wave->WriteData(0, pcm.data(), static_cast<uint32_t>(pcm.size())));
+    auto wave = TKSAXWaveData::Create(ksax, std::move(pcm), TBudgetTicket(TBudgetKind::SoundSamples), true, 16, 44100);
     TKSAXChannel* a = ksax.GetChannel(0);
     TKSAXChannel* b = ksax.GetChannel(1);
     a->setWaveData(wave.get());
@@ -186,8 +231,35 @@ TEST(KSAX7, OneStaticWaveSoundsOnTwoChannelsAtOnce) {
   EXPECT_EQ(static_cast<uint8_t>(wav[44 + 4 * 4500]), 200);
 }
 
+// A wave whose buffer cannot be made is not left in its component's list,
+// which the component would release when it ends; its bytes go back to the budget.
+TEST(KSAX7, AWaveThatFailsToBeMadeIsNeverListed) {
+  TKSAX7 ksax(TSoundBackend::Headless);
+  ASSERT_TRUE(ksax.Initialize());
+  ksax.SetDebugOption(kaoExceptOnError);
+  const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+  TBudgetTicket samples(TBudgetKind::SoundSamples);
+  ASSERT_TRUE(samples.Reset(64));
+  // 12-bit samples: no buffer of that layout can be made.
+  EXPECT_THROW(TKSAXWaveData::Create(ksax, std::vector<uint8_t>(64), std::move(samples), true, 12, 44100), EKSAX);
+  EXPECT_EQ(ksax.WaveCount(), 0u);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), inUse);
+  auto wave = TKSAXWaveData::Create(ksax, std::vector<uint8_t>(64), TBudgetTicket(TBudgetKind::SoundSamples), true,
+                                    16, 44100);
+  EXPECT_TRUE(wave->HasBuffer());
+  EXPECT_EQ(ksax.WaveCount(), 1u);
+  wave.reset();
+  EXPECT_EQ(ksax.WaveCount(), 0u);
+}
+
 TEST(KSAX7, WavesAndChannelsDoNothingBeforeInitialize) {
   TKSAX7 ksax(TSoundBackend::Headless);
+  const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+  TBudgetTicket samples(TBudgetKind::SoundSamples);
+  ASSERT_TRUE(samples.Reset(64));
+  auto silent = TKSAXWaveData::Create(ksax, std::vector<uint8_t>(64), std::move(samples), true, 16, 44100);
+  EXPECT_FALSE(silent->HasBuffer());
+  EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), inUse);
   auto wave = TKSAXWaveData::CreateStreaming(ksax, 8192, true, 16, 44100);
   EXPECT_FALSE(wave->HasBuffer());
   const uint8_t byte = 1;

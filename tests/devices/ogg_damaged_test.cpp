@@ -154,13 +154,13 @@ TEST_F(OggDamagedTest, AStreamThatCannotSeekEndsAtALinkWithADamagedSetup) {
   EXPECT_FALSE(data.Open(std::make_unique<TMemoryStream>(source.bytes.data(), source.bytes.size())));
 }
 
-// A chain of more links than any music has is refused at open, after a
-// bounded part of it is read; libvorbisfile alone opens it. A chain of a
-// few links opens and keeps every link.
+// A chain of more links than any music has (past 64) is refused at open,
+// after a bounded part of it is read; libvorbisfile alone opens it. A chain
+// of up to 64 links opens and keeps every link.
 TEST_F(OggDamagedTest, AChainOfMoreLinksThanMusicHasIsRefusedAtOpen) {
   const std::string link = test::MakeOgg({22050, 1, 2205, {}, {}});
   const TVorbisFileDLL& dll = *VorbisFileDLL();
-  for (const size_t links : {size_t{1}, size_t{16}, size_t{1000}}) {
+  for (const size_t links : {size_t{1}, size_t{16}, size_t{64}, size_t{65}, size_t{1000}}) {
     SCOPED_TRACE(testing::Message() << links << " links");
     const std::string chain = test::RepeatLink(link, links);
     test::TOggMemorySource plainSource{chain};
@@ -171,7 +171,7 @@ TEST_F(OggDamagedTest, AChainOfMoreLinksThanMusicHasIsRefusedAtOpen) {
     test::TOggMemorySource source{chain};
     OggVorbis_File vf{};
     const int opened = dll.open_callbacks(&source, &vf, nullptr, 0, test::OggMemoryCallbacks());
-    if (links == 1000) {
+    if (links > 64) {
       EXPECT_EQ(opened, OV_EIMPL);
     } else {
       ASSERT_EQ(opened, 0);
@@ -182,7 +182,7 @@ TEST_F(OggDamagedTest, AChainOfMoreLinksThanMusicHasIsRefusedAtOpen) {
     ov_clear(&plain);
 
     TOggData data(8192);
-    EXPECT_EQ(data.Open(std::make_unique<TMemoryStream>(chain.data(), chain.size())), links != 1000);
+    EXPECT_EQ(data.Open(std::make_unique<TMemoryStream>(chain.data(), chain.size())), links <= 64);
   }
 }
 
@@ -203,6 +203,26 @@ TEST_F(OggDamagedTest, ALengthNoStreamHasKeepsTheByteCountsWhole) {
     TMemoryStream whole(file.data(), file.size());
     EXPECT_EQ(DecodeOggToStream(whole), nullptr);
   }
+}
+
+// A last page declaring 60,000,000 frames (240 MB of output) over two
+// seconds of sound: the whole decode holds what the file holds, counted by
+// the sound budget, and gives it back when freed.
+TEST_F(OggDamagedTest, AHugeDeclaredLengthCostsOnlyWhatDecodes) {
+  const std::string file = test::WithLastGranule(test::MakeOgg({44100, 2, 88200, {}, {}}), 60'000'000);
+  const int64_t before = BudgetInUse(TBudgetKind::SoundSamples);
+  ResetBudgetPeak(TBudgetKind::SoundSamples);
+  {
+    TMemoryStream stream(file.data(), file.size());
+    const TDecodedSound sound = DecodeOggWhole(stream);
+    EXPECT_FALSE(sound.overBudget);
+    // The two seconds, and at most the last block, which the claim keeps from being trimmed.
+    EXPECT_GE(sound.pcm.size(), 88200u * 4);
+    EXPECT_LE(sound.pcm.size(), 88200u * 4 + 2048 * 4 + 1024);
+    EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples) - before, sound.samples.Bytes());
+    EXPECT_LT(BudgetPeak(TBudgetKind::SoundSamples) - before, 2 << 20);
+  }
+  EXPECT_EQ(BudgetInUse(TBudgetKind::SoundSamples), before);
 }
 
 } // namespace

@@ -80,7 +80,8 @@ TEST_F(OggDataTest, StreamInformationAndShiftJisComments) {
   TOggData data(8192);
   test::TOggSpec spec;
   spec.frames = 22050;
-  spec.comments = {"TITLE=テスト", "COMMENT=line one\r\n*looptime,2,0.1,0.4\r\ntail"};
+  // Only the first COMMENT tag is read, the loops included.
+  spec.comments = {"TITLE=テスト", "COMMENT=line one\r\n*looptime,2,0.1,0.4\r\ntail", "COMMENT=*looptime,3,0.1,0.2"};
   ASSERT_TRUE(Open(data, test::MakeOgg(spec)));
   EXPECT_EQ(data.GetStatus(), 1);
   EXPECT_EQ(data.Channels(), 2);
@@ -91,6 +92,7 @@ TEST_F(OggDataTest, StreamInformationAndShiftJisComments) {
   EXPECT_EQ(data.Comments()[0], Sjis("TITLE=テスト"));
   EXPECT_EQ(data.GetCommentLines("comment"), (std::vector<std::string>{"line one", "*looptime,2,0.1,0.4", "tail"}));
   EXPECT_EQ(data.Loops()[2], (TOggLoop{0.1f, 0.4f, -1}));
+  EXPECT_EQ(data.Loops()[3], TOggLoop{});
   EXPECT_FALSE(data.Vendor().empty());
   data.Close();
   EXPECT_EQ(data.GetStatus(), 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -276,6 +277,66 @@ TEST_F(StreamSoundTest, PositionIsTheOneHeardBeforeSavingAndAfterLoading) {
   EXPECT_NEAR(sound->GetElapsed(2), position, kFrame);
   rig.Run(500);
   EXPECT_NEAR(sound->GetElapsed(2), position + 0.5, kFrame);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// The frames the streams play at volume 1.0 with the levels at 255: each
+// sample of the file scaled by 254/256.
+std::vector<int16_t> PlayedFrames(const std::string& ogg) {
+  std::vector<int16_t> samples = test::DecodeOggReference(ogg);
+  for (int16_t& s : samples) s = static_cast<int16_t>(s * 254 / 256);
+  return samples;
+}
+
+// Where `run` (whole frames) first appears in `in`, in frames; npos when nowhere.
+size_t FrameOf(const std::vector<int16_t>& in, const int16_t* run, size_t frames) {
+  for (size_t at = 0; (at + frames) * 2 <= in.size(); ++at)
+    if (std::equal(run, run + frames * 2, in.begin() + static_cast<ptrdiff_t>(at * 2))) return at;
+  return std::string::npos;
+}
+
+// Paused (the window minimised) and resumed, the music goes on from the frame
+// after the last one heard: nothing is heard twice, nothing is skipped.
+TEST(StreamSoundPause, ResumingGoesOnFromTheFrameAfterTheLastOneHeard) {
+  test::TSoundRig rig;
+  test::TOggSpec spec;
+  spec.frames = 44100 * 3;
+  const std::string ogg = test::MakeOgg(spec);
+  rig.AddFile("bgm.ogg", ogg);
+  auto sound = std::make_unique<TSSound>(rig.Device(), 32768);
+  ASSERT_TRUE(sound->LoadFromFile(0, "bgm.ogg", 0, false, 0));
+  sound->Play(0, false);
+  rig.Run(1003);
+  sound->SetActive(false);
+  rig.Run(500);
+  sound->SetActive(true);
+  rig.Run(500);
+  sound.reset();
+  rig.CloseDevice();
+
+  const std::vector<int16_t> out = test::ReadWavSamples(rig.WavPath());
+  const std::vector<int16_t> played = PlayedFrames(ogg);
+  const size_t frames = out.size() / 2;
+  // Silence from `frame` for 64 frames: the pause, not a zero crossing.
+  const auto silent = [&](size_t frame) {
+    return frame + 64 <= frames && std::all_of(&out[2 * frame], &out[2 * (frame + 64)], [](int16_t s) { return s == 0; });
+  };
+  size_t pause = 44100 / 2;
+  while (pause < frames && !silent(pause)) ++pause;
+  size_t resume = pause;
+  while (resume < frames && (out[2 * resume] == 0 && out[2 * resume + 1] == 0)) ++resume;
+  ASSERT_LT(resume + 256, frames);
+  ASSERT_GT(resume - pause, 44100u * 4 / 10);
+  constexpr size_t kRun = 64;
+  const size_t last = FrameOf(played, &out[2 * (pause - kRun)], kRun);
+  const size_t next = FrameOf(played, &out[2 * resume], kRun);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(next, last + kRun);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "shell/engine_fixture.h"
 #include "support/ogg_fixture.h"
 
+#include <stdexcept>
+
 namespace vel::test {
 namespace {
 
@@ -36,6 +38,32 @@ TEST_F(EngineSound, ScriptsPlayThroughThePacksSoundAndAResetStopsThem) {
   EXPECT_TRUE(ErrorLogLines().empty());
   engine_->Reset();
   EXPECT_EQ(engine_->GameScript().Sound().ChannelStatus(0), kChannelStopped);
+}
+
+// A fault on a sound thread stops that sound there, and the next frame stops
+// the scripts with it as with a fault of its own: logged once, and the
+// program goes on.
+TEST_F(EngineSound, AFaultOnASoundThreadStopsTheScriptsAsAFaultOfAFrameDoes) {
+  Boot({{"StartUp.s", "@@reset\n@@top\n\\clk\n"}});
+  Frames(2);
+  auto wave = TKSAXWaveData::CreateStreaming(ksax_, 8192, true, 16, 44100);
+  wave->SetOnRefill([](const TKSAXRefillRequest&) { throw std::runtime_error("refill failed"); });
+  TKSAXChannel* channel = ksax_.GetChannel(3);
+  channel->setWaveData(wave.get());
+  channel->PlayLoop();
+  for (int i = 0; i < 20; ++i) {
+    clock_.Advance(5);
+    ksax_.Device()->Pump();
+  }
+  EXPECT_FALSE(wave->IsPlaying());
+  EXPECT_TRUE(ErrorLogLines().empty());
+  Frames(3);
+  ASSERT_FALSE(ErrorLogLines().empty());
+  EXPECT_EQ(ErrorLogLines().front(), "[ERROR]:refill failed");
+  const size_t lines = ErrorLogLines().size();
+  Frames(3);
+  EXPECT_EQ(ErrorLogLines().size(), lines);
+  channel->setWaveData(nullptr);
 }
 
 TEST_F(EngineSound, SettingsSetTheGroupVolumesAtStartAndOnRequest) {

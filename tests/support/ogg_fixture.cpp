@@ -130,6 +130,26 @@ std::string RepeatLink(const std::string& link, size_t copies) {
   return out;
 }
 
+std::string WithLastGranule(std::string file, int64_t granule) {
+  size_t last = std::string::npos;
+  for (size_t at = 0; at + 27 <= file.size();) {
+    const auto* page = reinterpret_cast<const unsigned char*>(file.data() + at);
+    size_t length = 27 + page[26];
+    for (int i = 0; i < page[26]; ++i) length += page[27 + i];
+    last = at;
+    at += length;
+  }
+  if (last == std::string::npos) return file;
+  auto* page = reinterpret_cast<unsigned char*>(file.data() + last);
+  for (int i = 0; i < 8; ++i) page[6 + i] = static_cast<unsigned char>(static_cast<uint64_t>(granule) >> (8 * i));
+  const long headerLength = 27 + page[26];
+  long bodyLength = 0;
+  for (int i = 0; i < page[26]; ++i) bodyLength += page[27 + i];
+  ogg_page og{page, headerLength, page + headerLength, bodyLength};
+  ogg_page_checksum_set(&og);
+  return file;
+}
+
 ov_callbacks OggMemoryCallbacks() { return {MemoryRead, MemorySeek, nullptr, MemoryTell}; }
 
 std::vector<int16_t> DecodeOggReference(const std::string& ogg) {

@@ -25,6 +25,10 @@ std::string MakeChainedOgg(const std::vector<TOggSpec>& links);
 // again, each copy under its own serial number, the checksums made right.
 std::string RepeatLink(const std::string& link, size_t copies);
 
+// The file with the granule position of its last page set to `granule` and
+// that page's checksum made right: a length the file declares but does not hold.
+std::string WithLastGranule(std::string file, int64_t granule);
+
 // Bytes in memory as a data source of libvorbisfile (seekable, not closed).
 struct TOggMemorySource {
   const std::string& bytes;

@@ -137,6 +137,77 @@ private:
   ogg_int64_t size_ = 0;
 };
 
+// libvorbisfile's open loses the serial numbers it has gathered when the
+// headers of the first link fail after its first page. The first link's
+// headers are therefore read here first, with libvorbis's own header parser:
+// a file whose beginning-of-stream pages hold no Vorbis stream, whose Vorbis
+// headers libvorbis refuses, or that ends before them is refused without
+// libvorbisfile (0: it may open it, else its error). The source is left
+// where it was.
+int FirstHeadersCheck(void* source, const ov_callbacks& callbacks) {
+  if (!callbacks.seek_func || !callbacks.tell_func) return 0;
+  const long start = callbacks.tell_func(source);
+  if (start < 0) return 0;
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  ogg_stream_state stream{};
+  bool sawStart = false; // a beginning-of-stream page was read
+  bool found = false;    // a stream whose first packet is a Vorbis identification header
+  vorbis_info info;
+  vorbis_comment comment;
+  vorbis_info_init(&info);
+  vorbis_comment_init(&comment);
+  int headers = 0;
+  int refusal = 0;
+  const auto take = [&](ogg_packet& packet) {
+    if (vorbis_synthesis_headerin(&info, &comment, &packet) < 0) refusal = OV_EBADHEADER;
+    else ++headers;
+  };
+  while (refusal == 0 && headers < 3) {
+    ogg_page page;
+    const int result = ogg_sync_pageout(&sync, &page);
+    if (result < 0) continue;
+    if (result == 0) {
+      char* buffer = ogg_sync_buffer(&sync, 4096);
+      const size_t got = buffer ? callbacks.read_func(buffer, 1, 4096, source) : 0;
+      if (got == 0) {
+        if (sawStart) refusal = found ? OV_EBADHEADER : OV_ENOTVORBIS;
+        break;
+      }
+      ogg_sync_wrote(&sync, static_cast<long>(got));
+      continue;
+    }
+    if (!found) {
+      if (!ogg_page_bos(&page)) {
+        // The first page is libvorbisfile's to judge; past the first pages, no Vorbis stream began.
+        if (sawStart) refusal = OV_ENOTVORBIS;
+        break;
+      }
+      sawStart = true;
+      ogg_stream_init(&stream, ogg_page_serialno(&page));
+      ogg_stream_pagein(&stream, &page);
+      ogg_packet packet;
+      found = ogg_stream_packetout(&stream, &packet) == 1 && vorbis_synthesis_idheader(&packet);
+      if (found) take(packet);
+      else ogg_stream_clear(&stream);
+      continue;
+    }
+    if (ogg_page_serialno(&page) != stream.serialno) continue;
+    ogg_stream_pagein(&stream, &page);
+    ogg_packet packet;
+    for (int got; refusal == 0 && headers < 3 && (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
+      if (got < 0) refusal = OV_EBADHEADER;
+      else take(packet);
+    }
+  }
+  if (found) ogg_stream_clear(&stream);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  ogg_sync_clear(&sync);
+  callbacks.seek_func(source, start, SEEK_SET);
+  return refusal;
+}
+
 // libvorbis builds a link's decoding codebooks when a decoder is first set up
 // for it. A damaged setup header can hold a codebook that parses but cannot be
 // built: the set-up then fails, yet leaves the half-built books in the link's
@@ -193,10 +264,12 @@ WU_EXPORT int wu_ov_clear(OggVorbis_File* vf) { return ov_clear(vf); }
 WU_EXPORT int wu_ov_open_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
   if (!TChainScan(datasource, callbacks).LinksWithinLimit()) return OV_EIMPL;
+  if (const int refusal = initial ? 0 : FirstHeadersCheck(datasource, callbacks)) return refusal;
   return Opened(vf, ov_open_callbacks(datasource, vf, initial, ibytes, callbacks));
 }
 WU_EXPORT int wu_ov_test_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
+  if (const int refusal = initial ? 0 : FirstHeadersCheck(datasource, callbacks)) return refusal;
   return ov_test_callbacks(datasource, vf, initial, ibytes, callbacks);
 }
 WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) {

@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "script/commands/command_support.h"
 #include "script/commands/script_sound.h"
 
@@ -116,7 +117,8 @@ bool DoDirectSoundCommand(TDSound& effects, TVelScript& script, int32_t code, TA
   case CommandCodeOf("l"): {
     const std::string file = SearchedFile(script, ArgumentItem(arguments, 1));
     if (!effects.LoadFromFile(ch, file, kSoundKindSE, false, 0))
-      LogScriptError("\\l:サウンドデータのロードに失敗：", file);
+      LogScriptError("\\l:サウンドデータのロードに失敗：",
+                     effects.LastLoadOverBudget() ? file + ": " + kOverBudgetText : file);
     script.SkipFrameTime();
     return true;
   }

@@ -32,6 +32,13 @@ protected:
   }
 
   Strings Ints(int count) { return Results("ResultInt", count); }
+  // Advances the host's clock in 5 ms steps, mixing the output as it goes.
+  void Mix(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 5) {
+      host_->Clock().Advance(5);
+      rig_.Device().Device()->Pump();
+    }
+  }
   bool FlatEqualizer(int ch) {
     TMemoryStream stream;
     sound_->Streams().SaveToStream(&stream);
@@ -114,6 +121,26 @@ TEST_F(SoundCommands, EffectChannelCommandsAndQueries) {
   EXPECT_EQ(Errors(), Strings{});
 }
 
+// A fade to 0 ends the sound once the volume is below 1 %: the channel
+// stops where the fade stood, just above 0; a fade to another volume ends on it.
+TEST_F(SoundCommands, AFadeToZeroStopsTheChannelBelowOnePercent) {
+  Run("\\scp,snd[1]");
+  Run("\\l,\"bgm.ogg\"");
+  Run("\\p,1");
+  Run("\\v,100,1000");
+  Mix(1100);
+  Run("\\?v");
+  EXPECT_EQ(Value("ResultInt[0]"), "100");
+  Run("\\v,0,1000");
+  Mix(1100);
+  Run("\\?p");
+  EXPECT_EQ(Ints(2), (Strings{"1", "1"}));
+  Run("\\?v");
+  const int volume = std::stoi(Value("ResultInt[0]"));
+  EXPECT_GE(volume, 0);
+  EXPECT_LE(volume, 3);
+}
+
 TEST_F(SoundCommands, FailedLoadsNameTheFile) {
   Run("\\scp,snd[0]");
   Run("\\l,\"nosuch.ogg\"");
@@ -121,6 +148,30 @@ TEST_F(SoundCommands, FailedLoadsNameTheFile) {
   Run("\\l,\"nosuch.ogg\"");
   EXPECT_EQ(Errors(), (Strings{"[ERROR]:" + Sjis("\\l：サウンドデータのロードに失敗：nosuch.ogg"),
                                "[ERROR]:" + Sjis("\\l:サウンドデータのロードに失敗：nosuch.ogg")}));
+}
+
+// A voice whose last page declares 60,000,000 frames, loaded into three
+// effect channels: each holds what the file holds (two seconds), not the 240 MB
+// it declares. Past the sound budget the load fails with its own error,
+// saying so, and the channel keeps what it had.
+TEST_F(SoundCommands, ADeclaredLengthCostsWhatDecodesAndAPastTheBudgetLoadSaysSo) {
+  Write("voice.ogg", test::WithLastGranule(test::ConstantOgg(0.2f, 88200), 60'000'000));
+  const int64_t inUse = BudgetInUse(TBudgetKind::SoundSamples);
+  for (const char* channel : {"dsnd[0]", "dsnd[1]", "dsnd[2]"}) {
+    Run(std::string("\\scp,") + channel);
+    Run("\\l,\"voice.ogg\"");
+  }
+  EXPECT_EQ(Errors(), Strings{});
+  EXPECT_LT(BudgetInUse(TBudgetKind::SoundSamples) - inUse, 3 * 360 * 1024);
+
+  const int64_t limit = BudgetLimit(TBudgetKind::SoundSamples);
+  SetBudgetLimit(TBudgetKind::SoundSamples, BudgetInUse(TBudgetKind::SoundSamples));
+  Run("\\scp,dsnd[2]");
+  Run("\\l,\"se.ogg\"");
+  SetBudgetLimit(TBudgetKind::SoundSamples, limit);
+  EXPECT_EQ(Errors(), Strings{"[ERROR]:" + Sjis("\\l:サウンドデータのロードに失敗：") + "se.ogg: over the memory budget"});
+  Run("\\?l");
+  EXPECT_EQ(Value("ResultStr[0]"), "voice.ogg");
 }
 
 } // namespace

@@ -2,13 +2,12 @@
 // the process (or lose while parsing their own configuration) is not ours to
 // free; the leak checker of sanitizer builds is told to pass over it. So are
 // the headers of a later link that libvorbisfile reads and then loses when
-// opening a damaged chained file fails part-way (xiph/vorbis#125), and the
-// list of stream serial numbers libvorbisfile's open loses whenever a damaged
-// file's headers fail after its first page. That list comes straight from
-// libvorbisfile's unnamed internals, which the leak checker's quick stacks
-// do not get past, so the library is named. A file the engine opens and
-// never clears is still reported, through the page and stream buffers libogg
-// allocates for it.
+// opening a damaged chained file fails part-way (xiph/vorbis#125): only the
+// two libvorbis calls that read headers are named, so what the engine's own
+// read callbacks allocate and every buffer of a file it never clears are
+// still reported. (libvorbisfile also loses its list of serial numbers when
+// a first link's headers fail; the decoder library tries those headers itself
+// first, so such a file never reaches that open.)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libgtk-3.so\n"
@@ -22,6 +21,5 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libharfbuzz.so\n"
          "leak:libX11.so\n"
          "leak:vorbis_info_init\n"
-         "leak:vorbis_synthesis_headerin\n"
-         "leak:libvorbisfile.so\n";
+         "leak:vorbis_synthesis_headerin\n";
 }
