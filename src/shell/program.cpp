@@ -1,6 +1,5 @@
 #include "shell/program.h"
 
-#include "base/error_log.h"
 #include "base/table_math.h"
 #include "devices/ksax7.h"
 #include "platform/clipboard.h"
@@ -23,8 +22,7 @@
 #include "shell/headless_forms.h"
 #include "shell/input_script.h"
 #include "shell/main_form.h"
-#include "shell/program_error_report.h"
-#include "shell/vel_system.h"
+#include "shell/program_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,12 +104,6 @@ uint64_t FrameHash(const uint32_t* pixels, size_t count) {
 
 bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
-// The scripts stand still on a logged error: raised in the last frame, or
-// shown in the overlay since.
-bool StoppedOnError(TMainForm& form) {
-  return ErrorRaised || (form.Engine() && form.Engine()->Overlay() == TOverlayState::ScriptError);
-}
-
 } // namespace
 
 int RunProgram(const TRunOptions& options) {
@@ -184,61 +176,40 @@ int RunProgram(const TRunOptions& options) {
   int exitCode = 0;
   bool outputFailed = false;
   // A headless run reports the error its scripts stopped on; a window shows it in its overlay.
+  bool stoppedOnError = false;
   std::string errorReport;
   {
     TMainForm form(platform, options.allowPlugIns);
-    int64_t frame = 0;
-    int64_t pushedFrame = -1;
-    while (!form.Finished()) {
-      // An exception at the top of the loop is a script error too: the
-      // engine stops its scripts at the next frame.
-      try {
-        if (TerminationRequested()) {
-          form.Quit();
-          break;
-        }
-        if (desktopPlatform) {
-          // The events are pumped once a frame, after the wait and just before the frame.
-          form.WaitForFrame();
-          desktopPlatform->Display().PumpEvents();
-          PumpDesktopEvents();
-          if (desktopPlatform->Events().TakeCloseRequest()) form.CloseBox();
-          if (form.Finished()) break;
-        }
-        if (input && form.Started() && pushedFrame != frame) {
-          input->PushFrame(frame, SystemInputQueue());
-          if (headlessPads)
-            if (const auto held = input->PadButtons(frame)) headlessPads->Hold(*held);
-          if (headlessForms) headlessForms->Release(frame);
-          pushedFrame = frame;
-        }
-        const uint64_t turnStart = virtualClock.NowMs();
-        const bool ran = form.Idle();
-        if (headless && errorReport.empty() && StoppedOnError(form)) errorReport = ScriptErrorReport(ErrorLogLines());
-        if (!ran) {
-          // A turn that waited for its frame has moved the clock to it already.
-          if (headless && virtualClock.NowMs() == turnStart) virtualClock.Advance(1);
-          continue;
-        }
-        if (headless && form.Sound() && form.Sound()->Device()) form.Sound()->Device()->Pump();
-        if (hashes.is_open()) {
-          const TBackBuffer* buffer = platform.Display().BackBuffer();
-          const uint64_t hash =
-              headless ? FrameHash(headlessPlatform->Headless().Frame().data(), headlessPlatform->Headless().Frame().size())
-                       : FrameHash(buffer->Pixels(), static_cast<size_t>(buffer->Width()) * buffer->Height());
-          char line[48];
-          std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(frame),
-                        static_cast<unsigned long long>(hash));
-          hashes << line;
-        }
-        ++frame;
-        if (options.frames > 0 && frame >= options.frames) break;
-      } catch (...) {
-        LogException(std::current_exception());
-        if (!form.Started()) form.Terminate();
-        if (headless && errorReport.empty()) errorReport = ScriptErrorReport(ErrorLogLines());
-      }
+    TProgramLoop::TSteps steps;
+    if (desktopPlatform)
+      steps.events = [&] {
+        desktopPlatform->Display().PumpEvents();
+        PumpDesktopEvents();
+        if (desktopPlatform->Events().TakeCloseRequest()) form.CloseBox();
+      };
+    if (input)
+      steps.input = [&](int64_t frame) {
+        input->PushFrame(frame, SystemInputQueue());
+        if (headlessPads)
+          if (const auto held = input->PadButtons(frame)) headlessPads->Hold(*held);
+        if (headlessForms) headlessForms->Release(frame);
+      };
+    if (hashes.is_open())
+      steps.output = [&](int64_t frame) {
+        const TBackBuffer* buffer = platform.Display().BackBuffer();
+        const uint64_t hash =
+            headless ? FrameHash(headlessPlatform->Headless().Frame().data(), headlessPlatform->Headless().Frame().size())
+                     : FrameHash(buffer->Pixels(), static_cast<size_t>(buffer->Width()) * buffer->Height());
+        char line[48];
+        std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(frame),
+                      static_cast<unsigned long long>(hash));
+        hashes << line;
+      };
+    TProgramLoop loop(form, std::move(steps), headless ? &virtualClock : nullptr, options.frames);
+    while (loop.Turn()) {
     }
+    stoppedOnError = loop.StoppedOnError();
+    errorReport = loop.ErrorReport();
     if (!png.empty() && form.Started()) {
       const TBackBuffer* buffer = platform.Display().BackBuffer();
       const bool written = headless ? headlessPlatform->Headless().WriteFramePng(png)
@@ -254,7 +225,7 @@ int RunProgram(const TRunOptions& options) {
     }
     exitCode = form.ExitCode();
   }
-  if (exitCode == 0 && !errorReport.empty()) {
+  if (exitCode == 0 && stoppedOnError) {
     std::fputs(errorReport.c_str(), stderr);
     exitCode = 3;
   }

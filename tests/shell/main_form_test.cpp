@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 #include "shell/pad_menu.h"
+#include "shell/program_loop.h"
 
 #include "base/data_access.h"
 #include "base/error_log.h"
@@ -26,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <chrono>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 namespace vel {
@@ -362,6 +365,44 @@ TEST_F(MainForm, StartUpSetsTheDisplayUpTwiceAndWaitsOnlyForFullScreen) {
     EXPECT_EQ(platform_.display.FullScreen(), c.fullScreen == 1);
     EXPECT_EQ(platform_.display.devicesMade, 2);
     EXPECT_EQ(clock_.NowMs() - before, c.waitedMs);
+    form_.reset();
+    ClosePacks();
+  }
+}
+
+// A step of the loop that fails in every frame, outside the engine's own
+// frame, stops the scripts once per distinct failure and still lets the
+// frames run out, so a bounded headless run ends and reports the error.
+TEST_F(MainForm, ALoopStepThatFailsEveryFrameIsLoggedOncePerFailureAndTheFramesStillEnd) {
+  struct Case {
+    const char* step;
+    std::vector<std::string> failures; // thrown in turn, one a frame
+  };
+  const Case cases[] = {
+      {"input", {"the input is gone"}},
+      {"output", {"the disk is full"}},
+      {"output", {"the disk is full", "the pipe is closed"}},
+  };
+  for (const Case& c : cases) {
+    WriteGame(GameFiles());
+    Boot();
+    ASSERT_TRUE(form_->Started());
+    ResetErrorLog();
+    ErrorRaised = false;
+    size_t thrown = 0;
+    const auto fail = [&](int64_t) { throw std::runtime_error(c.failures[thrown++ % c.failures.size()]); };
+    TProgramLoop::TSteps steps;
+    (std::string(c.step) == "input" ? steps.input : steps.output) = fail;
+    TProgramLoop loop(*form_, steps, &clock_, 20);
+    int turns = 0;
+    while (turns < 10000 && loop.Turn()) ++turns;
+    EXPECT_EQ(loop.Frames(), 20) << c.step;
+    for (const std::string& failure : c.failures) {
+      const std::string line = "[ERROR]:" + failure;
+      EXPECT_EQ(std::count(ErrorLogLines().begin(), ErrorLogLines().end(), line), 1) << c.step << " " << failure;
+    }
+    EXPECT_TRUE(loop.StoppedOnError()) << c.step;
+    EXPECT_NE(loop.ErrorReport().find(c.failures.front()), std::string::npos) << loop.ErrorReport();
     form_.reset();
     ClosePacks();
   }
