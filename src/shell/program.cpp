@@ -23,6 +23,7 @@
 #include "shell/input_script.h"
 #include "shell/main_form.h"
 #include "shell/program_loop.h"
+#include "shell/start_refusal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,8 @@ constexpr uint32_t kHeadlessRandomSeed = 1;
 constexpr TSaveTime kHeadlessSaveDay{2000, 1, 1, 0, 0, 0};
 // The exit status of a run whose requested output (PNG, WAV, frame hashes) could not be written.
 constexpr int kOutputFailed = 1;
+// The exit status of a start that did not take its game's lock (the game runs already).
+constexpr int kNotStarted = 1;
 
 // Says on standard error that the output named on the command line could not be written.
 void ReportUnwritable(const std::filesystem::path& named) { std::fprintf(stderr, "vel: cannot write %s\n", named.c_str()); }
@@ -127,6 +130,19 @@ int RunProgram(const TRunOptions& options) {
   };
   const std::filesystem::path png = outside(options.png);
   const std::filesystem::path wav = outside(options.wav);
+
+  // Before SDL starts, which then leaves these signals to us.
+  CatchTerminationSignals();
+  const bool headless = options.headless || !HasDisplay();
+  SetFormsHeadless(headless);
+  // Nothing is written before the lock is taken: a start refused on a running
+  // game leaves that game's outputs alone.
+  std::string refusal;
+  const auto lock = TInstanceLock::Acquire(options.gameFolder, &refusal);
+  if (!lock) {
+    ReportStartRefused(refusal, !headless);
+    return kNotStarted;
+  }
   std::ofstream hashes;
   if (!options.frameHashes.empty()) {
     hashes.open(outside(options.frameHashes), std::ios::trunc);
@@ -140,16 +156,9 @@ int RunProgram(const TRunOptions& options) {
     ReportUnwritable(options.wav);
     return kOutputFailed;
   }
-
-  // Before SDL starts, which then leaves these signals to us.
-  CatchTerminationSignals();
-  const auto lock = TInstanceLock::Acquire(options.gameFolder);
-  if (!lock) return 0;
   const std::filesystem::path startFolder = std::filesystem::current_path();
   std::filesystem::current_path(options.gameFolder);
 
-  const bool headless = options.headless || !HasDisplay();
-  SetFormsHeadless(headless);
   AllowDesktopRequests(!headless);
   AllowGameLibraries(options.allowPlugIns);
   // Headless runs leave the desktop's clipboard alone: scripts get one in memory.

@@ -204,14 +204,21 @@ TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   for (double t = 3.0; t < 4.0; t += 0.1) EXPECT_LT(VoiceShare(samples, scene + t, scene + t + 0.1), 0.1) << t;
 }
 
+// A second start on a running game ends at once, says so in one line, fails
+// and writes none of its outputs; another game starts meanwhile.
 TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {
   const pid_t first = test::StartVel({"--headless", game_.string()});
   // The first run holds its game's lock once it is up.
   ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return !TInstanceLock::Acquire(game_); }))
       << "the first run never took its lock";
-  const fs::path secondPng = dir_.Path() / "second.png";
-  EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", "--png", secondPng.string(), game_.string()}), 0);
-  EXPECT_FALSE(fs::exists(secondPng));
+  const std::vector<fs::path> outputs = {dir_.Path() / "second.png", dir_.Path() / "second.wav",
+                                         dir_.Path() / "second.txt"};
+  const test::TProgramRun second =
+      test::RunBuilt("vel", {"--headless", "--frames", "5", "--png", outputs[0].string(), "--wav", outputs[1].string(),
+                             "--frame-hashes", outputs[2].string(), game_.string()});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "vel: " + fs::canonical(game_).string() + " is already running\n");
+  for (const fs::path& output : outputs) EXPECT_FALSE(fs::exists(output)) << output;
   const fs::path otherPng = dir_.Path() / "other.png";
   EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", "--png", otherPng.string(), other_.string()}), 0);
   EXPECT_TRUE(fs::exists(otherPng));
