@@ -56,6 +56,7 @@ public:
   TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
   std::filesystem::path WavPath() const override { return wav; }
   std::unique_ptr<TTrayBackend> MakeTray() override {
+    ++traysAsked;
     if (noTrayHost) return nullptr;
     auto tray = std::make_unique<test::TFakeTray>();
     this->tray = tray.get();
@@ -78,6 +79,7 @@ public:
   int joysticksMade = 0;
   std::filesystem::path wav;
   bool noTrayHost = false;
+  int traysAsked = 0;
   test::TFakeTray* tray = nullptr;
   test::TFakeAppWindow* appWindow = nullptr;
   std::string icon;
@@ -433,6 +435,31 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   form_->Idle();
   EXPECT_GT(FramesRunIn(100), 0);
   EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
+}
+
+// The desktop's tray (and the line saying it is missing) waits for a mode
+// that shows an icon; the menu set before then reaches it.
+TEST_F(MainForm, TheDesktopsTrayIsAskedForOnlyOnceAModeWantsAnIcon) {
+  WriteGame(GameFiles());
+  Boot();
+  SystemConfig.TaskTrayMode = 0x100; // mode 0
+  Frames(1);
+  clock_.Advance(1000);
+  Frames(2);
+  ASSERT_NE(platform_.appWindow, nullptr);
+  EXPECT_EQ(platform_.traysAsked, 0);
+  SystemConfig.TaskTrayMode = 1;
+  Frames(1);
+  EXPECT_EQ(platform_.traysAsked, 1);
+  ASSERT_NE(platform_.tray, nullptr);
+  EXPECT_TRUE(platform_.tray->shown);
+  ASSERT_EQ(platform_.tray->menu.size(), 1u);
+  EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
+  SystemConfig.TaskTrayMode = 0;
+  Frames(1);
+  SystemConfig.TaskTrayMode = 2;
+  Frames(1);
+  EXPECT_EQ(platform_.traysAsked, 1);
 }
 
 TEST_F(MainForm, WithoutATrayHostMinimisingStillPausesAndTheTaskbarButtonStays) {
