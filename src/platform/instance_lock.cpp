@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,8 +79,10 @@ std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::filesystem::pat
       return refuse(file.string() + " cannot be used as the game's lock file");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
       ::close(fd);
-      return refuse(RealFolder(gameFolder).string() + " is already running");
+      return refuse(held ? RealFolder(gameFolder).string() + " is already running"
+                         : file.string() + " cannot be locked");
     }
     if (Names(file, status.st_dev, status.st_ino))
       return std::unique_ptr<TInstanceLock>(new TInstanceLock(fd, file));
@@ -93,7 +96,8 @@ std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::filesystem::pat
 // The file is first moved aside under a name of this process's own, so that
 // the file compared with the held one is the file removed; a file that is not
 // the held one (a fresh lock of another start, after ours was taken away by
-// someone else) goes back under the lock's name.
+// someone else) goes back under the lock's name. Where the folder cannot move
+// a file so, the lock file stays, and the next start takes it over.
 TInstanceLock::~TInstanceLock() {
   struct stat held {};
   const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
