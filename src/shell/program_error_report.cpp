@@ -22,24 +22,20 @@ std::string ScriptErrorReport(const std::vector<std::string>& logLines) {
   return report;
 }
 
-const char* ExceptionMessage(const std::exception_ptr& error) noexcept {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  } catch (const std::length_error&) {
-    // A size beyond what a container can hold at all.
-    return "out of memory";
-  } catch (const std::exception& failure) {
-    return failure.what();
-  } catch (...) {
-    return "unexpected error";
-  }
-}
-
 void LogException(std::exception_ptr error) noexcept {
   try {
-    LogError(ExceptionMessage(error));
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+      LogError("out of memory");
+    } catch (const std::length_error&) {
+      // A size beyond what a container can hold at all.
+      LogError("out of memory");
+    } catch (const std::exception& failure) {
+      LogError(failure.what());
+    } catch (...) {
+      LogError("unexpected error");
+    }
   } catch (...) {
     ErrorRaised = true;
     std::fputs("vel: an error stopped the scripts, and the error log could not take it\n", stderr);

@@ -12,13 +12,10 @@ namespace vel {
 // them. Empty for an empty log.
 std::string ScriptErrorReport(const std::vector<std::string>& logLines);
 
-// The text an exception is logged with: its own message, "out of memory" for
-// an allocation that failed, "unexpected error" for one that carries no
-// message. Valid while the exception lives.
-const char* ExceptionMessage(const std::exception_ptr& error) noexcept;
-
 // Logs an exception that reached the top of a frame or of the program as a
-// script error, which stops the scripts, with ExceptionMessage. Never throws: when even the log fails, the scripts still stop and
+// script error, which stops the scripts: its own message, "out of memory" for
+// an allocation that failed, "unexpected error" for one that carries no
+// message. Never throws: when even the log fails, the scripts still stop and
 // standard error says why.
 void LogException(std::exception_ptr error) noexcept;
 

@@ -55,10 +55,26 @@ bool TProgramLoop::Step() {
   return true;
 }
 
+namespace {
+
+// What tells one failure from another: an exception's message, or nothing for
+// one that carries none.
+std::string FailureKey(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return {};
+  }
+}
+
+} // namespace
+
 void TProgramLoop::Fail(std::exception_ptr failure) noexcept {
   bool first = true;
   try {
-    first = failures_.insert(ExceptionMessage(failure)).second;
+    first = failures_.insert(FailureKey(failure)).second;
   } catch (...) {
     // Without the memory to remember it, the failure is logged again.
   }
