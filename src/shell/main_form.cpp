@@ -30,11 +30,11 @@
 #include "script/reader/script_replace.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/exit_dialog.h"
+#include "shell/late_tray.h"
 #include "shell/pad_menu_form.h"
 #include "shell/print_screen_lock.h"
 #include "shell/program_error_report.h"
 #include "shell/startup_menu_form.h"
-#include "shell/late_tray.h"
 #include "shell/task_tray.h"
 #include "shell/vel_system.h"
 
