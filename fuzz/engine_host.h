@@ -12,6 +12,7 @@
 #include "devices/ksax7.h"
 #include "devices/ksgx7.h"
 #include "devices/vorbis_file_dll.h"
+#include "game_folder.h"
 #include "imaging/image/argb_image.h"
 #include "platform/clock.h"
 #include "platform/headless_display.h"
@@ -120,6 +121,12 @@ public:
   static TFuzzEngine& Instance() {
     static TFuzzEngine engine;
     return engine;
+  }
+  // The engine writes the system data as it goes, into the game folder, which
+  // is made before the engine and so outlives it.
+  ~TFuzzEngine() {
+    const TInGameFolder inGameFolder;
+    engine_.reset();
   }
   TFuzzEngine(const TFuzzEngine&) = delete;
   TFuzzEngine& operator=(const TFuzzEngine&) = delete;

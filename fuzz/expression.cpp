@@ -42,7 +42,7 @@ void Populate(vel::TVelCalculation& calc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    vel::SetErrorLogFolder("/nonexistent/vel-fuzz");  // lines stay in memory only
+    vel::KeepErrorLogInMemory();
     return true;
   }();
   (void)ready;

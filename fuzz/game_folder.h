@@ -24,7 +24,7 @@ public:
     path_ = pattern;
     std::filesystem::create_directory(path_ / "SaveData");
     // Error-log lines stay in memory: a file would grow with every input.
-    SetErrorLogFolder(path_ / "no-log");
+    KeepErrorLogInMemory();
   }
   ~TGameFolder() {
     std::error_code ec;

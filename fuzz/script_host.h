@@ -87,6 +87,7 @@ public:
     std::filesystem::remove_all("SaveData", ec);
     std::filesystem::create_directory("SaveData", ec);
     ForgetFolderListing();
+    KeepErrorLogInMemory();
     ResetErrorLog();
     ErrorRaised = false;
     SetClockSource(&clock_);

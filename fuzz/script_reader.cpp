@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -20,7 +19,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  vel::SetErrorLogFolder(std::filesystem::temp_directory_path());
+  vel::KeepErrorLogInMemory();
   vel::LoadBregExpDLL("DLL\\BREGEXP.dll");
   vel::SetExistsHook([](const std::string&) { return true; });
   vel::SetOpenHook([](const std::string&) { return std::make_unique<vel::TMemoryStream>(text.data(), text.size()); });

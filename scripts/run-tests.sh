@@ -35,6 +35,13 @@ echo "== fuzz targets"
 rm -rf build/ci-fuzz
 CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_FUZZ=ON
 cmake --build build/ci-fuzz -j "$jobs"
+# What one input may cost, well under the engine's budgets: a single
+# allocation past fuzz_malloc_mb, a process past fuzz_rss_mb or an input that
+# runs past fuzz_timeout seconds is a finding, so a small input that makes the
+# engine spend much is caught as a crash is.
+fuzz_malloc_mb=512
+fuzz_rss_mb=2048
+fuzz_timeout=2
 # Each target starts from a copy of its committed seeds (fuzz/corpus/<name>),
 # which the run may grow without touching the repository.
 for target in build/ci-fuzz/fuzz_*; do
@@ -45,7 +52,8 @@ for target in build/ci-fuzz/fuzz_*; do
   seeds=fuzz/corpus/${name#fuzz_}
   if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"; fi
   log=$(mktemp)
-  if ! "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$log" 2>&1; then
+  if ! "$target" -max_total_time="$fuzz_seconds" -malloc_limit_mb="$fuzz_malloc_mb" -rss_limit_mb="$fuzz_rss_mb" \
+      -timeout="$fuzz_timeout" -print_final_stats=0 "$corpus" >"$log" 2>&1; then
     # The whole report: the sanitizer's stack and the input that failed.
     grep -v '^#\|^INFO\|^"' "$log" | tail -n 80
     rm -rf "$corpus" "$log"

@@ -10,6 +10,7 @@ namespace {
 std::vector<std::string> lines;
 std::filesystem::path folder;
 TOwnLogFile file("ERRORLOG.txt");
+bool inMemoryOnly = false;
 } // namespace
 
 void LogError(std::string_view text) {
@@ -19,7 +20,7 @@ void LogError(std::string_view text) {
 
 void WriteErrorLog(std::string_view line) {
   lines.emplace_back(line);
-  file.Write(std::string(line) + "\r\n", lines.size() == 1, folder);
+  if (!inMemoryOnly) file.Write(std::string(line) + "\r\n", lines.size() == 1, folder);
 }
 
 void ResetErrorLog() { lines.clear(); }
@@ -27,5 +28,7 @@ void ResetErrorLog() { lines.clear(); }
 const std::vector<std::string>& ErrorLogLines() { return lines; }
 
 void SetErrorLogFolder(const std::filesystem::path& path) { folder = path; }
+
+void KeepErrorLogInMemory() { inMemoryOnly = true; }
 
 } // namespace vel

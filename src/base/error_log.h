@@ -22,5 +22,9 @@ void ResetErrorLog();
 const std::vector<std::string>& ErrorLogLines();
 // The folder holding "ERRORLOG.txt" (default: the game folder, the current folder).
 void SetErrorLogFolder(const std::filesystem::path& folder);
+// From now on the lines are kept in memory only and "ERRORLOG.txt" is not
+// written: for hosts that run scripts by the million (the fuzz targets), where
+// the file would cost time and be left behind.
+void KeepErrorLogInMemory();
 
 } // namespace vel

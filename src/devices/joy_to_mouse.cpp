@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "base/stream.h"
 #include "base/whole_file.h"
 #include "platform/clock.h"
+#include "platform/terminal_text.h"
 
 namespace vel {
 
@@ -106,7 +109,17 @@ void TJoyToMouse::Start() {
     std::mutex mutex;
     std::condition_variable_any wake;
     while (!stop.stop_requested()) {
-      Cycle(NowMs());
+      // A pad that fails is an optional peripheral gone: the thread says so
+      // and ends, and the game goes on without pads.
+      try {
+        Cycle(NowMs());
+      } catch (const std::exception& failure) {
+        std::fprintf(stderr, "vel: the gamepad stopped: %s\n", TerminalSafe(failure.what()).c_str());
+        return;
+      } catch (...) {
+        std::fputs("vel: the gamepad stopped: unexpected error\n", stderr);
+        return;
+      }
       std::unique_lock lock(mutex);
       wake.wait_for(lock, stop, std::chrono::milliseconds(Interval), [] { return false; });
     }

@@ -23,7 +23,8 @@ inline constexpr int32_t PadShift = 0x400;
 
 // Turns the first two pads into pointer motion and key, mouse-button and wheel
 // events in the input queue. Cycle is one step at a given time; Start runs it
-// on its own thread every Interval ms until Stop (or destruction) joins it.
+// on its own thread every Interval ms until Stop (or destruction) joins it; a
+// cycle that throws ends the thread, with one line on standard error.
 // The settings may change only while the thread is not running.
 class TJoyToMouse {
 public:

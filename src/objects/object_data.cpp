@@ -1,12 +1,9 @@
 #include "objects/object_data.h"
 
-#include "base/sjis_text.h"
-#include "base/text_codes.h"
-
 namespace vel {
 
 TVelObjectDataCustom::TVelObjectDataCustom(std::string name, ObjectKind kind)
-    : name_(std::move(name)), kind_(kind), group_(DrawGroupOf(kind)), nameHash_(StringHash(SJISLowerCase(name_))) {}
+    : name_(std::move(name)), kind_(kind), group_(DrawGroupOf(kind)) {}
 
 void TVelObjectDataCustom::Reset() { SetCameraOffset(0, 0); }
 

@@ -22,8 +22,6 @@ public:
   const std::string& Name() const { return name_; }
   ObjectKind Kind() const { return kind_; }
   DrawGroup Group() const { return group_; }
-  // StringHash of the lower-cased name.
-  uint32_t NameHash() const { return nameHash_; }
 
   int32_t CameraX() const { return cameraX_; }
   int32_t CameraY() const { return cameraY_; }
@@ -55,7 +53,6 @@ private:
   std::string name_;
   ObjectKind kind_;
   DrawGroup group_;
-  uint32_t nameHash_;
 };
 
 // Objects of the kinds without a payload: the name gives the script a handle

@@ -5,16 +5,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace vel {
 
-std::filesystem::path TInstanceLock::LockFileFor(const std::filesystem::path& gameFolder) {
+namespace {
+
+// The folder's real path, or its absolute one when it cannot be resolved.
+std::filesystem::path RealFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  std::filesystem::path real = std::filesystem::canonical(gameFolder, ec);
-  if (ec) real = std::filesystem::absolute(gameFolder, ec);
+  std::filesystem::path real = std::filesystem::canonical(folder, ec);
+  if (ec) real = std::filesystem::absolute(folder, ec);
+  return real;
+}
+
+} // namespace
+
+std::filesystem::path TInstanceLock::LockFileFor(const std::filesystem::path& gameFolder) {
+  const std::filesystem::path real = RealFolder(gameFolder);
   // FNV-1a of the real path keeps the name short whatever the folder's name is.
   uint64_t hash = 14695981039346656037ull;
   for (const char c : real.native()) {
@@ -48,8 +60,12 @@ bool Names(const std::filesystem::path& file, dev_t device, ino_t inode) {
 
 } // namespace
 
-std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::filesystem::path& gameFolder) {
+std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::filesystem::path& gameFolder, std::string* refusal) {
   const std::filesystem::path file = LockFileFor(gameFolder);
+  const auto refuse = [&](const std::string& why) {
+    if (refusal) *refusal = why;
+    return nullptr;
+  };
   // A holder removes the file before it lets the lock go, so a start that
   // opened the file before that may lock a file no longer there: it opens
   // again, and only a lock on the file the name still leads to counts.
@@ -59,26 +75,45 @@ std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::filesystem::pat
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      std::fprintf(stderr, "vel: %s cannot be used as the game's lock file\n", file.c_str());
       if (fd >= 0) ::close(fd);
-      return nullptr;
+      return refuse(file.string() + " cannot be used as the game's lock file");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
       ::close(fd);
-      return nullptr;
+      return refuse(held ? RealFolder(gameFolder).string() + " is already running"
+                         : file.string() + " cannot be locked");
     }
     if (Names(file, status.st_dev, status.st_ino))
-      return std::unique_ptr<TInstanceLock>(new TInstanceLock(fd, file, status.st_dev, status.st_ino));
+      return std::unique_ptr<TInstanceLock>(new TInstanceLock(fd, file));
     ::close(fd);
   }
-  std::fprintf(stderr, "vel: %s keeps changing; the game's lock is not taken\n", file.c_str());
-  return nullptr;
+  return refuse(file.string() + " keeps changing; the game's lock is not taken");
 }
 
 // Removed while still locked: a start that opened the old file and locks it
 // after this finds the name gone or leading to a new file, and tries again.
+// The file is first moved aside under a name of this process's own, so that
+// the file compared with the held one is the file removed; a file that is not
+// the held one (a fresh lock of another start, after ours was taken away by
+// someone else) goes back under the lock's name. Where the folder cannot move
+// a file so, the lock file stays, and the next start takes it over.
 TInstanceLock::~TInstanceLock() {
-  if (Names(file_, device_, inode_)) ::unlink(file_.c_str());
+  struct stat held {};
+  const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0 && ::fstat(fd_, &held) == 0) {
+    const std::string name = file_.filename().string();
+    const std::string aside = name + "." + std::to_string(::getpid()) + ".gone";
+    if (::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      struct stat moved {};
+      if (::fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && moved.st_dev == held.st_dev &&
+          moved.st_ino == held.st_ino)
+        ::unlinkat(folder, aside.c_str(), 0);
+      else
+        ::renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+    }
+  }
+  if (folder >= 0) ::close(folder);
   ::close(fd_);
 }
 

@@ -40,16 +40,6 @@ private:
   std::function<void(TTrayEvent)> handler_;
 };
 
-// Where the desktop has no notification area: shows nothing, so the tray can
-// still follow the window (minimising still pauses a game that asks for it).
-class TNoTrayBackend final : public TTrayBackend {
-public:
-  void ShowIcon(std::string_view) override {}
-  void HideIcon() override {}
-  void SetMenu(std::vector<TTrayMenuItem>) override {}
-  void PopupMenu() override {}
-};
-
 // The application's main window as the tray sees it: whether it is minimised,
 // its taskbar button, and minimising it or bringing it back.
 class TAppWindow {

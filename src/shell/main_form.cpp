@@ -30,6 +30,7 @@
 #include "script/reader/script_replace.h"
 #include "script/interpreter/vel_script.h"
 #include "shell/exit_dialog.h"
+#include "shell/late_tray.h"
 #include "shell/pad_menu_form.h"
 #include "shell/print_screen_lock.h"
 #include "shell/program_error_report.h"
@@ -163,11 +164,7 @@ void TMainForm::StartGamePads() {
 void TMainForm::MakeTaskTray() {
   trayMade_ = true;
   if (!appWindow_) return;
-  trayBackend_ = platform_.MakeTray();
-  // Without a notification area the window is still followed, in mode 0: no
-  // icon and the taskbar button always shown, so a minimised game can come back.
-  trayHost_ = trayBackend_ != nullptr;
-  if (!trayBackend_) trayBackend_ = std::make_unique<TNoTrayBackend>();
+  trayBackend_ = std::make_unique<TLateTray>();
   tray_ = std::make_unique<TTaskTray>(*trayBackend_, *appWindow_, true);
   tray_->SetPopupMenu({{Sjis("表示"), [this] { appWindow_->Restore(); }}});
   tray_->SetMinimizeCallback([this](bool minimized) { TrayMinimize(minimized); });
@@ -176,7 +173,16 @@ void TMainForm::MakeTaskTray() {
 
 void TMainForm::UpdateTaskTray() {
   if (!tray_) return;
-  tray_->SetMode(trayHost_ ? SystemConfig.TaskTrayMode & 0xFF : 0);
+  const int32_t mode = SystemConfig.TaskTrayMode & 0xFF;
+  // The desktop's tray is asked for once a mode wants an icon: a game that
+  // shows none neither connects to it nor says that it is missing.
+  if (!trayAsked_ && mode >= 1 && mode <= 3) {
+    trayAsked_ = true;
+    trayHost_ = trayBackend_->Connect(platform_.MakeTray());
+  }
+  // Without a notification area the window is still followed, in mode 0: no
+  // icon and the taskbar button always shown, so a minimised game can come back.
+  tray_->SetMode(trayHost_ ? mode : 0);
   tray_->Tick(NowMs());
 }
 

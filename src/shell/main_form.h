@@ -19,6 +19,7 @@ class TKSGX7;
 class TKSIXEX7;
 class TVelDLLCustomObject;
 class TJoyToMouse;
+class TLateTray;
 class TPrintScreenLock;
 class TTaskTray;
 class TVelSystem;
@@ -111,9 +112,10 @@ private:
   std::unique_ptr<TVelDLLCustomObject> plugIns_;
   std::unique_ptr<TVelSystem> engine_;
   std::unique_ptr<TAppWindow> appWindow_;
-  std::unique_ptr<TTrayBackend> trayBackend_;
+  std::unique_ptr<TLateTray> trayBackend_;
   std::unique_ptr<TTaskTray> tray_;
-  bool trayHost_ = false; // the desktop has a notification area for the icon
+  bool trayAsked_ = false; // the desktop's tray was asked for
+  bool trayHost_ = false;  // the desktop has a notification area for the icon
   std::unique_ptr<TJoysticks> joysticks_;
   std::unique_ptr<TKSIXEX7> ksix_;
   std::unique_ptr<TJoyToMouse> joyToMouse_;

@@ -1,6 +1,10 @@
 #include "shell/print_screen_lock.h"
 
+#include "platform/terminal_text.h"
+
 #include <chrono>
+#include <cstdio>
+#include <exception>
 
 namespace vel {
 
@@ -38,12 +42,19 @@ bool TPrintScreenLock::Enabled() const {
 
 void TPrintScreenLock::Run() {
   std::unique_lock lock(mutex_);
-  while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs_), [this] { return stopping_; })) {
-    if (!enabled_) continue;
-    const std::string text = text_;
-    lock.unlock();
-    clipboard_.ReplacePictureWithText(text);
-    lock.lock();
+  // A clipboard that fails ends the lock, not the program: the thread says so once and stops.
+  try {
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs_), [this] { return stopping_; })) {
+      if (!enabled_) continue;
+      const std::string text = text_;
+      lock.unlock();
+      clipboard_.ReplacePictureWithText(text);
+      lock.lock();
+    }
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "vel: the screenshot lock stopped: %s\n", TerminalSafe(failure.what()).c_str());
+  } catch (...) {
+    std::fputs("vel: the screenshot lock stopped: unexpected error\n", stderr);
   }
 }
 

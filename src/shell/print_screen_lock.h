@@ -11,7 +11,8 @@ namespace vel {
 
 // A thread that, while enabled, replaces a picture put on the clipboard (a
 // screenshot) by its text, checking every interval. It waits on a condition
-// variable, so destruction stops it at once.
+// variable, so destruction stops it at once. A clipboard that throws ends the
+// thread, with one line on standard error.
 class TPrintScreenLock {
 public:
   explicit TPrintScreenLock(uint32_t intervalMs, TClipboard& clipboard = DesktopClipboard());

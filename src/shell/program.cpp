@@ -1,6 +1,5 @@
 #include "shell/program.h"
 
-#include "base/error_log.h"
 #include "base/table_math.h"
 #include "devices/ksax7.h"
 #include "platform/clipboard.h"
@@ -23,8 +22,8 @@
 #include "shell/headless_forms.h"
 #include "shell/input_script.h"
 #include "shell/main_form.h"
-#include "shell/program_error_report.h"
-#include "shell/vel_system.h"
+#include "shell/program_loop.h"
+#include "shell/start_refusal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,12 +39,37 @@ constexpr uint32_t kHeadlessRandomSeed = 1;
 constexpr TSaveTime kHeadlessSaveDay{2000, 1, 1, 0, 0, 0};
 // The exit status of a run whose requested output (PNG, WAV, frame hashes) could not be written.
 constexpr int kOutputFailed = 1;
+// The exit status of a start that did not take its game's lock (the game runs already).
+constexpr int kNotStarted = 1;
+// The exit status of a headless run whose scripts stopped on an error.
+constexpr int kScriptsStopped = 3;
 
 // Says on standard error that the output named on the command line could not be written.
 void ReportUnwritable(const std::filesystem::path& named) { std::fprintf(stderr, "vel: cannot write %s\n", named.c_str()); }
 
+// FNV-1a of the frame's bytes.
+uint64_t FrameHash(const uint32_t* pixels, size_t count) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
+  for (size_t i = 0; i < count * 4; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// The platform of a run, with what the run itself asks of it.
+class TRunPlatform : public TFormPlatform {
+public:
+  // Pumps the window system's events before a frame; nothing headless.
+  virtual void PumpEvents(TMainForm&) {}
+  // The hash of the frame shown last, and that frame written as a PNG file.
+  virtual uint64_t ShownFrameHash() = 0;
+  virtual bool WriteShownFrame(const std::filesystem::path& png) = 0;
+};
+
 // Off-screen and silent, on the virtual clock.
-class THeadlessPlatform final : public TFormPlatform {
+class THeadlessPlatform final : public TRunPlatform {
 public:
   THeadlessPlatform(std::filesystem::path wav, std::optional<THeadlessPads> pads)
       : wav_(std::move(wav)), pads_(std::move(pads)) {}
@@ -60,7 +84,8 @@ public:
   std::unique_ptr<TJoysticks> MakeJoysticks() override {
     return pads_ ? std::make_unique<THeadlessPads>(*pads_) : TFormPlatform::MakeJoysticks();
   }
-  THeadlessDisplay& Headless() { return display_; }
+  uint64_t ShownFrameHash() override { return FrameHash(display_.Frame().data(), display_.Frame().size()); }
+  bool WriteShownFrame(const std::filesystem::path& png) override { return display_.WriteFramePng(png); }
 
 private:
   THeadlessDisplay display_;
@@ -69,7 +94,7 @@ private:
 };
 
 // An SDL window with GTK dialogs and a StatusNotifier tray icon.
-class TDesktopPlatform final : public TFormPlatform {
+class TDesktopPlatform final : public TRunPlatform {
 public:
   TDesktopPlatform() {
     SetDialogOwner([this] { return DialogOwnerOf(display_.Window()); });
@@ -85,8 +110,19 @@ public:
   }
   bool WindowActive() const override { return events_.HasFocus(); }
   void SetIcon(const std::string& bytes) override { icon_ = DecodeIcon(bytes); }
-  TSdlWindowEvents& Events() { return events_; }
-  TSdlDisplay& Sdl() { return display_; }
+  void PumpEvents(TMainForm& form) override {
+    display_.PumpEvents();
+    PumpDesktopEvents();
+    if (events_.TakeCloseRequest()) form.CloseBox();
+  }
+  uint64_t ShownFrameHash() override {
+    const TBackBuffer* buffer = display_.BackBuffer();
+    return buffer ? FrameHash(buffer->Pixels(), static_cast<size_t>(buffer->Width()) * buffer->Height()) : 0;
+  }
+  bool WriteShownFrame(const std::filesystem::path& png) override {
+    const TBackBuffer* buffer = display_.BackBuffer();
+    return buffer && WritePng(png, buffer->Pixels(), buffer->Width(), buffer->Height());
+  }
 
 private:
   TSdlDisplay display_;
@@ -94,22 +130,49 @@ private:
   std::optional<TIconPicture> icon_;
 };
 
-uint64_t FrameHash(const uint32_t* pixels, size_t count) {
-  uint64_t hash = 14695981039346656037ull;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
-  for (size_t i = 0; i < count * 4; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
-// The scripts stand still on a logged error: raised in the last frame, or
-// shown in the overlay since.
-bool StoppedOnError(TMainForm& form) {
-  return ErrorRaised || (form.Engine() && form.Engine()->Overlay() == TOverlayState::ScriptError);
+// Runs the game on `platform` to its end, with the input script's events,
+// pad and form answers when there is one, on the virtual clock when headless;
+// writes the frame hashes and the last frame when asked. The program's exit code.
+int RunGame(TRunPlatform& platform, const TRunOptions& options, const TInputScript* input, THeadlessPads* pads,
+            THeadlessForms* forms, TTestClock* virtualClock, const std::filesystem::path& png, std::ofstream& hashes) {
+  TMainForm form(platform, options.allowPlugIns);
+  TProgramLoop::TSteps steps;
+  if (!virtualClock) steps.events = [&] { platform.PumpEvents(form); };
+  if (input)
+    steps.input = [&](int64_t frame) {
+      input->PushFrame(frame, SystemInputQueue());
+      if (pads)
+        if (const auto held = input->PadButtons(frame)) pads->Hold(*held);
+      if (forms) forms->Release(frame);
+    };
+  if (hashes.is_open())
+    steps.output = [&](int64_t frame) {
+      char line[48];
+      std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(frame),
+                    static_cast<unsigned long long>(platform.ShownFrameHash()));
+      hashes << line;
+    };
+  TProgramLoop loop(form, std::move(steps), virtualClock, options.frames);
+  while (loop.Turn()) {
+  }
+  bool outputFailed = false;
+  if (!png.empty() && form.Started() && !platform.WriteShownFrame(png)) {
+    ReportUnwritable(options.png);
+    outputFailed = true;
+  }
+  if (hashes.is_open() && !hashes.flush()) {
+    ReportUnwritable(options.frameHashes);
+    outputFailed = true;
+  }
+  if (form.ExitCode() != 0) return form.ExitCode();
+  // A headless run reports the error its scripts stopped on; a window shows it in its overlay.
+  if (loop.StoppedOnError()) {
+    std::fputs(loop.ErrorReport().c_str(), stderr);
+    return kScriptsStopped;
+  }
+  return outputFailed ? kOutputFailed : 0;
 }
 
 } // namespace
@@ -135,6 +198,19 @@ int RunProgram(const TRunOptions& options) {
   };
   const std::filesystem::path png = outside(options.png);
   const std::filesystem::path wav = outside(options.wav);
+
+  // Before SDL starts, which then leaves these signals to us.
+  CatchTerminationSignals();
+  const bool headless = options.headless || !HasDisplay();
+  SetFormsHeadless(headless);
+  // Nothing is written before the lock is taken: a start refused on a running
+  // game leaves that game's outputs alone.
+  std::string refusal;
+  const auto lock = TInstanceLock::Acquire(options.gameFolder, &refusal);
+  if (!lock) {
+    ReportStartRefused(refusal, !headless);
+    return kNotStarted;
+  }
   std::ofstream hashes;
   if (!options.frameHashes.empty()) {
     hashes.open(outside(options.frameHashes), std::ios::trunc);
@@ -148,16 +224,9 @@ int RunProgram(const TRunOptions& options) {
     ReportUnwritable(options.wav);
     return kOutputFailed;
   }
-
-  // Before SDL starts, which then leaves these signals to us.
-  CatchTerminationSignals();
-  const auto lock = TInstanceLock::Acquire(options.gameFolder);
-  if (!lock) return 0;
   const std::filesystem::path startFolder = std::filesystem::current_path();
   std::filesystem::current_path(options.gameFolder);
 
-  const bool headless = options.headless || !HasDisplay();
-  SetFormsHeadless(headless);
   AllowDesktopRequests(!headless);
   AllowGameLibraries(options.allowPlugIns);
   // Headless runs leave the desktop's clipboard alone: scripts get one in memory.
@@ -179,86 +248,10 @@ int RunProgram(const TRunOptions& options) {
   } else {
     desktopPlatform = std::make_unique<TDesktopPlatform>();
   }
-  TFormPlatform& platform = headless ? static_cast<TFormPlatform&>(*headlessPlatform) : *desktopPlatform;
-
-  int exitCode = 0;
-  bool outputFailed = false;
-  // A headless run reports the error its scripts stopped on; a window shows it in its overlay.
-  std::string errorReport;
-  {
-    TMainForm form(platform, options.allowPlugIns);
-    int64_t frame = 0;
-    int64_t pushedFrame = -1;
-    while (!form.Finished()) {
-      // An exception at the top of the loop is a script error too: the
-      // engine stops its scripts at the next frame.
-      try {
-        if (TerminationRequested()) {
-          form.Quit();
-          break;
-        }
-        if (desktopPlatform) {
-          // The events are pumped once a frame, after the wait and just before the frame.
-          form.WaitForFrame();
-          desktopPlatform->Display().PumpEvents();
-          PumpDesktopEvents();
-          if (desktopPlatform->Events().TakeCloseRequest()) form.CloseBox();
-          if (form.Finished()) break;
-        }
-        if (input && form.Started() && pushedFrame != frame) {
-          input->PushFrame(frame, SystemInputQueue());
-          if (headlessPads)
-            if (const auto held = input->PadButtons(frame)) headlessPads->Hold(*held);
-          if (headlessForms) headlessForms->Release(frame);
-          pushedFrame = frame;
-        }
-        const uint64_t turnStart = virtualClock.NowMs();
-        const bool ran = form.Idle();
-        if (headless && errorReport.empty() && StoppedOnError(form)) errorReport = ScriptErrorReport(ErrorLogLines());
-        if (!ran) {
-          // A turn that waited for its frame has moved the clock to it already.
-          if (headless && virtualClock.NowMs() == turnStart) virtualClock.Advance(1);
-          continue;
-        }
-        if (headless && form.Sound() && form.Sound()->Device()) form.Sound()->Device()->Pump();
-        if (hashes.is_open()) {
-          const TBackBuffer* buffer = platform.Display().BackBuffer();
-          const uint64_t hash =
-              headless ? FrameHash(headlessPlatform->Headless().Frame().data(), headlessPlatform->Headless().Frame().size())
-                       : FrameHash(buffer->Pixels(), static_cast<size_t>(buffer->Width()) * buffer->Height());
-          char line[48];
-          std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(frame),
-                        static_cast<unsigned long long>(hash));
-          hashes << line;
-        }
-        ++frame;
-        if (options.frames > 0 && frame >= options.frames) break;
-      } catch (...) {
-        LogException(std::current_exception());
-        if (!form.Started()) form.Terminate();
-        if (headless && errorReport.empty()) errorReport = ScriptErrorReport(ErrorLogLines());
-      }
-    }
-    if (!png.empty() && form.Started()) {
-      const TBackBuffer* buffer = platform.Display().BackBuffer();
-      const bool written = headless ? headlessPlatform->Headless().WriteFramePng(png)
-                                    : buffer && WritePng(png, buffer->Pixels(), buffer->Width(), buffer->Height());
-      if (!written) {
-        ReportUnwritable(options.png);
-        outputFailed = true;
-      }
-    }
-    if (hashes.is_open() && !hashes.flush()) {
-      ReportUnwritable(options.frameHashes);
-      outputFailed = true;
-    }
-    exitCode = form.ExitCode();
-  }
-  if (exitCode == 0 && !errorReport.empty()) {
-    std::fputs(errorReport.c_str(), stderr);
-    exitCode = 3;
-  }
-  if (exitCode == 0 && outputFailed) exitCode = kOutputFailed;
+  TRunPlatform& platform = headless ? static_cast<TRunPlatform&>(*headlessPlatform) : *desktopPlatform;
+  const int exitCode = RunGame(platform, options, input ? &*input : nullptr, headlessPads ? &*headlessPads : nullptr,
+                               headlessForms ? &*headlessForms : nullptr, headless ? &virtualClock : nullptr, png,
+                               hashes);
   std::filesystem::current_path(startFolder, ec);
   AllowDesktopRequests(false);
   if (headless) SetClockSource(nullptr);

@@ -101,16 +101,16 @@ int32_t PriorityOf(const std::string& name) {
 
 // Whether the player chose `path`, the path after a file import's prefix as
 // the data layer normalises it, in an open file chooser during this run.
-bool ChosenInThisRun(const std::string& path) {
-  for (const std::string& answer : ChosenFiles())
+bool ChosenInThisRun(const TChosenFiles& chosen, const std::string& path) {
+  for (const std::string& answer : chosen.Files())
     if (FieldOne(NormalizePath(std::string(kFileImport) + "," + answer)) == path) return true;
   return false;
 }
 
 // The real path of an absolute path after a file import's prefix ("\" made
 // "/", Shift-JIS made UTF-8), or nothing when the chooser did not give it.
-std::optional<std::string> ChosenRealPath(const std::string& path) {
-  if (!ChosenInThisRun(path)) return std::nullopt;
+std::optional<std::string> ChosenRealPath(const TChosenFiles& chosen, const std::string& path) {
+  if (!ChosenInThisRun(chosen, path)) return std::nullopt;
   std::string sjis;
   for (size_t i = 0; i < path.size(); i += SJISCharSize(path, i))
     sjis += path[i] == '\\' ? std::string("/") : path.substr(i, SJISCharSize(path, i));
@@ -131,20 +131,20 @@ TFileHandle OpenRegularFile(const std::string& path, int flags) {
 // (Shift-JIS, "/" made "\" by the data layer). A relative path is a name
 // beneath the game folder like any other; an absolute one is read only when
 // the file chooser gave it in this run. Only a regular file is had.
-bool ImportedFileExists(const std::string& name) {
+bool ImportedFileExists(const TChosenFiles& chosen, const std::string& name) {
   const std::string field = FieldOne(name);
   if (field.empty()) return false;
   if (field.front() != '\\') return EntryKindBeneath(field) == TEntryKind::File;
-  const std::optional<std::string> path = ChosenRealPath(field);
+  const std::optional<std::string> path = ChosenRealPath(chosen, field);
   return path && OpenRegularFile(*path, O_PATH);
 }
 
 // The file of a "$$$fileimport," name opened for reading, as ImportedFileExists finds it.
-TFileHandle OpenImportedFile(const std::string& name) {
+TFileHandle OpenImportedFile(const TChosenFiles& chosen, const std::string& name) {
   const std::string field = FieldOne(name);
   if (field.empty()) return {};
   if (field.front() != '\\') return OpenFileBeneath(field);
-  const std::optional<std::string> path = ChosenRealPath(field);
+  const std::optional<std::string> path = ChosenRealPath(chosen, field);
   return path ? OpenRegularFile(*path, O_RDONLY) : TFileHandle();
 }
 
@@ -161,7 +161,7 @@ bool TSpecialImages::Exists(const std::string& name) const {
   case Kind::Capture:
   case Kind::CaptureUpTo: return true;
   case Kind::SaveImage: return SaveImageFileAllowed(FieldOne(WithoutExtension(name)));
-  case Kind::FileImport: return ImportedFileExists(name);
+  case Kind::FileImport: return ImportedFileExists(chosen_, name);
   case Kind::None: return false;
   }
   return false;
@@ -199,7 +199,7 @@ std::unique_ptr<TMemoryStream> TSpecialImages::Open(const std::string& name) con
       return stream;
     }
     case Kind::FileImport: {
-      TFileHandle opened = OpenImportedFile(name);
+      TFileHandle opened = OpenImportedFile(chosen_, name);
       if (!opened) {
         LogError("$$$fileimport: " + FieldOne(name));
         return nullptr;

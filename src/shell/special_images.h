@@ -6,6 +6,7 @@
 
 namespace vel {
 
+class TChosenFiles;
 class TEngineGraphic;
 class TVelScript;
 
@@ -21,12 +22,13 @@ struct TSceneSource {
 // thumbnail of a save file ("$$$saveimage,<file>.bmp") and a file read from
 // the disk ("$$$fileimport,<path>": a name beneath the game folder, or the
 // absolute path of a picture the player chose in the file chooser in this
-// run; the data layer opens it only for pictures). Names are matched ignoring
+// run, as `chosen` holds them; the data layer opens it only for pictures). Names are matched ignoring
 // case; only names beginning "$$$" are answered, every other name is left to
 // the data layer.
 class TSpecialImages {
 public:
-  TSpecialImages(TSceneSource game, TSceneSource system) : game_(game), system_(system) {}
+  TSpecialImages(TSceneSource game, TSceneSource system, const TChosenFiles& chosen)
+      : game_(game), system_(system), chosen_(chosen) {}
 
   bool Exists(const std::string& name) const;
   // A new stream with the picture's file bytes, or nothing. Never throws: a
@@ -39,6 +41,7 @@ private:
 
   TSceneSource game_;
   TSceneSource system_;
+  const TChosenFiles& chosen_;
 };
 
 // A save file name a "$$$saveimage" picture may name: a plain, non-empty file

@@ -24,7 +24,6 @@
 #include "objects/messages/message_lib.h"
 #include "objects/messages/message_voice.h"
 #include "objects/controls/object_widgets.h"
-#include "objects/dialogs/file_chooser.h"
 #include "objects/vel_dll_custom_object.h"
 #include "platform/clock.h"
 #include "platform/sjis.h"
@@ -87,8 +86,6 @@ TVelSystem::~TVelSystem() {
     SetExistsHook(previousExistsHook_);
     SetOpenHook(previousOpenHook_);
   }
-  // A file chosen in this run is no longer a file import's to read.
-  ForgetChosenFiles();
   SetScriptFontReloader(nullptr);
   // The system script refers to the game script as its host: it goes first.
   systemScript_.reset();
@@ -175,6 +172,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   environment.ReadFileLog = &readFileLog_;
   environment.ReadLineLog = &readLineLog_;
   environment.Input = input_.get();
+  environment.ChosenFiles = &chosenFiles_;
 
   const auto makeScript = [&](TEngineGraphic*& graphicSlot) {
     auto script = std::make_unique<TVelScript>();
@@ -213,7 +211,7 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   environment.Host = gameScript_.get();
   if (!systemScript_->Initialize(environment)) return false;
   specialImages_ = std::make_unique<TSpecialImages>(TSceneSource{gameScript_.get(), gameGraphic_},
-                                                    TSceneSource{systemScript_.get(), systemGraphic_});
+                                                    TSceneSource{systemScript_.get(), systemGraphic_}, chosenFiles_);
 
   configApply_.Attach(pack_, soundManager_.get(), window_.FontSlots());
   if (!screens_.Config) screens_.Config = std::make_unique<TVelConfigForm>(configApply_);

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/data_access.h"
+#include "objects/dialogs/file_chooser.h"
 #include "script/interpreter/label_log.h"
 #include "shell/config_apply.h"
 #include "shell/engine_screens.h"
@@ -167,6 +168,9 @@ private:
   std::unique_ptr<TMessageVoiceChannels> messageVoice_;
   TNullScriptSound nullSound_;
   std::unique_ptr<TInput> input_;
+  // The files the player chose in the open file chooser in this run, which a
+  // file import may read; the scripts and the special pictures use it.
+  TChosenFiles chosenFiles_;
   TLabelLog readFileLog_;
   TLabelLog readLineLog_;
   std::unique_ptr<TVelScript> gameScript_;

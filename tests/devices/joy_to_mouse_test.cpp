@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace vel {
@@ -172,6 +175,45 @@ TEST(JoyToMouse, TheThreadQueuesPadInputAndStopsPromptly) {
   rig.joy.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
   EXPECT_EQ(seen, std::vector<E>{E::ButtonDown(vk::LButton)});
+}
+
+// Pads whose driver fails on every read.
+class TFailingPads final : public TJoysticks {
+public:
+  class TPad final : public TJoystickDevice {
+  public:
+    explicit TPad(std::atomic<int>& reads) : reads_(reads) {}
+    const std::string& ProductName() const override { return name_; }
+    int32_t Instance() const override { return 1; }
+    bool CanRumble() const override { return false; }
+    bool Read(TJoystickReading&) override {
+      ++reads_;
+      throw std::runtime_error("the pad's driver failed");
+    }
+
+  private:
+    std::atomic<int>& reads_;
+    std::string name_ = "failing";
+  };
+  bool Start(std::string&) override { return true; }
+  int32_t Count() override { return 1; }
+  std::unique_ptr<TJoystickDevice> Open(int32_t) override { return std::make_unique<TPad>(reads); }
+  std::atomic<int> reads{0};
+};
+
+TEST(JoyToMouse, APadThatFailsEndsTheThreadWithOneLineNotTheProgram) {
+  TFailingPads pads;
+  TKSIXEX7 ksix{pads};
+  ASSERT_TRUE(ksix.Initialize());
+  TInputEventQueue queue;
+  TJoyToMouse joy{&ksix, queue};
+  testing::internal::CaptureStderr();
+  joy.Start();
+  for (int i = 0; i < 400 && pads.reads.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  joy.Stop();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(pads.reads.load(), 1) << "the thread read on after the failure";
+  EXPECT_EQ(said, "vel: the gamepad stopped: the pad's driver failed\n");
 }
 
 } // namespace

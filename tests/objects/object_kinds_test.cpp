@@ -62,7 +62,6 @@ TEST(ObjectKinds, ClassesCarryTheirKindGroupAndHash) {
     EXPECT_EQ(object->Group(), DrawGroupOf(kind)) << object->Name();
   }
   EXPECT_EQ(simg.Name(), "Fade");
-  EXPECT_EQ(simg.NameHash(), TVelObjectDataLog("fADE").NameHash());
 }
 
 class DrawableObject : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,7 +36,9 @@ TEST(InstanceLock, OneHolderPerGameFolderWhicheverWayItIsNamed) {
   {
     auto first = TInstanceLock::Acquire(game);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(TInstanceLock::Acquire(game / "sub" / ".."));
+    std::string refusal;
+    EXPECT_FALSE(TInstanceLock::Acquire(game / "sub" / "..", &refusal));
+    EXPECT_EQ(refusal, std::filesystem::canonical(game).string() + " is already running");
     EXPECT_FALSE(TInstanceLock::Acquire(dir.Path() / "link"));
     EXPECT_FALSE(ChildAcquires(game));
     EXPECT_TRUE(ChildAcquires(dir.Path() / "other"));
@@ -75,6 +78,28 @@ TEST(InstanceLock, TheLockFileGoesWithItsHolder) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A holder whose lock file someone else removed leaves alone the fresh lock
+// file a later start made under the same name, and that start keeps its lock.
+TEST(InstanceLock, AHolderRemovesOnlyTheFileItHolds) {
+  test::TTempDir dir;
+  const auto game = dir.Path() / "game";
+  std::filesystem::create_directories(game);
+  const auto file = TInstanceLock::LockFileFor(game);
+  auto first = TInstanceLock::Acquire(game);
+  ASSERT_TRUE(first);
+  std::filesystem::remove(file);
+  auto second = TInstanceLock::Acquire(game);
+  ASSERT_TRUE(second);
+  first.reset();
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
+  EXPECT_FALSE(ChildAcquires(game));
+  second.reset();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // Nothing of the removals is left beside the lock.
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(file.filename().string())) << entry.path();
+}
+
 // The lock's folder may be shared: what another user planted under the lock's
 // name is never followed nor written.
 TEST(InstanceLock, APlantedLinkOrFolderIsNeitherFollowedNorTaken) {
@@ -90,7 +115,9 @@ TEST(InstanceLock, APlantedLinkOrFolderIsNeitherFollowedNorTaken) {
   EXPECT_EQ(lock.parent_path(), runtime);
   const auto victim = dir.Path() / "victim";
   std::filesystem::create_symlink(victim, lock);
-  EXPECT_FALSE(TInstanceLock::Acquire(game)) << "a dangling link";
+  std::string refusal;
+  EXPECT_FALSE(TInstanceLock::Acquire(game, &refusal)) << "a dangling link";
+  EXPECT_EQ(refusal, lock.string() + " cannot be used as the game's lock file");
   EXPECT_FALSE(std::filesystem::exists(victim));
   std::filesystem::remove(lock);
   std::filesystem::create_directory(lock);

@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 #include "shell/pad_menu.h"
+#include "shell/program_loop.h"
 
 #include "base/data_access.h"
 #include "base/error_log.h"
@@ -26,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <chrono>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 namespace vel {
@@ -53,6 +56,7 @@ public:
   TSoundBackend SoundBackend() const override { return TSoundBackend::Headless; }
   std::filesystem::path WavPath() const override { return wav; }
   std::unique_ptr<TTrayBackend> MakeTray() override {
+    ++traysAsked;
     if (noTrayHost) return nullptr;
     auto tray = std::make_unique<test::TFakeTray>();
     this->tray = tray.get();
@@ -75,6 +79,7 @@ public:
   int joysticksMade = 0;
   std::filesystem::path wav;
   bool noTrayHost = false;
+  int traysAsked = 0;
   test::TFakeTray* tray = nullptr;
   test::TFakeAppWindow* appWindow = nullptr;
   std::string icon;
@@ -367,6 +372,44 @@ TEST_F(MainForm, StartUpSetsTheDisplayUpTwiceAndWaitsOnlyForFullScreen) {
   }
 }
 
+// A step of the loop that fails in every frame, outside the engine's own
+// frame, stops the scripts once per distinct failure and still lets the
+// frames run out, so a bounded headless run ends and reports the error.
+TEST_F(MainForm, ALoopStepThatFailsEveryFrameIsLoggedOncePerFailureAndTheFramesStillEnd) {
+  struct Case {
+    const char* step;
+    std::vector<std::string> failures; // thrown in turn, one a frame
+  };
+  const Case cases[] = {
+      {"input", {"the input is gone"}},
+      {"output", {"the disk is full"}},
+      {"output", {"the disk is full", "the pipe is closed"}},
+  };
+  for (const Case& c : cases) {
+    WriteGame(GameFiles());
+    Boot();
+    ASSERT_TRUE(form_->Started());
+    ResetErrorLog();
+    ErrorRaised = false;
+    size_t thrown = 0;
+    const auto fail = [&](int64_t) { throw std::runtime_error(c.failures[thrown++ % c.failures.size()]); };
+    TProgramLoop::TSteps steps;
+    (std::string(c.step) == "input" ? steps.input : steps.output) = fail;
+    TProgramLoop loop(*form_, steps, &clock_, 20);
+    int turns = 0;
+    while (turns < 10000 && loop.Turn()) ++turns;
+    EXPECT_EQ(loop.Frames(), 20) << c.step;
+    for (const std::string& failure : c.failures) {
+      const std::string line = "[ERROR]:" + failure;
+      EXPECT_EQ(std::count(ErrorLogLines().begin(), ErrorLogLines().end(), line), 1) << c.step << " " << failure;
+    }
+    EXPECT_TRUE(loop.StoppedOnError()) << c.step;
+    EXPECT_NE(loop.ErrorReport().find(c.failures.front()), std::string::npos) << loop.ErrorReport();
+    form_.reset();
+    ClosePacks();
+  }
+}
+
 TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   auto files = GameFiles();
   files["System\\etc\\Game.dat"] += "MinimizeSystemStop=1\n";
@@ -392,6 +435,31 @@ TEST_F(MainForm, TrayFollowsTheModeAndMinimisingPausesWhenAsked) {
   form_->Idle();
   EXPECT_GT(FramesRunIn(100), 0);
   EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
+}
+
+// The desktop's tray (and the line saying it is missing) waits for a mode
+// that shows an icon; the menu set before then reaches it.
+TEST_F(MainForm, TheDesktopsTrayIsAskedForOnlyOnceAModeWantsAnIcon) {
+  WriteGame(GameFiles());
+  Boot();
+  SystemConfig.TaskTrayMode = 0x100; // mode 0
+  Frames(1);
+  clock_.Advance(1000);
+  Frames(2);
+  ASSERT_NE(platform_.appWindow, nullptr);
+  EXPECT_EQ(platform_.traysAsked, 0);
+  SystemConfig.TaskTrayMode = 1;
+  Frames(1);
+  EXPECT_EQ(platform_.traysAsked, 1);
+  ASSERT_NE(platform_.tray, nullptr);
+  EXPECT_TRUE(platform_.tray->shown);
+  ASSERT_EQ(platform_.tray->menu.size(), 1u);
+  EXPECT_EQ(platform_.tray->menu[0].text, Sjis("表示"));
+  SystemConfig.TaskTrayMode = 0;
+  Frames(1);
+  SystemConfig.TaskTrayMode = 2;
+  Frames(1);
+  EXPECT_EQ(platform_.traysAsked, 1);
 }
 
 TEST_F(MainForm, WithoutATrayHostMinimisingStillPausesAndTheTaskbarButtonStays) {

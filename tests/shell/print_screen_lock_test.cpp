@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace vel {
@@ -46,6 +47,27 @@ TEST(PrintScreenLock, StopsAtOnceWhateverTheInterval) {
   TCountingClipboard clipboard;
   { TPrintScreenLock lock(60000, clipboard); }
   EXPECT_EQ(clipboard.Calls(), 0);
+}
+
+class TFailingClipboard final : public TClipboard {
+public:
+  void ReplacePictureWithText(std::string_view) override {
+    ++calls;
+    calls.notify_all();
+    throw std::runtime_error("the clipboard is gone");
+  }
+  std::atomic<int> calls{0};
+};
+
+TEST(PrintScreenLock, AClipboardThatFailsEndsTheLockWithOneLineNotTheProgram) {
+  TFailingClipboard clipboard;
+  testing::internal::CaptureStderr();
+  {
+    TPrintScreenLock lock(1, clipboard);
+    clipboard.calls.wait(0);
+  }
+  EXPECT_EQ(clipboard.calls.load(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "vel: the screenshot lock stopped: the clipboard is gone\n");
 }
 
 } // namespace

@@ -204,14 +204,21 @@ TEST_F(Program, DemoMusicFadesInAndLoopsPastItsEndUnderTheSpeakersVoice) {
   for (double t = 3.0; t < 4.0; t += 0.1) EXPECT_LT(VoiceShare(samples, scene + t, scene + t + 0.1), 0.1) << t;
 }
 
+// A second start on a running game ends at once, says so in one line, fails
+// and writes none of its outputs; another game starts meanwhile.
 TEST_F(Program, ASecondStartOnTheSameGameEndsAtOnceWhileAnotherGameRuns) {
   const pid_t first = test::StartVel({"--headless", game_.string()});
   // The first run holds its game's lock once it is up.
   ASSERT_TRUE(HoldsWithin(kStartLimit, [&] { return !TInstanceLock::Acquire(game_); }))
       << "the first run never took its lock";
-  const fs::path secondPng = dir_.Path() / "second.png";
-  EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", "--png", secondPng.string(), game_.string()}), 0);
-  EXPECT_FALSE(fs::exists(secondPng));
+  const std::vector<fs::path> outputs = {dir_.Path() / "second.png", dir_.Path() / "second.wav",
+                                         dir_.Path() / "second.txt"};
+  const test::TProgramRun second =
+      test::RunBuilt("vel", {"--headless", "--frames", "5", "--png", outputs[0].string(), "--wav", outputs[1].string(),
+                             "--frame-hashes", outputs[2].string(), game_.string()});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "vel: " + fs::canonical(game_).string() + " is already running\n");
+  for (const fs::path& output : outputs) EXPECT_FALSE(fs::exists(output)) << output;
   const fs::path otherPng = dir_.Path() / "other.png";
   EXPECT_EQ(test::RunVel({"--headless", "--frames", "5", "--png", otherPng.string(), other_.string()}), 0);
   EXPECT_TRUE(fs::exists(otherPng));
@@ -377,35 +384,41 @@ int RunHeadless(const fs::path& game, std::vector<std::string> options, int fram
 }
 
 // A windowed start without a D-Bus session has no tray icon, and says so in
-// one line of its own; the libraries behind the icon say nothing. The game
-// runs past the first second, when the tray is made.
-TEST(WindowedProgram, WithoutADBusSessionTheTrayIconIsMissedInOneLine) {
+// one line of its own when its mode wants one; the libraries behind the icon
+// say nothing. The game runs past the first second, when the tray is made.
+TEST(WindowedProgram, WithoutADBusSessionAMissingTrayIconIsSaidInOneLineWhenOneIsWanted) {
   const char* display = std::getenv("DISPLAY");
   if (!display) GTEST_SKIP() << "no display";
-  test::TTempDir dir;
-  const fs::path game = dir.Path() / "game";
-  test::BuildPack(game / "GameData", 0,
-                  {{"StartUp.s", "@@reset\n@@top\n\\wait,1500\n\\scp,sys\n\\e\n"},
-                   {"SysStartUp.s", "@@top\n"},
-                   {"System\\etc\\Game.dat", "ScreenWidth=64\nScreenHeight=48\nGameTitle=Tray\n"
-                                             "ConfigStartupSkip=True\nConfigForceWindowMode=True\n"}});
-  test::TSpawn how;
-  how.environment = {std::string("DISPLAY=") + display, "SDL_AUDIODRIVER=dummy",
-                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir.Path() / "no-bus").string(),
-                     "XDG_RUNTIME_DIR=" + dir.Path().string()};
-  if (const char* authority = std::getenv("XAUTHORITY"))
-    how.environment.push_back(std::string("XAUTHORITY=") + authority);
-  const test::TProgramRun run = test::RunBuilt("vel", {game.string()}, how);
-  EXPECT_EQ(run.status, 0);
-  std::istringstream lines(run.err);
-  std::vector<std::string> said;
-  for (std::string line; std::getline(lines, line);) {
-    std::string lower = line;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.find("bus") != std::string::npos || lower.find("warning") != std::string::npos) said.push_back(line);
+  for (const int mode : {0, 1}) {
+    test::TTempDir dir;
+    const fs::path game = dir.Path() / "game";
+    test::BuildPack(game / "GameData", 0,
+                    {{"StartUp.s", "@@reset\n@@top\n\\wait,1500\n\\scp,sys\n\\e\n"},
+                     {"SysStartUp.s", "@@top\n"},
+                     {"System\\etc\\Game.dat", "ScreenWidth=64\nScreenHeight=48\nGameTitle=Tray\n"
+                                               "ConfigStartupSkip=True\nConfigForceWindowMode=True\n"}});
+    fs::create_directories(game / "GameData" / "System");
+    std::ofstream(game / "GameData" / "System" / "config.txt") << "TaskTrayMode=" << mode << "\r\n";
+    test::TSpawn how;
+    how.environment = {std::string("DISPLAY=") + display, "SDL_AUDIODRIVER=dummy",
+                       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir.Path() / "no-bus").string(),
+                       "XDG_RUNTIME_DIR=" + dir.Path().string()};
+    if (const char* authority = std::getenv("XAUTHORITY"))
+      how.environment.push_back(std::string("XAUTHORITY=") + authority);
+    const test::TProgramRun run = test::RunBuilt("vel", {game.string()}, how);
+    EXPECT_EQ(run.status, 0) << mode;
+    std::istringstream lines(run.err);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(lines, line);) {
+      std::string lower = line;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (lower.find("bus") != std::string::npos || lower.find("warning") != std::string::npos ||
+          lower.find("tray") != std::string::npos)
+        said.push_back(line);
+    }
+    ASSERT_EQ(said.size(), mode == 0 ? 0u : 1u) << "mode " << mode << ": " << run.err;
+    if (mode != 0) EXPECT_TRUE(said[0].starts_with("vel: no tray icon: ")) << said[0];
   }
-  ASSERT_EQ(said.size(), 1u) << run.err;
-  EXPECT_TRUE(said[0].starts_with("vel: no tray icon: ")) << said[0];
 }
 
 // build/vel on a small game whose settings name the test plug-in and whose

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vel {
 
@@ -22,9 +23,19 @@ TWorkerPool::~TWorkerPool() {
   threads_.clear();
 }
 
-void TWorkerPool::Work(int32_t worker) {
+void TWorkerPool::Work(int32_t worker) noexcept {
   const auto& job = *job_;
-  for (int32_t item = next_.fetch_add(1); item < count_; item = next_.fetch_add(1)) job(worker, item);
+  for (int32_t item = next_.fetch_add(1); item < count_; item = next_.fetch_add(1)) {
+    try {
+      job(worker, item);
+    } catch (...) {
+      // The first failure goes to the caller once every worker is out of the
+      // job; the items nobody took yet are left undone.
+      std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      next_.store(count_);
+    }
+  }
 }
 
 void TWorkerPool::WorkerLoop(std::stop_token stop, int32_t worker) {
@@ -62,6 +73,7 @@ void TWorkerPool::Run(int32_t count, const std::function<void(int32_t worker, in
   // Every item has been taken once next_ passed count_; wait for the workers still drawing.
   done_.wait(lock, [&] { return busy_ == 0; });
   job_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 } // namespace vel

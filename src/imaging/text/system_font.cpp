@@ -2,6 +2,7 @@
 
 #include "base/saturate.h"
 #include "imaging/text/glyph_pixels.h"
+#include "platform/sjis.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -100,7 +101,7 @@ void TSystemFont::DrawText(TPixelStore& target, int32_t x, int32_t y, std::strin
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);
     uint32_t code = lead;
-    if (((lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0) && i + 1 < text.size()) {
+    if (IsSJISLeadByte(lead) && i + 1 < text.size()) {
       code = uint32_t(lead) << 8 | static_cast<uint8_t>(text[i + 1]);
       i += 2;
     } else {

@@ -22,8 +22,6 @@ std::vector<std::string> SplitAtBars(std::string_view sjis) {
 
 std::string Utf8Of(std::string_view sjis) { return SjisToUtf8(sjis).value_or(std::string(sjis)); }
 
-std::vector<std::string> chosenFiles; // oldest first
-
 } // namespace
 
 std::vector<TFileFilter> ParseFileFilter(std::string_view sjis) {
@@ -80,14 +78,10 @@ std::string TFileChooserModel::Choose(std::string_view utf8Path) {
   return {};
 }
 
-void RememberChosenFile(std::string_view sjisPath) {
-  std::erase(chosenFiles, sjisPath);
-  if (chosenFiles.size() == kChosenFilesKept) chosenFiles.erase(chosenFiles.begin());
-  chosenFiles.emplace_back(sjisPath);
+void TChosenFiles::Remember(std::string_view sjisPath) {
+  std::erase(files_, sjisPath);
+  if (files_.size() == kKept) files_.erase(files_.begin());
+  files_.emplace_back(sjisPath);
 }
-
-const std::vector<std::string>& ChosenFiles() { return chosenFiles; }
-
-void ForgetChosenFiles() { chosenFiles.clear(); }
 
 } // namespace vel

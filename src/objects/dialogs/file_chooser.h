@@ -38,13 +38,18 @@ public:
 // Shown when a chosen file's name has no Shift-JIS form.
 const std::string& FileNameRefusedMessage();
 
-// The files the player chose in an open file chooser during this run, as the
-// script was given them (Shift-JIS): the newest kChosenFilesKept, so that a
-// file import may read them wherever they are. Main thread only.
-constexpr size_t kChosenFilesKept = 32;
-void RememberChosenFile(std::string_view sjisPath);
-const std::vector<std::string>& ChosenFiles();
-// Forgets them all: the engine's run has ended.
-void ForgetChosenFiles();
+// The files the player chose in an open file chooser, as the script was given
+// them (Shift-JIS): the newest kKept, so that a file import may read them
+// wherever they are. The engine keeps one list for its run. Main thread only.
+class TChosenFiles {
+public:
+  static constexpr size_t kKept = 32;
+  void Remember(std::string_view sjisPath);
+  // Oldest first.
+  const std::vector<std::string>& Files() const { return files_; }
+
+private:
+  std::vector<std::string> files_;
+};
 
 } // namespace vel

@@ -129,7 +129,7 @@ bool DoDialogsCommand(TVelScript& script, int32_t code, TArgumentList& arguments
     model.defaultExtension = text(4);
     model.filters = ParseFileFilter(text(5));
     const int result = RunForm(model, model.save ? "save file chooser" : "open file chooser", 0, ShowFileChooserView);
-    if (result == 1 && !model.save) RememberChosenFile(model.file);
+    if (result == 1 && !model.save && script.ChosenFiles()) script.ChosenFiles()->Remember(model.file);
     ClearResults(script);
     SetResultInt(script, 0, result == 1 ? 1 : 0);
     SetResultStr(script, 0, model.file);

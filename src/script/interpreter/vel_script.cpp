@@ -58,6 +58,7 @@ bool TVelScript::Initialize(const TScriptEnvironment& environment) {
   sound_ = environment.Sound ? environment.Sound : &nullSound_;
   movie_ = environment.Movie ? environment.Movie : &nullMovie_;
   input_ = environment.Input;
+  chosenFiles_ = environment.ChosenFiles;
   host_ = environment.Host;
   readFileLog_ = environment.ReadFileLog ? environment.ReadFileLog
                  : host_                 ? host_->readFileLog_

@@ -22,6 +22,7 @@
 
 namespace vel {
 
+class TChosenFiles;
 class TInput;
 class TStream;
 class TVelScript;
@@ -231,6 +232,8 @@ struct TScriptEnvironment {
   TLabelLog* ReadFileLog = nullptr;
   TLabelLog* ReadLineLog = nullptr;
   TInput* Input = nullptr;
+  // Where the open file chooser's answers are kept for the run; null keeps none.
+  TChosenFiles* ChosenFiles = nullptr;
 };
 
 // Hooks an outside component may set on the interpreter.
@@ -301,6 +304,7 @@ public:
   // The host while the use-host flag is on, else this script.
   TVelScript& OwnerScript() { return useHost_ != 0 && host_ ? *host_ : *this; }
   TInput* Input() const { return input_; }
+  TChosenFiles* ChosenFiles() const { return chosenFiles_; }
   TScriptSound& Sound() const { return *sound_; }
   TScriptMovie& Movie() const { return *movie_; }
   TScriptMainForm& MainForm() const { return *mainForm_; }
@@ -572,6 +576,7 @@ private:
   TNullScriptSound nullSound_;
   TNullScriptMovie nullMovie_;
   TInput* input_ = nullptr;
+  TChosenFiles* chosenFiles_ = nullptr;
   TVelScript* host_ = nullptr;
   TLabelLog ownReadFileLog_;
   TLabelLog ownReadLineLog_;

@@ -159,7 +159,6 @@ void TVelSaveData::SetData(TStream& stream) {
 
 int64_t TVelSaveData::MaxDataSize(bool compress) {
   if (compress) return kBpeMaxExpandedSize;
-  constexpr int64_t kLargestThumbnailBytes = int64_t{4096} * 4096 * 2 + 1024;
   return WholeFileLimit(TWholeFileKind::Save) - int64_t{kHeaderSize} - kLargestThumbnailBytes - 64;
 }
 
