@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "base/table_math.h"
 #include "devices/ksax7.h"
 #include "devices/vorbis_file_dll.h"
@@ -235,37 +236,31 @@ protected:
     }
     return saved;
   }
-  // A save of the state `saved` cut short by its last byte: every part but
-  // the last block reads back, and the load must still be refused.
-  void WriteCutSave(const TSaved& saved, const std::string& name) {
-    TMemoryStream cut(saved.state.data(), saved.state.size() - 1);
+  // A save of the state `saved`, whole or cut short by its last byte (every
+  // part but the last block reads back, and the load must still be refused).
+  void WriteSave(const TSaved& saved, const std::string& name, bool cut) {
+    TMemoryStream state(saved.state.data(), saved.state.size() - (cut ? 1 : 0));
     TVelSaveData save(SystemConfig.CodeKey);
     save.SetHeader("", "", "", "", "");
-    save.SetData(cut);
+    save.SetData(state);
     ASSERT_TRUE(save.SaveToFile("SaveData\\" + name, true, false));
   }
-
-  std::unique_ptr<TKSAX7> ksax_;
-  TSystemData config_;
-};
-
-TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
-  TScriptedDialogs dialogs;
-  const std::vector<TScene> scenes = Scenes();
-  for (const TScene& scene : scenes) {
-    SCOPED_TRACE(scene.name);
-    // Twice: once without a load, saving the game that the refused load then
-    // reads cut short, and once with the refused load in the middle. The
-    // second run saves only after the refused load: a load must not lean on
-    // what a save has just done to the running game.
+  // Runs the scene twice: once without a load, saving the game that
+  // `refusedLoad` is given, and once with that load in the middle, which must
+  // fail with the dialog and leave the picture and the sound as they were.
+  // The second run saves only after the refused load (a load must not lean on
+  // what a save has just done to the running game), and both go on alike.
+  void ExpectARefusedLoadChangesNothing(const std::string& script, bool playsSound,
+                                        const std::function<bool(const TSaved&)>& refusedLoad) {
+    TScriptedDialogs dialogs;
     std::array<TSaved, 2> after;
     std::array<TLater, 2> later;
     for (const bool refused : {false, true}) {
       SCOPED_TRACE(refused ? "refused load" : "no load");
-      BootScene({{"StartUp.s", scene.script}});
+      BootScene({{"StartUp.s", script}});
       PlayFrames(40);
       TScriptSound& sound = engine_->GameScript().Sound();
-      if (&scene == &scenes.front()) {
+      if (playsSound) {
         ASSERT_EQ(sound.ChannelStatus(0), kChannelPlayingLooped);
         ASSERT_EQ(sound.ChannelStatus(1), kChannelPlaying);
         ASSERT_GT(sound.PlayedSeconds(0), 0.1);
@@ -275,8 +270,7 @@ TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
         const uint64_t picture = DisplayHash();
         const std::array<int32_t, 2> status{sound.ChannelStatus(0), sound.ChannelStatus(1)};
         const std::array<double, 2> played{sound.PlayedSeconds(0), sound.PlayedSeconds(1)};
-        WriteCutSave(after[0], "cut.svd");
-        EXPECT_FALSE(engine_->GameScript().LoadGame("cut.svd"));
+        EXPECT_FALSE(refusedLoad(after[0]));
         EXPECT_EQ(dialogs.Shown().size(), shown + 1);
         EXPECT_EQ(DisplayHash(), picture) << "the picture drawn at the refused load";
         for (int channel : {0, 1}) {
@@ -289,6 +283,63 @@ TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
       EXPECT_FALSE(ErrorRaised);
     }
     EXPECT_TRUE(after[0] == after[1]);
+    EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
+  }
+
+  std::unique_ptr<TKSAX7> ksax_;
+  TSystemData config_;
+};
+
+TEST_F(EngineLoad, ARefusedLoadLeavesTheRunningGameAsItWas) {
+  const std::vector<TScene> scenes = Scenes();
+  for (const TScene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    ExpectARefusedLoadChangesNothing(scene.script, &scene == &scenes.front(), [&](const TSaved& saved) {
+      WriteSave(saved, "cut.svd", true);
+      return engine_->GameScript().LoadGame("cut.svd");
+    });
+  }
+}
+
+// A load that meets the pixel budget part way (the running transition's
+// pictures are still held while the saved ones are made) fails as a save
+// that does not read back.
+TEST_F(EngineLoad, ALoadPastThePixelBudgetLeavesTheRunningGameAsItWas) {
+  const std::string top = "@@reset\n@@top\n";
+  for (const std::string& script : {top + kFrozenCharacter + kMovingCamera + kRuleWipe + kWindow,
+                                    top + "\\scp,eff\\bg,3355443\\c,1\n" + kCharacter + "\\scp,eff\\fdi,20000,0\n" + kWindow}) {
+    ExpectARefusedLoadChangesNothing(script, false, [&](const TSaved& saved) {
+      WriteSave(saved, "whole.svd", false);
+      const int64_t limit = BudgetLimit(TBudgetKind::Pixels);
+      SetBudgetLimit(TBudgetKind::Pixels, BudgetInUse(TBudgetKind::Pixels) + (256 << 10));
+      const bool loaded = engine_->GameScript().LoadGame("whole.svd");
+      SetBudgetLimit(TBudgetKind::Pixels, limit);
+      return loaded;
+    });
+  }
+}
+
+// A save refused at its end (its file cannot be written) leaves the running
+// transition's old picture as it was, not as a load of the save would show it.
+TEST_F(EngineLoad, ARefusedSaveLeavesTheRunningTransitionAsItWas) {
+  const std::string top = "@@reset\n@@top\n";
+  for (const std::string& script : {top + kFrozenCharacter + kMovingCamera + kRuleWipe + kWindow,
+                                    top + "\\scp,eff\\bg,3355443\\c,1\n" + kCharacter + "\\scp,eff\\fdi,20000,0\n" + kWindow}) {
+    std::array<TLater, 2> later;
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(refused ? "refused save" : "no save");
+      BootScene({{"StartUp.s", script}});
+      PlayFrames(40);
+      if (refused) {
+        const TARGB8888& captured = engine_->GameScript().Graphic().Transitions()->CapturedScreen();
+        const std::vector<uint32_t> before = captured.Store()->pixels;
+        std::filesystem::create_directories(folder_.Path() / "SaveData" / "refused.svd");
+        EXPECT_FALSE(engine_->GameScript().SaveGame("refused.svd", false));
+        EXPECT_TRUE(captured.Store()->pixels == before) << "the old picture after the refused save";
+      }
+      later[refused ? 1 : 0] = PlayLater(150);
+      EXPECT_FALSE(ErrorRaised);
+    }
     EXPECT_TRUE(later[0] == later[1]) << Difference(later[0], later[1]);
   }
 }
