@@ -400,14 +400,17 @@ bool TVelScript::LoadGame(std::string_view name) {
   const TFrameFields frameFields = TakeFrameFields();
   const bool errorRaised = ErrorRaised;
 
-  ResetScript(false);
-  const TScriptMovie::TPutBack putBackMovie = movie_->SetAside();
-  save.Data()->SetPosition(0);
+  // Until the running movie is set aside, putting it back leaves it be.
+  TScriptMovie::TPutBack putBackMovie = [] {};
   TScriptSound::TRestore restoreSound;
   bool read = false;
   // A part that cannot be made (a picture or a sound past its budget, memory
-  // that runs out) fails the load like a part that does not read back.
+  // that runs out), in the reset or in the saved game, fails the load like a
+  // part that does not read back.
   try {
+    ResetScript(false);
+    putBackMovie = movie_->SetAside();
+    save.Data()->SetPosition(0);
     read = ReadGameState(*save.Data(), &restoreSound, nullptr);
   } catch (const std::exception& failure) {
     SayLoadFailed(name, failure);
