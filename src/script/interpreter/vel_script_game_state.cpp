@@ -71,9 +71,10 @@ constexpr int32_t kRedrawHeight = 768;
 
 void ShowReadSaveFileError() { ShowMessageDialog("", MessageText("ReadSaveFileError"), MessageText("OK")); }
 
-// Why a load failed, when the dialog alone would not tell (a budget, memory).
-void SayLoadFailed(std::string_view name, const std::exception& failure) {
-  std::fprintf(stderr, "vel: SaveData/%s cannot be loaded: %s\n", TerminalText(name).c_str(),
+// Why a save or a load failed, when its answer alone would not tell (a
+// budget, memory that ran out).
+void SayFailure(std::string_view name, const char* outcome, const std::exception& failure) {
+  std::fprintf(stderr, "vel: SaveData/%s %s: %s\n", TerminalText(name).c_str(), outcome,
                TerminalText(failure.what()).c_str());
 }
 
@@ -322,8 +323,7 @@ bool TVelScript::SaveGame(std::string_view name, bool compress) {
   try {
     if (WriteSave(name, compress, unsettle)) return true;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "vel: SaveData/%s is not written: %s\n", TerminalText(name).c_str(),
-                 TerminalText(failure.what()).c_str());
+    SayFailure(name, "is not written", failure);
   }
   if (unsettle) unsettle();
   return false;
@@ -375,7 +375,7 @@ bool TVelScript::LoadGame(std::string_view name) {
   try {
     readable = save.LoadFromFile(SaveFilePath(name), false, true) && save.Data() && SavedPositionsExist(*save.Data());
   } catch (const std::exception& failure) {
-    SayLoadFailed(name, failure);
+    SayFailure(name, "cannot be loaded", failure);
   }
   if (!readable) {
     ShowReadSaveFileError();
@@ -393,7 +393,7 @@ bool TVelScript::LoadGame(std::string_view name) {
     // The pictures themselves: read back through their JPEG entries they would lose detail.
     if (TVelGraphic* transitions = graphic_->Transitions()) putBackPictures = transitions->KeepPictures();
   } catch (const std::exception& failure) {
-    SayLoadFailed(name, failure);
+    SayFailure(name, "cannot be loaded", failure);
     ShowReadSaveFileError();
     return false;
   }
@@ -413,7 +413,7 @@ bool TVelScript::LoadGame(std::string_view name) {
     save.Data()->SetPosition(0);
     read = ReadGameState(*save.Data(), &restoreSound, nullptr);
   } catch (const std::exception& failure) {
-    SayLoadFailed(name, failure);
+    SayFailure(name, "cannot be loaded", failure);
   }
   if (!read) {
     ResetScript(false);
