@@ -48,9 +48,10 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
   for (size_t hit = FindOnBoundary(text, from); hit != std::string_view::npos;
        hit = FindOnBoundary(text, from, hit + from.size()))
     ++hits;
-  if (!ScriptTextFits("rep", text.size() - hits * from.size() + hits * to.size())) return {};
+  const uint64_t size = text.size() - hits * from.size() + hits * to.size();
+  if (!ScriptTextFits("rep", size)) return {};
   std::string result;
-  result.reserve(text.size() - hits * from.size() + hits * to.size());
+  result.reserve(size);
   size_t done = 0;
   for (size_t hit = FindOnBoundary(text, from); hit != std::string_view::npos;
        hit = FindOnBoundary(text, from, done)) {
