@@ -4,7 +4,8 @@
 // doing the same amount of plain work (int variables, short sums, flat lines, a
 // name of as many plain folders). Figures per item, so that a cost
 // growing with the size shows as a ratio growing with the size; the objects
-// also report the heap each one holds.
+// also report the heap each one holds. A "\rep" that would make 4 MiB from
+// 2 KiB runs beside one that makes 2 KiB.
 #include "base/data_access.h"
 #include "script/commands/install_commands.h"
 #include "script/expression/expression.h"
@@ -101,6 +102,18 @@ void BM_FlatLines(benchmark::State& state) {
 BENCHMARK(BM_NestedIfSkipped)->Arg(4'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_NestedIfRunning)->Arg(4'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FlatLines)->Arg(4'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "\rep" of 2,048 characters, each replaced by `range(0)` bytes: 2 KiB (the
+// peer, 1 byte), or 4 MiB (2,048 bytes), past the script-text budget. The
+// heap counter is what the script holds afterwards, per character replaced.
+void BM_ReplaceEveryCharacter(benchmark::State& state) {
+  constexpr int64_t kCharacters = 2048;
+  const std::string script = "@@top\n\\var,str,s,t\n\\var,int,done\n\\cal,s=\"" + std::string(kCharacters, 'x') +
+                             "\",t=\"" + std::string(static_cast<size_t>(state.range(0)), 'y') +
+                             "\"\n\\rep,s,\"x\",t\n\\cal,done=1\n\\clk\n";
+  RunScript(state, script, StandardCommands, kCharacters);
+}
+BENCHMARK(BM_ReplaceEveryCharacter)->Arg(1)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // "x=n+1*2-3..." over every precedence level; a new first term each run, so
 // each run compiles the expression afresh.

@@ -130,8 +130,11 @@ public:
   bool LoadFromStream(TStream& stream);
   // While a transition keeps the old picture, gives it the pixels its save
   // entry decodes to, so that from now on the running game shows what a load
-  // of its save shows. Nothing changes when the picture does not encode.
-  void SettleCapture();
+  // of its save shows. Answers what puts the picture and its entry back as
+  // they were (for a save that is then refused), or nothing when nothing
+  // changed (the picture does not encode). Throws EImageError, changing
+  // nothing, when the budget cannot hold the copy kept for that.
+  std::function<void()> SettleCapture();
   // Copies of the three pictures, and what puts them back exactly: reading
   // the state back through its JPEG entries would lose detail.
   std::function<void()> KeepPictures();

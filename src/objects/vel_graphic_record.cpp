@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace vel {
 
@@ -118,20 +119,25 @@ bool TVelGraphic::WritePicture(TStream& stream, std::string_view name, const TAR
   return true;
 }
 
-void TVelGraphic::SettleCapture() {
-  if (!PicturesSaved() || !EncodePicture(captured_, savedCapture_)) return;
+std::function<void()> TVelGraphic::SettleCapture() {
+  if (!PicturesSaved()) return {};
+  // What the picture and its entry were, reserved before anything changes.
+  auto before = std::make_shared<std::pair<TPixelStore, TSavedPicture>>(*captured_.Store(), savedCapture_);
+  TSavedPicture settled = savedCapture_;
+  if (!EncodePicture(captured_, settled)) return {};
   TPixelStore& target = *captured_.Store();
-  if (savedCapture_.pixels.empty()) {
+  if (settled.pixels.empty()) {
     std::unique_ptr<TPixelStore> decoded;
     try {
-      TMemoryStream bytes(savedCapture_.jpeg);
+      TMemoryStream bytes(settled.jpeg);
       decoded = DecodeJpgStream(bytes);
     } catch (const std::exception&) {
-      return;
+      return {};
     }
-    if (!decoded || decoded->pixels.size() != target.pixels.size()) return;
-    savedCapture_.pixels = std::move(decoded->pixels);
+    if (!decoded || decoded->pixels.size() != target.pixels.size()) return {};
+    settled.pixels = std::move(decoded->pixels);
   }
+  savedCapture_ = std::move(settled);
   // As a load places it: opaque, but for the rule that a wipe keeps in the alpha.
   const bool rule = Type() == TransitionType::RuleIn || Type() == TransitionType::RuleOut;
   for (size_t i = 0; i < target.pixels.size(); ++i) {
@@ -140,6 +146,11 @@ void TVelGraphic::SettleCapture() {
   }
   captured_.UpdateHasAlpha();
   captured_.TouchId();
+  return [this, before] {
+    CopyPixels(before->first, captured_);
+    captured_.UpdateHasAlpha();
+    savedCapture_ = before->second;
+  };
 }
 
 std::function<void()> TVelGraphic::KeepPictures() {

@@ -16,6 +16,7 @@
 // define becomes a private-use code point of its own, so every target converts.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include "base/budget.h"
 #include "script/reader/bregexp_api.h"
 
 #include <iconv.h>
@@ -490,7 +491,26 @@ int RunMatch(TCompiled& c, const char* start, char* message) {
   return 1;
 }
 
+// Keeps a substitution's or translation's result within the engine's
+// script-text budget: past it the operation fails with the budget's words.
+struct TResultLimit {
+  std::string& out;
+  char* message;
+
+  bool Room(size_t more) {
+    if (out.size() + more <= static_cast<size_t>(vel::kScriptTextBudgetBytes)) return true;
+    SetMessage(message, vel::kOverBudgetText);
+    return false;
+  }
+  bool Append(std::string_view text) {
+    if (!Room(text.size())) return false;
+    out.append(text);
+    return true;
+  }
+};
+
 int RunSubst(TCompiled& c, std::string_view target, char* message) {
+  TResultLimit limit{c.out, message};
   c.out.clear();
   c.outp = c.outendp = nullptr;
   size_t from = 0;
@@ -508,13 +528,13 @@ int RunSubst(TCompiled& c, std::string_view target, char* message) {
     }
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(c.matchData);
     const size_t ms = std::max<size_t>(c.toSjis[ov[0]], copied);
-    c.out.append(target.substr(copied, ms - copied));
+    if (!limit.Append(target.substr(copied, ms - copied))) return -1;
     for (const TReplacePiece& piece : c.replacement) {
       if (piece.group < 0) {
-        c.out += piece.text;
+        if (!limit.Append(piece.text)) return -1;
       } else if (piece.group <= c.nparens && ov[2 * piece.group] != PCRE2_UNSET) {
         const size_t gs = c.toSjis[ov[2 * piece.group]];
-        c.out.append(target.substr(gs, c.toSjis[ov[2 * piece.group + 1]] - gs));
+        if (!limit.Append(target.substr(gs, c.toSjis[ov[2 * piece.group + 1]] - gs))) return -1;
       }
     }
     copied = std::max(copied, static_cast<size_t>(c.toSjis[ov[1]]));
@@ -524,18 +544,21 @@ int RunSubst(TCompiled& c, std::string_view target, char* message) {
     options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
   }
   if (count == 0) return 0;
-  c.out.append(target.substr(copied));
+  if (!limit.Append(target.substr(copied))) return -1;
   c.outp = c.out.data();
   c.outendp = c.out.data() + c.out.size();
   return count;
 }
 
-int RunTrans(TCompiled& c, std::string_view target) {
+int RunTrans(TCompiled& c, std::string_view target, char* message) {
+  TResultLimit limit{c.out, message};
   c.out.clear();
   c.outp = c.outendp = nullptr;
   int count = 0;
   for (size_t i = 0; i < target.size();) {
     const size_t size = CharSize(target, i);
+    // A character becomes at most two bytes.
+    if (!limit.Room(2)) return -1;
     const auto it = c.translation.find(CharCode(target, i));
     if (it == c.translation.end()) {
       c.out.append(target.substr(i, size));
@@ -628,7 +651,7 @@ int BSubst(const char* pattern, const char* targetStart, const char* targetEnd, 
            char* message) {
   return Call(pattern, targetStart, targetEnd, record, message, [&](TCompiled& c, const char* s, const char* e) {
     const std::string_view target(s, e - s);
-    if (c.kind == TOpKind::Trans) return RunTrans(c, target);
+    if (c.kind == TOpKind::Trans) return RunTrans(c, target, message);
     if (c.kind != TOpKind::Subst) {
       SetMessage(message, "not a substitution");
       return -1;
@@ -645,7 +668,7 @@ int BTrans(const char* pattern, const char* targetStart, const char* targetEnd, 
       SetMessage(message, "not a translation");
       return -1;
     }
-    return RunTrans(c, std::string_view(s, e - s));
+    return RunTrans(c, std::string_view(s, e - s), message);
   });
 }
 

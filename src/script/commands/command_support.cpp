@@ -1,11 +1,15 @@
 #include "script/commands/command_support.h"
 
+#include "base/budget.h"
 #include "base/error_log.h"
 #include "base/sjis_text.h"
 #include "base/stream.h"
 #include "base/system_data.h"
 #include "objects/object_data.h"
 #include "platform/sjis.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace vel {
 
@@ -33,6 +37,16 @@ std::string EvalText(TVelScript& script, std::string_view argument) { return scr
 
 void LogScriptError(std::string_view utf8Message, std::string_view subject) {
   LogError(Sjis(utf8Message) + std::string(subject));
+}
+
+bool ScriptTextFits(std::string_view word, uint64_t bytes) {
+  if (BudgetAllows(TBudgetKind::ScriptText, static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX)))) return true;
+  LogScriptTextRefused(word);
+  return false;
+}
+
+void LogScriptTextRefused(std::string_view word) {
+  LogScriptError(std::string(1, '\\').append(word) + ": the text it makes is " + kOverBudgetText, "");
 }
 
 void ClearVariable(TVelScript& script, std::string_view name) {

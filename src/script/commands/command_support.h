@@ -31,6 +31,12 @@ std::string EvalText(TVelScript& script, std::string_view argument);
 // Logs a script error: the message (UTF-8 in our sources) and its subject.
 void LogScriptError(std::string_view utf8Message, std::string_view subject);
 
+// Whether a text of `bytes` bytes that the command `word` is to make fits the
+// script-text budget; when it does not, the refusal is logged.
+bool ScriptTextFits(std::string_view word, uint64_t bytes);
+// Logs that the command `word` was refused a text past the script-text budget.
+void LogScriptTextRefused(std::string_view word);
+
 // Resets a game-space variable of the script.
 void ClearVariable(TVelScript& script, std::string_view name);
 // Empties "ResultStr", "ResultInt" and "ResultObj" before a command answers.
@@ -68,7 +74,8 @@ bool SwapObjects(TVelObjectDataCustom& a, TVelObjectDataCustom& b);
 // A value formatted by a script's format text: one specifier
 // "%[index:][-][width][.precision]type" ("d", "u", "x" for integers, "s" for
 // texts, any case) among plain text, "%%" for a percent sign. Nothing for a
-// format the value does not fit.
+// format the value does not fit. A text that passes the script-text budget is
+// cut short just past it, for the caller to refuse.
 std::optional<std::string> FormatScriptValue(std::string_view format, const TReturnValue& value);
 
 } // namespace vel

@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "base/sjis_text.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
@@ -125,6 +126,9 @@ std::optional<std::string> FormatScriptValue(std::string_view format, const TRet
     const std::optional<std::string> piece = FormatPiece(spec, value);
     if (!piece) return std::nullopt;
     result += *piece;
+    // One value repeated by many specifiers stops as soon as it passes the
+    // script-text budget; the command then refuses the text.
+    if (result.size() > static_cast<size_t>(kScriptTextBudgetBytes)) break;
   }
   return result;
 }
@@ -139,11 +143,17 @@ bool DoFormatCommand(TVelScript& script, int32_t code, TArgumentList& arguments)
   for (size_t i = 1; i < arguments.size(); i += 2) {
     if (arguments[i].empty()) continue;
     const std::string format = EvalText(script, arguments[i]);
+    const auto piece = FormatScriptValue(format, script.Evaluate(ArgumentItem(arguments, i + 1)));
     // A pair that does not format adds nothing, and the mismatch is the script's fault.
-    if (const auto piece = FormatScriptValue(format, script.Evaluate(ArgumentItem(arguments, i + 1))))
-      joined += *piece;
-    else
+    if (!piece) {
       LogScriptError("\\fmt: the format does not fit its value: ", format);
+      continue;
+    }
+    if (!ScriptTextFits("fmt", joined.size() + piece->size())) {
+      joined.clear();
+      break;
+    }
+    joined += *piece;
   }
   ClearResults(script);
   SetResultStr(script, 0, std::move(joined));

@@ -41,8 +41,14 @@ bool LoadLines(std::vector<std::string>& lines, TVelScript& script, std::string_
   return true;
 }
 
+// The lines joined by the separator; empty, with the refusal logged, when
+// that would pass the script-text budget.
 std::string Joined(const std::vector<std::string>& lines, std::string_view separator) {
+  uint64_t size = lines.empty() ? 0 : (lines.size() - 1) * uint64_t{separator.size()};
+  for (const std::string& line : lines) size += line.size();
+  if (!ScriptTextFits("txt", size)) return {};
   std::string text;
+  text.reserve(size);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += separator;
     text += lines[i];

@@ -39,9 +39,19 @@ std::string CopyBytes(std::string_view text, int32_t start, int32_t count) {
   return std::string(text.substr(first, static_cast<size_t>(count)));
 }
 
+// Every occurrence of `from` in `text` replaced by `to`. The result's size is
+// counted before it is made, so a replacement past the script-text budget
+// makes nothing: the refusal is logged and the answer is empty.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
+  uint64_t hits = 0;
+  for (size_t hit = FindOnBoundary(text, from); hit != std::string_view::npos;
+       hit = FindOnBoundary(text, from, hit + from.size()))
+    ++hits;
+  const uint64_t size = text.size() - hits * from.size() + hits * to.size();
+  if (!ScriptTextFits("rep", size)) return {};
   std::string result;
+  result.reserve(size);
   size_t done = 0;
   for (size_t hit = FindOnBoundary(text, from); hit != std::string_view::npos;
        hit = FindOnBoundary(text, from, done)) {
@@ -108,6 +118,16 @@ std::optional<std::string> TextFunction(TVelScript& script, int32_t code, const 
 constexpr std::string_view kTextWords[] = {
     "len", "hlen", "pos", "hpos", "copy", "cpy", "hcpy", "rep", "trim", "upc", "lowc", "zenc", "hanc", "div"};
 
+namespace {
+
+std::string_view TextWordOf(int32_t code) {
+  for (std::string_view word : kTextWords)
+    if (CommandCodeOf(word) == code) return word;
+  return {};
+}
+
+} // namespace
+
 TCommandWords TextCommandWords() { return kTextWords; }
 
 bool DoTextCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
@@ -117,9 +137,12 @@ bool DoTextCommand(TVelScript& script, int32_t code, TArgumentList& arguments) {
     SetResultInt(script, 0, *number);
     return true;
   }
-  if (const auto text = TextFunction(script, code, arguments)) {
+  if (auto text = TextFunction(script, code, arguments)) {
+    // Texts no larger than their arguments, or twice as large (full-width
+    // letters), are made first and measured after.
+    if (!ScriptTextFits(TextWordOf(code), text->size())) text->clear();
     ClearResults(script);
-    SetResultStr(script, 0, *text);
+    SetResultStr(script, 0, std::move(*text));
     return true;
   }
   if (code != CommandCodeOf("div")) return false;
@@ -151,6 +174,13 @@ bool DoRegExpCommand(TVelScript& script, int32_t code, TArgumentList& arguments)
     StoreResultParts(script, parts);
   } else {
     std::string result = subst ? RegExpSubst(pattern, text) : RegExpTrans(pattern, text);
+    const std::string_view word = subst ? "bsub" : "btra";
+    if (RegExpOverBudget()) {
+      LogScriptTextRefused(word);
+      result.clear();
+    } else if (!ScriptTextFits(word, result.size())) {
+      result.clear();
+    }
     ClearResults(script);
     SetResultStr(script, 0, std::move(result));
   }

@@ -1,5 +1,6 @@
 #include "script/expression/expression.h"
 
+#include "base/budget.h"
 #include "base/error_log.h"
 #include "base/sjis_text.h"
 #include "platform/sjis.h"
@@ -370,7 +371,11 @@ bool TVelCalculation::Apply(char code, TOperand& leftOperand, TOperand& rightOpe
     if (leftKind == ValueKind::Integer) return x < y ? -1 : (x > y ? 1 : 0);
     return CompareTextNoCase(left.text, right.text);
   };
-  if ((code == '8' || code == 'e') && left.text.size() + right.text.size() > kMaxConcatenatedText) return false;
+  if ((code == '8' || code == 'e') &&
+      !BudgetAllows(TBudgetKind::ScriptText, static_cast<int64_t>(left.text.size() + right.text.size()))) {
+    Report(std::string("the text a + or & makes is ") + kOverBudgetText);
+    return false;
+  }
   switch (code) {
   case 'a': set(a * b); break;
   // INT32_MIN / -1 overflows: its quotient is INT32_MIN and its remainder 0.

@@ -26,9 +26,6 @@ enum class VariableSpace : uint8_t { None = 0, System = 1, Game = 2, Local = 3 }
 // exhaust the stack or run for ever.
 constexpr int kMaxEvaluationNesting = 32;
 constexpr int kMaxEvaluationSteps = 4096;
-// The longest text a concatenation may make (a saved text keeps at most 65535
-// bytes); a longer one fails the expression instead of exhausting memory.
-constexpr size_t kMaxConcatenatedText = size_t{1} << 20;
 
 // The expression evaluator of the script language and owner of its three
 // variable spaces: system, game and local (locals tagged with the routine depth

@@ -386,12 +386,14 @@ public:
   // --- Game state and system data ---
 
   // Writes the system data file and its copy, then the save file "SaveData\" + name.
+  // A save that is refused (a state too large, a part that cannot write
+  // itself, a file that cannot be written) leaves the running game as it was.
   bool SaveGame(std::string_view name, bool compress);
   // Writes the system data file, reads the save file, resets and restores the
   // game state. A file that cannot be read, one whose place in the scripts is
   // gone (the file, label or line it resumes at, or a routine returns to), and
-  // one whose game state does not read back whole show a message and leave
-  // the running game as it was.
+  // one whose game state does not read back whole or cannot be made (past a
+  // budget) show a message and leave the running game as it was.
   bool LoadGame(std::string_view name);
   bool SaveSystemData(std::string_view fileName);
   bool LoadSystemData(std::string_view fileName);
@@ -529,6 +531,10 @@ private:
   // The game state; without `whole`, the sound manager's and the movie's
   // parts are left out: a refused load never takes them out of play.
   bool WriteGameState(TStream& stream, bool whole);
+  // The save itself, after the system data: false when refused, with
+  // `unsettle` holding what undoes the change it made to the running
+  // transition's picture.
+  bool WriteSave(std::string_view name, bool compress, std::function<void()>& unsettle);
   // Reads a game state into the parts. A whole one: the sound manager's part
   // is only read, and `sound` receives what puts it in place. One written
   // without `whole` (a null `sound`): at the movie's place in the order,

@@ -9,11 +9,13 @@
 #include "base/system_data.h"
 #include "devices/input_state.h"
 #include "objects/vel_graphic.h"
+#include "platform/terminal_text.h"
 #include "script/saves/save_data.h"
 #include "script/saves/system_data_file.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <map>
 
 namespace vel {
@@ -68,6 +70,13 @@ constexpr int32_t kRedrawWidth = 1024;
 constexpr int32_t kRedrawHeight = 768;
 
 void ShowReadSaveFileError() { ShowMessageDialog("", MessageText("ReadSaveFileError"), MessageText("OK")); }
+
+// Why a save or a load failed, when its answer alone would not tell (a
+// budget, memory that ran out).
+void SayFailure(std::string_view name, const char* outcome, const std::exception& failure) {
+  std::fprintf(stderr, "vel: SaveData/%s %s: %s\n", TerminalText(name).c_str(), outcome,
+               TerminalText(failure.what()).c_str());
+}
 
 // Answers whether positions exist in the scripts as they are now, reading each
 // file once and reporting nothing.
@@ -309,12 +318,23 @@ bool TVelScript::SaveGame(std::string_view name, bool compress) {
   if (!SaveNameAllowed(name)) return false;
   SaveSystemData(kSystemDataFileName);
   SaveSystemData(kSystemDataBackupName);
+  // A save that is refused leaves the running game as it was.
+  std::function<void()> unsettle;
+  try {
+    if (WriteSave(name, compress, unsettle)) return true;
+  } catch (const std::exception& failure) {
+    SayFailure(name, "is not written", failure);
+  }
+  if (unsettle) unsettle();
+  return false;
+}
 
+bool TVelScript::WriteSave(std::string_view name, bool compress, std::function<void()>& unsettle) {
   // The old picture of a transition becomes what a load of this save shows,
   // and the scene is drawn as the state stands now (the camera and a
   // transition may have moved since the frame was drawn), so the saved screen
   // and the thumbnail are those a load of the save gives back.
-  if (TVelGraphic* transitions = graphic_->Transitions()) transitions->SettleCapture();
+  if (TVelGraphic* transitions = graphic_->Transitions()) unsettle = transitions->SettleCapture();
   DrawScene(0, false, 0xFFFF);
   TMemoryStream state;
   // A state larger than a save can take back fails the save as soon as it
@@ -351,8 +371,13 @@ bool TVelScript::LoadGame(std::string_view name) {
   SaveSystemData(kSystemDataFileName);
 
   TVelSaveData save(SystemConfig.CodeKey);
-  if (!save.LoadFromFile(SaveFilePath(name), false, true) || !save.Data() ||
-      !SavedPositionsExist(*save.Data())) {
+  bool readable = false;
+  try {
+    readable = save.LoadFromFile(SaveFilePath(name), false, true) && save.Data() && SavedPositionsExist(*save.Data());
+  } catch (const std::exception& failure) {
+    SayFailure(name, "cannot be loaded", failure);
+  }
+  if (!readable) {
     ShowReadSaveFileError();
     return false;
   }
@@ -362,18 +387,35 @@ bool TVelScript::LoadGame(std::string_view name) {
   // only once everything else has read, and the running movie is set aside
   // while the saved one loads.
   TMemoryStream running;
-  WriteGameState(running, false);
-  // The pictures themselves: read back through their JPEG entries they would lose detail.
-  TVelGraphic* transitions = graphic_->Transitions();
-  const std::function<void()> putBackPictures = transitions ? transitions->KeepPictures() : [] {};
+  std::function<void()> putBackPictures = [] {};
+  try {
+    WriteGameState(running, false);
+    // The pictures themselves: read back through their JPEG entries they would lose detail.
+    if (TVelGraphic* transitions = graphic_->Transitions()) putBackPictures = transitions->KeepPictures();
+  } catch (const std::exception& failure) {
+    SayFailure(name, "cannot be loaded", failure);
+    ShowReadSaveFileError();
+    return false;
+  }
   const TFrameFields frameFields = TakeFrameFields();
   const bool errorRaised = ErrorRaised;
 
-  ResetScript(false);
-  const TScriptMovie::TPutBack putBackMovie = movie_->SetAside();
-  save.Data()->SetPosition(0);
+  // Until the running movie is set aside, putting it back leaves it be.
+  TScriptMovie::TPutBack putBackMovie = [] {};
   TScriptSound::TRestore restoreSound;
-  if (!ReadGameState(*save.Data(), &restoreSound, nullptr)) {
+  bool read = false;
+  // A part that cannot be made (a picture or a sound past its budget, memory
+  // that runs out), in the reset or in the saved game, fails the load like a
+  // part that does not read back.
+  try {
+    ResetScript(false);
+    putBackMovie = movie_->SetAside();
+    save.Data()->SetPosition(0);
+    read = ReadGameState(*save.Data(), &restoreSound, nullptr);
+  } catch (const std::exception& failure) {
+    SayFailure(name, "cannot be loaded", failure);
+  }
+  if (!read) {
     ResetScript(false);
     running.SetPosition(0);
     ReadGameState(running, nullptr, &putBackMovie);

@@ -1,5 +1,6 @@
 #include "script/reader/regex_binding.h"
 
+#include "base/budget.h"
 #include "platform/library_loader.h"
 #include "platform/sjis.h"
 
@@ -68,7 +69,9 @@ bool TBRegExp::Run(TEntry entry, const std::string& pattern, std::string_view te
     case TEntry::Subst: result = dll_.BSubst(pattern.c_str(), start, end, &compiled_, message); break;
     case TEntry::Split: result = dll_.BSplit(pattern.c_str(), start, end, limit, &compiled_, message); break;
   }
-  // A message means failure; it is dropped, since errors are never raised here.
+  // A message means failure; it is dropped, since errors are never raised
+  // here, but a refusal for the budget is kept so the command can say so.
+  overBudget_ = std::string_view(message, strnlen(message, sizeof message)) == kOverBudgetText;
   if (result == 0 || strnlen(message, sizeof message) != 0 || !compiled_) return false;
   resultMode_ = entry == TEntry::Split ? kSplitResults : kMatchResults;
   return true;
@@ -141,5 +144,7 @@ std::string RegExpSubst(std::string_view pattern, std::string_view text) {
 }
 
 std::string RegExpTrans(std::string_view pattern, std::string_view text) { return RegExpSubst(pattern, text); }
+
+bool RegExpOverBudget() { return holder && holder->OverBudget(); }
 
 } // namespace vel

@@ -65,6 +65,9 @@ public:
   std::string Item(int index) const;
   // The substitution's result text, empty when the library returned none.
   std::string SubstResult() const;
+  // Whether the last operation failed because its result would pass the
+  // script-text budget.
+  bool OverBudget() const { return overBudget_; }
 
 private:
   enum class TEntry { Match, Subst, Split };
@@ -72,6 +75,7 @@ private:
 
   const TBregExpDLL& dll_;
   uint8_t resultMode_ = kNoResults;
+  bool overBudget_ = false;
   // The target of the last call: every result pointer points into it.
   std::string target_;
   TBRegExpRecord* compiled_ = nullptr;
@@ -91,5 +95,8 @@ std::string RegExpSubst(std::string_view pattern, std::string_view text);
 // The same operation through the substitution entry (which also carries out
 // translation texts "tr/…/…/").
 std::string RegExpTrans(std::string_view pattern, std::string_view text);
+// Whether the last operation was refused because its result would pass the
+// script-text budget (its text is then given back unchanged).
+bool RegExpOverBudget();
 
 } // namespace vel

@@ -1,8 +1,12 @@
+#include "base/budget.h"
+#include "base/error_log.h"
 #include "base/sjis_text.h"
 #include "script/reader/regex_binding.h"
 #include "script/reader/script_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <utility>
 
 namespace vel {
@@ -12,24 +16,46 @@ namespace {
 // Parts a split rule cuts a line into at most.
 constexpr int kMaxSplitParts = 32;
 
+// A rule whose line would pass the script-text budget is left out for that line.
+void SayRuleRefused(std::string_view pattern) {
+  LogError(std::string("replace rule: the line it makes is ") + kOverBudgetText + ": " + std::string(pattern));
+}
+
+// Whether a line of `bytes` that the rule of `pattern` makes fits the
+// script-text budget; when not, says so.
+bool RuleResultFits(uint64_t bytes, std::string_view pattern) {
+  if (BudgetAllows(TBudgetKind::ScriptText, static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX)))) return true;
+  SayRuleRefused(pattern);
+  return false;
+}
+
 // Every occurrence of `pattern` starting on a character boundary, letters
-// compared without regard to case, replaced by `replacement`.
+// compared without regard to case, replaced by `replacement`; the text as it
+// is when the result would pass the script-text budget, with the refusal
+// logged.
 std::string ReplaceText(const std::string& text, std::string_view pattern, std::string_view replacement) {
   const std::string lowerText = SJISLowerCase(text);
   const std::string lowerPattern = SJISLowerCase(pattern);
-  std::string out;
-  size_t copied = 0;
+  std::vector<size_t> hits;
   for (size_t i = 0; i < text.size();) {
     if (lowerText.compare(i, lowerPattern.size(), lowerPattern) == 0) {
-      out.append(text, copied, i - copied);
-      out.append(replacement);
+      hits.push_back(i);
       i += lowerPattern.size();
-      copied = i;
     } else {
       i += SJISCharSize(text, i);
     }
   }
-  if (copied == 0) return text;
+  if (hits.empty()) return text;
+  const uint64_t size = text.size() - hits.size() * lowerPattern.size() + hits.size() * uint64_t{replacement.size()};
+  if (!RuleResultFits(size, pattern)) return text;
+  std::string out;
+  out.reserve(size);
+  size_t copied = 0;
+  for (const size_t hit : hits) {
+    out.append(text, copied, hit - copied);
+    out.append(replacement);
+    copied = hit + lowerPattern.size();
+  }
   out.append(text, copied);
   return out;
 }
@@ -96,18 +122,29 @@ void TVelReader::ApplyReplaceRules(std::string& text) const {
     switch (static_cast<ReplaceKind>(rule.kind)) {
       case ReplaceKind::Plain: text = ReplaceText(text, rule.pattern, rule.replacement); break;
       case ReplaceKind::Match:
-        if (!RegExpMatch(rule.pattern, text).empty()) text = rule.replacement + text;
+        if (!RegExpMatch(rule.pattern, text).empty() &&
+            RuleResultFits(uint64_t{rule.replacement.size()} + text.size(), rule.pattern)) {
+          text = rule.replacement + text;
+        }
         break;
-      case ReplaceKind::Substitute: text = RegExpSubst(rule.pattern, text); break;
+      case ReplaceKind::Substitute:
+        text = RegExpSubst(rule.pattern, text);
+        if (RegExpOverBudget()) SayRuleRefused(rule.pattern);
+        break;
       case ReplaceKind::Split: {
         const std::vector<std::string> parts = RegExpSplit(rule.pattern, text, kMaxSplitParts);
-        if (parts.empty()) break;
+        uint64_t size = parts.size() * uint64_t{rule.replacement.size()};
+        for (const std::string& part : parts) size += part.size();
+        if (parts.empty() || !RuleResultFits(size, rule.pattern)) break;
         std::string joined;
         for (const std::string& part : parts) joined += rule.replacement + part;
         text = std::move(joined);
         break;
       }
-      case ReplaceKind::Translate: text = RegExpTrans(rule.pattern, text); break;
+      case ReplaceKind::Translate:
+        text = RegExpTrans(rule.pattern, text);
+        if (RegExpOverBudget()) SayRuleRefused(rule.pattern);
+        break;
       default: break;
     }
   }

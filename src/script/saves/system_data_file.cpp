@@ -98,8 +98,20 @@ bool SaveSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpace
                         const TLabelLog& fileLog, const TLabelLog& lineLog) {
   TMemoryStream file;
   // A file too large to be read back is not written: the old one stays.
-  return WriteSystemData(file, codeKey, saveSystemSpace, fileLog, lineLog) &&
-         file.Size() <= WholeFileLimit(TWholeFileKind::SystemData) && ReplaceFileContents(SaveFilePath(fileName), file);
+  if (!WriteSystemData(file, codeKey, saveSystemSpace, fileLog, lineLog) ||
+      file.Size() > WholeFileLimit(TWholeFileKind::SystemData)) {
+    return false;
+  }
+  // A file that holds these bytes already is left alone: every load and save
+  // writes the system data, and reading it costs far less than replacing it
+  // and pushing it to the disk.
+  const std::string path = SaveFilePath(fileName);
+  const auto old = ReadWholeFile(path, TWholeFileKind::SystemData);
+  if (old && old->Size() == file.Size() &&
+      std::memcmp(old->Memory(), file.Memory(), static_cast<size_t>(file.Size())) == 0) {
+    return true;
+  }
+  return ReplaceFileContents(path, file);
 }
 
 bool LoadSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpaceReader& loadSystemSpace,

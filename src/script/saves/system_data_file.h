@@ -37,7 +37,7 @@ bool ReadSystemData(TStream& source, int32_t codeKey, const TSpaceReader& loadSy
 
 // The same on the file "SaveData\" + fileName. Saving replaces the file
 // through a temporary file, so a failed write is reported and the old file
-// stays whole.
+// stays whole; a file that holds the same bytes already is not written.
 bool SaveSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpaceWriter& saveSystemSpace,
                         const TLabelLog& fileLog, const TLabelLog& lineLog);
 bool LoadSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpaceReader& loadSystemSpace,

@@ -350,6 +350,45 @@ TEST_F(GeneralCommands, DivideAndRegularExpressionsFillTheResultLists) {
   EXPECT_EQ(NewErrors(), Strings{});
 }
 
+// Commands that make a text larger than their arguments refuse one past the
+// script-text budget before they make it: the refusal is logged with the
+// command's word and "ResultStr"[0] is left empty.
+TEST_F(GeneralCommands, TextsPastTheScriptTextBudgetAreRefusedWithTheCommandsError) {
+  Host();
+  // x: 2 KiB of "x"; y: 2 KiB of "y"; m: 1 MiB of "x"; f: "%0:s" 1024 times.
+  Run({"\\var,str,x,y,m,f,p", "\\cal,x=\"x\",y=\"y\",f=\"%0:s\"", "\\var,list,l"});
+  for (int i = 0; i < 11; ++i) Run({"\\cal,x=x+x,y=y+y"});
+  for (int i = 0; i < 10; ++i) Run({"\\cal,f=f+f"});
+  Run({"\\cal,m=x", "\\cal,p=\"s/x/\"+y+\"/g\""});
+  for (int i = 0; i < 9; ++i) Run({"\\cal,m=m+m"});
+  ASSERT_EQ(Value("m").size(), size_t(1) << 20);
+  struct Case {
+    std::string line, word;
+  };
+  const Case cases[] = {
+      {"\\rep,x,\"x\",y", "rep"},                 // 4 MiB from 2 KiB
+      {"\\rep,m,\"x\",y", "rep"},                 // 2 GiB from 1 MiB
+      {"\\bsub,p,x", "bsub"},                      // 4 MiB
+      {"\\btra,{tr/x/あ/},m", "btra"},              // 2 MiB
+      {"\\bsub,{tr/x/あ/},m", "bsub"},
+      {"\\zenc,m", "zenc"},                        // 2 MiB
+      {"\\fmt,f,x", "fmt"},                        // 2 MiB from one value
+      {"\\fmt,\"%s\",m,\"%s\",x", "fmt"},           // 1 MiB + 2 KiB
+      {"\\scp,l\\c,1048576\\txt,y", "txt"},         // 2 GiB of separators
+  };
+  for (const Case& c : cases) {
+    Run({"\\cal,ResultStr[0]=\"before\""});
+    host_->Script().ExecuteCommandString(Sjis(c.line));
+    ErrorRaised = false;
+    EXPECT_EQ(NewErrors(), Strings{Error("\\" + c.word + ": the text it makes is over the memory budget")}) << c.line;
+    EXPECT_EQ(Value("ResultStr[0]"), "") << c.line;
+  }
+  // Up to the budget, they answer.
+  Run({"\\rep,m,\"x\",\"z\"", "\\hlen,ResultStr[0]"});
+  EXPECT_EQ(Value("ResultInt[0]"), "1048576");
+  EXPECT_EQ(NewErrors(), Strings{});
+}
+
 TEST_F(GeneralCommands, ExistenceTestsAndObjectLookup) {
   Host();
   struct Case {

@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "base/error_log.h"
 #include "platform/sjis.h"
 #include "script/expression/expression.h"
@@ -404,8 +405,9 @@ TEST_F(Expression, RunawayConcatenationFailsAtTheTextCap) {
   int doublings = 0;
   while (Int("s = s + s") == 1) ++doublings;
   EXPECT_EQ(doublings, 20);
-  EXPECT_EQ(Calc("s").text.size(), kMaxConcatenatedText);
-  EXPECT_EQ(ErrorLogLines(), std::vector<std::string>{Logged("計算式が間違っています。")});
+  EXPECT_EQ(Calc("s").text.size(), size_t(kScriptTextBudgetBytes));
+  EXPECT_EQ(ErrorLogLines(), (std::vector<std::string>{Logged("the text a + or & makes is over the memory budget"),
+                                                       Logged("計算式が間違っています。")}));
 }
 
 TEST_F(Expression, GetValueResolvesOneTokenAndLocalsShadowByDepth) {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <fstream>
 #include <functional>
@@ -70,6 +74,32 @@ TEST_F(ScriptSystemData, SaveWritesTheFileAndAnEqualCopyThatSurviveARestart) {
   auto restarted = Restart();
   EXPECT_EQ(SystemValue(*restarted, "sv"), "42");
   EXPECT_EQ(restarted->ReadLineLog()->GetMaxLine("test.s@@top"), 2);
+}
+
+// A load writes the system data first; unchanged, the file is left alone (a
+// save and a load in a loop would otherwise push it to the disk every time).
+TEST_F(ScriptSystemData, ALoadRewritesTheFileOnlyWhenTheSystemDataChanged) {
+  ASSERT_TRUE(host_.Script().SaveGame("slot.svd", true));
+  // The file as it is now, held open so that its inode number stays its own.
+  const int held = ::open(Saved("SystemData.dat").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  struct stat heldStat {};
+  ASSERT_EQ(::fstat(held, &heldStat), 0);
+  const auto sameFile = [&] {
+    struct stat now {};
+    return ::stat(Saved("SystemData.dat").c_str(), &now) == 0 && now.st_ino == heldStat.st_ino &&
+           now.st_dev == heldStat.st_dev;
+  };
+  ASSERT_TRUE(host_.Script().LoadGame("slot.svd"));
+  EXPECT_TRUE(sameFile());
+  ASSERT_TRUE(host_.Script().SaveGame("slot.svd", true));
+  EXPECT_TRUE(sameFile());
+
+  host_.Script().ExecuteCommand("\\cal,sv=43");
+  ASSERT_TRUE(host_.Script().LoadGame("slot.svd"));
+  EXPECT_FALSE(sameFile());
+  ::close(held);
+  EXPECT_EQ(SystemValue(*Restart(), "sv"), "43");
 }
 
 TEST_F(ScriptSystemData, SavesAreWrittenAndReadOnlyInsideTheSaveFolder) {

@@ -384,6 +384,21 @@ TEST_F(ReaderRules, EveryKindInTableOrder) {
   for (const Case& c : cases) EXPECT_EQ(Apply(c.rules, c.line), c.expected) << c.line;
 }
 
+// A rule whose line would pass the script-text budget (2 KiB of "a", each
+// made 40 KiB long, or split into 32 parts each led by 40 KiB) is left out
+// for that line, and says so.
+TEST_F(ReaderRules, ARuleWhoseLinePassesTheTextBudgetIsLeftOut) {
+  const std::string line = "\\" + std::string(2048, 'a');
+  const std::string big(40 << 10, 'b');
+  const TReplaceData rules[] = {{"a", big, 0}, {"s/a/" + big + "/g", "", 2}, {"/a/", big, 3}};
+  for (const TReplaceData& rule : rules) {
+    SCOPED_TRACE(rule.kind);
+    ResetErrorLog();
+    EXPECT_TRUE(Apply({rule}, line) == line);
+    EXPECT_TRUE(Log() == Strings{"[ERROR]:replace rule: the line it makes is over the memory budget: " + rule.pattern});
+  }
+}
+
 TEST_F(ReaderRules, LineReplacementLibraryRunsBeforeTheRules) {
   ASSERT_TRUE(LoadScriptReplaceDLL("DLL\\TestScriptReplace.dll"));
   const std::string longLine = "\\" + std::string(1500, 'a');
