@@ -106,7 +106,7 @@ bool SaveSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpace
   // writes the system data, and reading it costs far less than replacing it
   // and pushing it to the disk.
   const std::string path = SaveFilePath(fileName);
-  const auto old = ReadWholeFile(path, TWholeFileKind::SystemData);
+  const auto old = ReadWholeFileBeneath(path, TWholeFileKind::SystemData);
   if (old && old->Size() == file.Size() &&
       std::memcmp(old->Memory(), file.Memory(), static_cast<size_t>(file.Size())) == 0) {
     return true;
