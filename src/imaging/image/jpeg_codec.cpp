@@ -54,6 +54,7 @@ void InstallErrorHandler(TJpegError& error) {
 struct TJpegDecoder {
   jpeg_decompress_struct cinfo{};
   TJpegError error;
+  TJpegScanLimit scans;
   std::unique_ptr<TPixelStore> store;
   TPixelTicket coefficients;
 
@@ -70,6 +71,7 @@ struct TJpegDecoder {
 bool DecodeGuarded(TJpegDecoder& d, const uint8_t* data, size_t size) {
   if (setjmp(d.error.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
+  LimitJpegScans(d.cinfo, d.scans);
   jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d.cinfo, TRUE);
   if (!ImageSizeAllowed(d.cinfo.image_width, d.cinfo.image_height))

@@ -7,6 +7,7 @@
 #include "imaging/image/argb_image.h"
 #include "imaging/image/caches.h"
 #include "imaging/image/image_codecs.h"
+#include "imaging/image/jpeg_bounds.h"
 #include "imaging/image/jpeg_loader.h"
 #include "imaging/image/pixel_budget.h"
 #include "platform/dialogs.h"
@@ -129,6 +130,29 @@ TEST(PictureBounds, MovieJpegFramesAreBoundedToo) {
   } sink;
   const std::vector<uint8_t> jpeg = test::HostileJpeg();
   EXPECT_THROW(TJpegLoader().Decode(jpeg.data(), jpeg.size(), sink), EImageError);
+}
+
+// A picture loaded as a script loads it, and the JPEG row loader the movies use.
+TEST(PictureBounds, JpegsStartingMoreScansThanTheLimitAreRefused) {
+  struct TNoSink final : TJpegRowSink {
+    bool Begin(int32_t, int32_t, int32_t) override { return true; }
+    void GreyRow(const uint8_t*, int32_t) override {}
+    void ColourRow(const uint8_t*, int32_t) override {}
+  } sink;
+  for (const int scans : {kJpegScanLimit, kJpegScanLimit + 1, 2000}) {
+    const std::vector<uint8_t> file = test::RepeatedScanJpeg(64, scans);
+    const bool accepted = scans <= kJpegScanLimit;
+    TScriptedDialogs dialogs; // the rejected-JPEG message
+    TARGB8888 image;
+    TMemoryStream stream(file);
+    image.LoadFromStream(&stream, "scans.jpg");
+    EXPECT_EQ(image.GetWidth(), accepted ? 64 : 0) << scans;
+    EXPECT_EQ(dialogs.Shown().size(), accepted ? 0u : 1u) << scans;
+    if (accepted)
+      EXPECT_TRUE(TJpegLoader().Decode(file.data(), file.size(), sink)) << scans;
+    else
+      EXPECT_THROW(TJpegLoader().Decode(file.data(), file.size(), sink), EImageError) << scans;
+  }
 }
 
 TEST(PictureBounds, LargeLegitimatePicturesStillLoad) {
