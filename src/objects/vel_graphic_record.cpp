@@ -105,7 +105,8 @@ bool TVelGraphic::EncodePicture(const TARGB8888& picture, TSavedPicture& saved) 
     return false;
   }
   saved.jpeg = jpeg.Bytes();
-  saved.pixels.clear();
+  saved.pixels = {};
+  saved.ticket = {};
   return true;
 }
 
@@ -131,6 +132,7 @@ void TVelGraphic::SettleCapture() {
     }
     if (!decoded || decoded->pixels.size() != target.pixels.size()) return;
     savedCapture_.pixels = std::move(decoded->pixels);
+    savedCapture_.ticket = std::move(decoded->ticket);
   }
   // As a load places it: opaque, but for the rule that a wipe keeps in the alpha.
   const bool rule = Type() == TransitionType::RuleIn || Type() == TransitionType::RuleOut;
@@ -221,7 +223,8 @@ bool TVelGraphic::LoadFromStream(TStream& stream) {
     CopyPixels(*picture, target);
     if (picture->width == target.GetWidth() && picture->height == target.GetHeight()) {
       saved.jpeg = std::move(jpeg);
-      saved.pixels = picture->pixels;
+      saved.pixels = std::move(picture->pixels);
+      saved.ticket = std::move(picture->ticket);
     }
   };
   place(capture, captureJpeg, captured_, savedCapture_);
