@@ -71,6 +71,62 @@ std::vector<uint8_t> BlankRowsRle8(int32_t w, int32_t h) {
   return out;
 }
 
+// One row of palette colour 1, then the end of the picture.
+std::vector<uint8_t> OneRowRle8(int32_t w, int32_t h) {
+  std::vector<uint8_t> data;
+  for (int32_t x = 0; x < w; x += 255) data.insert(data.end(), {uint8_t(std::min(255, w - x)), 1});
+  data.insert(data.end(), {0, 0, 0, 1});
+  std::vector<uint8_t> out = test::BmpHeaders(uint32_t(w), uint32_t(h), 8, 1, 256, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// Deltas of 255 pixels across and 255 rows down to the far corner, which gets
+// one pixel, then the end of the picture.
+std::vector<uint8_t> DeltaSkipRle8(int32_t w, int32_t h) {
+  std::vector<uint8_t> data;
+  for (int32_t x = 0, y = 0; x < w - 1 || y < h - 1;) {
+    const int32_t dx = std::min(255, w - 1 - x), dy = std::min(255, h - 1 - y);
+    data.insert(data.end(), {0, 2, uint8_t(dx), uint8_t(dy)});
+    x += dx;
+    y += dy;
+  }
+  data.insert(data.end(), {1, 1, 0, 1});
+  std::vector<uint8_t> out = test::BmpHeaders(uint32_t(w), uint32_t(h), 8, 1, 256, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// Up to 4096 on a side an RLE picture loads whatever its data covers (the
+// rest is opaque black); above that it must still be plausible.
+TEST(PictureBounds, RlePicturesEndingEarlyLoadUpTo4096OnASide) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool loads;
+    int32_t x, y; // the one pixel written, from the top left
+  } cases[] = {
+      {"one row of 64 x 64", OneRowRle8(64, 64), true, 0, 63},
+      {"deltas over 64 x 64", DeltaSkipRle8(64, 64), true, 63, 0},
+      {"one row of 4096 x 4096", OneRowRle8(4096, 4096), true, 4095, 4095},
+      {"deltas over 4096 x 4096", DeltaSkipRle8(4096, 4096), true, 4095, 0},
+      {"one row of 4097 x 4096", OneRowRle8(4097, 4096), false, 0, 0},
+      {"one row of 4096 x 4097", OneRowRle8(4096, 4097), false, 0, 0},
+      {"deltas over 4096 x 4097", DeltaSkipRle8(4096, 4097), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream stream(c.file);
+    TARGB8888 image;
+    if (!c.loads) {
+      EXPECT_THROW(image.LoadFromStream(&stream, "a.bmp"), EImageError) << c.name;
+      continue;
+    }
+    ASSERT_NO_THROW(image.LoadFromStream(&stream, "a.bmp")) << c.name;
+    EXPECT_EQ(image.Store()->Row(c.y)[c.x], 0xFF404040u) << c.name;
+    EXPECT_EQ(image.Store()->Row(c.y == 0 ? 1 : 0)[c.x], 0xFF000000u) << c.name;
+  }
+}
+
 struct THostileCase {
   const char* name;
   std::vector<uint8_t> (*make)();
