@@ -185,7 +185,10 @@ bool EncodeGuarded(TJpegEncoder& e, const TPixelStore& store, int32_t quality) {
 std::unique_ptr<TPixelStore> DecodeJpgStream(TStream& stream) {
   TStreamBytes bytes(stream, 0);
   TJpegDecoder decoder;
+  const int64_t refusals = BudgetRefusalsOnThisThread();
   if (DecodeGuarded(decoder, bytes.Data(), bytes.Size())) return std::move(decoder.store);
+  // A picture the pixel budget has no room for is not a broken file: no message.
+  if (BudgetRefusalsOnThisThread() != refusals) return nullptr;
   ShowMessageDialog("", Sjis("規格外のJPEGを読み込みました。読み込みを中断します。"), "OK");
   return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "script/commands/command_support.h"
 
+#include "base/budget.h"
 #include "base/error_log.h"
 #include "base/sjis_text.h"
 #include "base/stream.h"
@@ -33,6 +34,11 @@ std::string EvalText(TVelScript& script, std::string_view argument) { return scr
 
 void LogScriptError(std::string_view utf8Message, std::string_view subject) {
   LogError(Sjis(utf8Message) + std::string(subject));
+}
+
+std::string FailedLoadSubject(std::string names, int64_t refusals) {
+  if (BudgetRefusalsOnThisThread() != refusals) names += std::string(" (") + kOverBudgetText + ")";
+  return names;
 }
 
 void ClearVariable(TVelScript& script, std::string_view name) {

@@ -30,6 +30,10 @@ std::string EvalText(TVelScript& script, std::string_view argument);
 
 // Logs a script error: the message (UTF-8 in our sources) and its subject.
 void LogScriptError(std::string_view utf8Message, std::string_view subject);
+// The subject of a failed load: `names`, followed by " (over the memory
+// budget)" when a budget refused something on this thread since
+// BudgetRefusalsOnThisThread answered `refusals`.
+std::string FailedLoadSubject(std::string names, int64_t refusals);
 
 // Resets a game-space variable of the script.
 void ClearVariable(TVelScript& script, std::string_view name);

@@ -250,7 +250,7 @@ TEST(PixelBudget, LoadPastTheBudgetFailsWithTheLoadErrorAndFreeingGivesItBack) {
     load(images[4]);
     ADD_FAILURE() << "a load past the budget succeeded";
   } catch (const EImageError& error) {
-    EXPECT_EQ(error.what(), std::string("a.png") + Sjis("の読み込みに失敗しました"));
+    EXPECT_EQ(error.what(), std::string("a.png") + Sjis("の読み込みに失敗しました") + " (over the memory budget)");
   }
   EXPECT_TRUE(images[4].Empty());
   EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB);
@@ -261,6 +261,24 @@ TEST(PixelBudget, LoadPastTheBudgetFailsWithTheLoadErrorAndFreeingGivesItBack) {
   EXPECT_FALSE(images[4].Empty());
   images.clear();
   EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held);
+}
+
+// Not the broken-JPEG message box: the load error, with the reason.
+TEST(PixelBudget, AJpegPastTheBudgetFailsWithTheLoadError) {
+  TPixelStore grey(256, 256);
+  const std::vector<uint8_t> jpeg = test::MakeJpeg(grey, false);
+  BudgetScope budget(64 * 1024);
+  TScriptedDialogs dialogs;
+  TMemoryStream stream(jpeg);
+  TARGB8888 image;
+  try {
+    image.LoadFromStream(&stream, "a.jpg");
+    ADD_FAILURE() << "a load past the budget succeeded";
+  } catch (const EImageError& error) {
+    EXPECT_EQ(error.what(), std::string("a.jpg") + Sjis("の読み込みに失敗しました") + " (over the memory budget)");
+  }
+  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_TRUE(image.Empty());
 }
 
 TEST(PixelBudget, EveryWayOfMakingPixelsIsCounted) {
@@ -302,9 +320,9 @@ TEST(PixelBudget, ProgressiveJpegsAlsoReserveTheirCoefficients) {
   TScriptedDialogs dialogs;
   BudgetScope budget(pixels + coefficients - 4);
   TMemoryStream stream(jpeg);
-  image.LoadFromStream(&stream, "p.jpg");
+  EXPECT_THROW(image.LoadFromStream(&stream, "p.jpg"), EImageError);
   EXPECT_TRUE(image.Empty());
-  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 TEST(PixelBudget, IdleCachedPicturesGiveWayToANewLoad) {
