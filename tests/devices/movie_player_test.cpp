@@ -293,6 +293,23 @@ TEST_F(MoviePlayerTest, PicturesAreHeldAgainstThePixelBudgetWhilePlaying) {
   EXPECT_EQ(player.GetState(), kMovieStateStopped);
 }
 
+TEST_F(MoviePlayerTest, TheScaledPictureIsHeldAgainstThePixelBudget) {
+  TMovieSpec spec = Clip();
+  spec.sound = false;
+  const auto decoder = TMovieDecoder::Open(OpenFileForRead(Write("clip.mkv", spec)));
+  ASSERT_TRUE(decoder);
+  decoder->Fill(1, 0);
+  decoder->TakePicture();
+  const int64_t before = BudgetInUse(TBudgetKind::Pixels);
+  EXPECT_EQ(decoder->Scaled(64, 48).size(), 64u * 48u);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), before + 64 * 48 * 4);
+  {
+    TPixelRoom room(64 * 48 * 4);
+    EXPECT_TRUE(decoder->Scaled(160, 120).empty());
+  }
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), before);
+}
+
 TEST_F(MoviePlayerTest, AShortMovieShowsEachPictureInTurn) {
   for (const int pictures : {1, 3}) {
     SCOPED_TRACE(pictures);
