@@ -87,7 +87,8 @@ int64_t PictureBytes(const AVCodecParameters& parameters) {
   return known > 0 ? known : int64_t{parameters.width} * parameters.height * 4;
 }
 
-// Threads FFmpeg decodes pictures on when it picks for the machine's cores.
+// Threads pictures are decoded on: one more than the machine's cores, at
+// most 16, as FFmpeg picks them itself.
 int PictureThreads() { return std::min(av_cpu_count() + 1, 16); }
 
 // The largest picture (in pixels, at four bytes a pixel) whose decoding
@@ -99,8 +100,8 @@ int64_t PixelsWithRoom() {
   return std::clamp<int64_t>(room / (4 * (PictureThreads() + 2)), 0, kMaxPixels);
 }
 
-// Pictures are decoded on FFmpeg's own threads (as many as it picks for the
-// machine's cores), several pictures at once where the codec allows it, else
+// Pictures are decoded on FFmpeg's own threads (PictureThreads), several
+// pictures at once where the codec allows it, else
 // slices of one. Either way the pictures and their order are those of a single
 // thread; decoding several at once only takes a few packets more before the
 // first picture comes out. Their buffers are held against the pixel budget.
