@@ -60,6 +60,16 @@ TVelGraphic::TVelGraphic(TImageOwner owner) : owner_(owner), effect_(std::make_u
 }
 
 void TVelGraphic::MakeBuffers(int32_t width, int32_t height) {
+  if (width == width_ && height == height_ && screen_.Store() && captured_.Store() && spare_.Store()) {
+    // The same size: the screens turn black in place, with nothing to reserve.
+    for (TARGB8888* buffer : {&screen_, &captured_, &spare_}) {
+      FillOpaqueBlack(*buffer);
+      buffer->UpdateHasAlpha();
+    }
+    drawList_.ResizeToImage(&screen_);
+    state_.redraw = true;
+    return;
+  }
   // The three screens and the draw list's bands are all made before any is
   // replaced: a refusal (EImageError) keeps the old ones and their size.
   std::unique_ptr<TPixelStore> stores[3];

@@ -56,6 +56,23 @@ TEST(VelGraphicBuffers, AResizeTheBudgetRefusesKeepsEveryScreen) {
     EXPECT_EQ(screen->GetWidth(), 96);
 }
 
+// A reset keeps the size, so it needs no room in the budget.
+TEST(VelGraphicBuffers, AResetAtTheSameSizeReservesNothing) {
+  TVelGraphic graphic;
+  graphic.SetScreenSize(64, 48);
+  graphic.SetBackColor(kBlue);
+  graphic.DrawFrame(false, TVelGraphic::kNoPriority);
+  const int64_t limit = BudgetLimit(TBudgetKind::Pixels);
+  SetBudgetLimit(TBudgetKind::Pixels, BudgetInUse(TBudgetKind::Pixels));
+  EXPECT_NO_THROW(graphic.Reset());
+  SetBudgetLimit(TBudgetKind::Pixels, limit);
+  for (const TARGB8888* screen : Screens(graphic)) {
+    EXPECT_EQ(screen->GetWidth(), 64);
+    EXPECT_EQ(Corner(*screen), TVelGraphic::kOpaqueBlack);
+    EXPECT_FALSE(screen->HasAlpha());
+  }
+}
+
 // A loaded game keeps the pixels its two saved pictures decode to, so that a
 // later save writes the same bytes: they count against the pixel budget.
 TEST(VelGraphicBuffers, ThePicturesARecordKeepsAreCounted) {
