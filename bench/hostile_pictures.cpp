@@ -1,6 +1,7 @@
 // Loading tiny files that declare a 16384 x 16384 picture (RLE8 BMP, BMP
 // headers alone, PNG, JPEG, and ".b" animations holding 3 and 255 such
-// pictures), beside libpng decoding an ordinary 1280 x 720 picture. Each
+// pictures), and flat progressive JPEGs that repeat a refinement scan
+// thousands of times, beside libpng decoding an ordinary 1280 x 720 picture. Each
 // reports the growth of the process's peak resident memory during the run and
 // the most pixel bytes reserved at once, next to the pixel budget: refused
 // pictures must cost far less than the ordinary one.
@@ -101,6 +102,17 @@ BENCHMARK(BM_HostilePng)->Unit(benchmark::kMicrosecond);
 
 void BM_HostileJpeg(benchmark::State& state) { LoadPicture(state, vel::test::HostileJpeg(), "a.jpg"); }
 BENCHMARK(BM_HostileJpeg)->Unit(benchmark::kMicrosecond);
+
+// A flat grey progressive JPEG of range(0) x range(0) repeating its last
+// scan until it has range(1) scans: the scan limit stops it early.
+void BM_RepeatedScanJpeg(benchmark::State& state) {
+  LoadPicture(state, vel::test::RepeatedScanJpeg(uint32_t(state.range(0)), int(state.range(1))), "a.jpg");
+}
+BENCHMARK(BM_RepeatedScanJpeg)
+    ->Args({2048, 2000})
+    ->Args({2048, 20000})
+    ->Args({8192, 2000})
+    ->Unit(benchmark::kMillisecond);
 
 // The ".b" file as the engine loads it: through the picture cache.
 void BM_HostileAnimation(benchmark::State& state) {

@@ -1,8 +1,11 @@
 // Movie playback: the player's work per picture (demux, decode, scale into the
 // rectangle in BGRA and draw into the back buffer) on a 1280 x 720 MPEG-4
 // clip, beside FFmpeg's own demux and decode of the same clip (single-threaded
-// and threaded as the player decodes); and the sample
-// game's opening movie drawn full screen at 640 x 480.
+// and threaded as the player decodes); the sample
+// game's opening movie drawn full screen at 640 x 480; and a small FFV1 file
+// of 8192 x 8192 pictures, opened and played as far as the pixel budget
+// lets it, with the process's peak memory.
+#include "base/budget.h"
 #include "devices/direct_show_player.h"
 #include "platform/back_buffer.h"
 #include "platform/surface.h"
@@ -16,6 +19,7 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -142,5 +146,57 @@ void BM_DemoOpeningFullScreen(benchmark::State& state) {
   PlayPictures(state, file, 640, 480, 40);
 }
 BENCHMARK(BM_DemoOpeningFullScreen)->Unit(benchmark::kMillisecond);
+
+// A field of /proc/self/status in KiB.
+int64_t StatusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
+  return 0;
+}
+
+const std::filesystem::path& HugeClip() {
+  static const std::filesystem::path path = [] {
+    auto p = std::filesystem::temp_directory_path() / "vel_bench_8192.mkv";
+    vel::test::TMovieSpec spec;
+    spec.width = 8192;
+    spec.height = 8192;
+    spec.frames = 3;
+    spec.sound = false;
+    if (!vel::test::WriteMovie(p, spec)) throw std::runtime_error("cannot write the clip");
+    return p;
+  }();
+  return path;
+}
+
+// Opens the movie and draws its three pictures into a 640 x 480 screen, or
+// stops at the refusal. The first run's peak memory is measured from the
+// memory resident before it.
+void BM_PlayerHugePictures(benchmark::State& state) {
+  const std::filesystem::path& file = HugeClip();
+  bool opened = false;
+  auto play = [&] {
+    TTarget target(640, 480);
+    vel::TDirectShowPlayer player(&target, nullptr);
+    opened = player.Open(file);
+    if (!opened) return;
+    player.SetSize(640, 480);
+    player.Play();
+    for (int i = 0; i < 3; ++i) player.Update(40);
+  };
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const int64_t start = StatusKiB("VmRSS");
+  vel::ResetBudgetPeak(vel::TBudgetKind::Pixels);
+  const int64_t held = vel::BudgetInUse(vel::TBudgetKind::Pixels);
+  play();
+  state.counters["peak_rss_growth_MiB"] = double(StatusKiB("VmHWM") - start) / 1024.0;
+  state.counters["pixels_reserved_MiB"] =
+      double(vel::BudgetPeak(vel::TBudgetKind::Pixels) - held) / (1024.0 * 1024.0);
+  state.counters["file_bytes"] = double(std::filesystem::file_size(file));
+  for (auto _ : state) play();
+  state.counters["opened"] = opened ? 1 : 0;
+}
+BENCHMARK(BM_PlayerHugePictures)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -45,11 +45,18 @@ TRelief& Relief() {
 std::atomic<int64_t> reservationsMade{0};
 std::atomic<int64_t> failAt{0}; // the value of reservationsMade to refuse; 0: none
 
+thread_local int64_t refusalsHere = 0;
+
 // Counts one reservation; false when the failure hook refuses it.
 bool PassesHook() {
   int64_t made = reservationsMade.fetch_add(1, std::memory_order_relaxed) + 1;
   int64_t at = failAt.load(std::memory_order_relaxed);
   return at == 0 || made != at;
+}
+
+bool Refused() {
+  ++refusalsHere;
+  return false;
 }
 
 bool TryReserve(TLedger& ledger, int64_t bytes) {
@@ -81,11 +88,11 @@ void RunRelief(TBudgetKind kind) noexcept {
 
 bool Reserve(TBudgetKind kind, int64_t bytes) noexcept {
   if (bytes <= 0) return true;
-  if (!PassesHook()) return false;
+  if (!PassesHook()) return Refused();
   TLedger& ledger = LedgerOf(kind);
   if (TryReserve(ledger, bytes)) return true;
   RunRelief(kind);
-  return TryReserve(ledger, bytes);
+  return TryReserve(ledger, bytes) || Refused();
 }
 
 void Give(TBudgetKind kind, int64_t bytes) noexcept {
@@ -129,12 +136,14 @@ bool TBudgetTicket::Reset(int64_t bytes) noexcept {
 void TBudgetTicket::Release() noexcept { Reset(0); }
 
 bool BudgetAllows(TBudgetKind kind, int64_t bytes) noexcept {
-  if (!PassesHook()) return false;
+  if (!PassesHook()) return Refused();
   TLedger& ledger = LedgerOf(kind);
   int64_t room = ledger.limit.load(std::memory_order_relaxed);
   if (kind != TBudgetKind::ScriptText) room -= ledger.inUse.load(std::memory_order_relaxed);
-  return bytes <= room;
+  return bytes <= room || Refused();
 }
+
+int64_t BudgetRefusalsOnThisThread() { return refusalsHere; }
 
 int64_t BudgetInUse(TBudgetKind kind) { return LedgerOf(kind).inUse.load(std::memory_order_relaxed); }
 

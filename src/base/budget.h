@@ -77,6 +77,11 @@ void SetBudgetLimit(TBudgetKind kind, int64_t bytes);
 // reservation is then tried once more. Empty removes it.
 void SetBudgetRelief(TBudgetKind kind, std::function<void()> relief);
 
+// Reservations and checks refused on the calling thread since it started,
+// of any kind. A unit that turns every failure into one result compares the
+// count before and after, to say when the cause was a budget.
+int64_t BudgetRefusalsOnThisThread();
+
 // Failure injection for tests: the `n`th reservation or budget check from now
 // (1: the next one), of any kind and size, is refused; 0 turns it off. The
 // count of reservations made lets a test step n over a whole operation.

@@ -1,10 +1,12 @@
 #include "devices/movie_decoder.h"
 
+#include "base/budget.h"
 #include "base/stream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -15,7 +17,9 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vel {
 
@@ -36,19 +40,81 @@ bool SizeAccepted(int w, int h) {
 // Movies may name further files (references, playlists): none is opened.
 int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
-// Pictures are decoded on FFmpeg's own threads (as many as it picks for the
-// machine's cores), several pictures at once where the codec allows it, else
+// A decoded picture's buffers, held against the pixel budget for as long as
+// any frame (the decoder's own, a queued picture, the current one) refers to
+// them.
+struct THeldPicture {
+  AVBufferRef* pixels = nullptr;
+  TBudgetTicket ticket{TBudgetKind::Pixels};
+};
+
+void ReleaseHeldPicture(void* opaque, uint8_t*) {
+  std::unique_ptr<THeldPicture> held(static_cast<THeldPicture*>(opaque));
+  av_buffer_unref(&held->pixels);
+}
+
+// FFmpeg's own buffers for each picture, reserved against the pixel budget
+// before the picture is decoded into them; a refusal is the decoder's
+// out-of-memory error, so the packet is passed over. Called on FFmpeg's
+// threads: no exception may leave it.
+int GetBudgetedBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
+  const int result = avcodec_default_get_buffer2(context, frame, flags);
+  if (result < 0) return result;
+  int64_t bytes = 0;
+  for (const AVBufferRef* buffer : frame->buf)
+    if (buffer) bytes += int64_t(buffer->size);
+  for (int i = 0; i < frame->nb_extended_buf; ++i) bytes += int64_t(frame->extended_buf[i]->size);
+  std::unique_ptr<THeldPicture> held(new (std::nothrow) THeldPicture);
+  AVBufferRef* outer = nullptr;
+  if (held && held->ticket.Reset(bytes))
+    outer = av_buffer_create(frame->buf[0]->data, frame->buf[0]->size, &ReleaseHeldPicture, held.get(), 0);
+  if (!outer) {
+    av_frame_unref(frame);
+    return AVERROR(ENOMEM);
+  }
+  // The first buffer now ends through the held picture, which gives its bytes back.
+  held->pixels = frame->buf[0];
+  frame->buf[0] = outer;
+  held.release();
+  return 0;
+}
+
+// The bytes of one decoded picture of the stream, in its own format when
+// FFmpeg knows it, else as four bytes a pixel.
+int64_t PictureBytes(const AVCodecParameters& parameters) {
+  const int known = av_image_get_buffer_size(static_cast<AVPixelFormat>(parameters.format), parameters.width,
+                                             parameters.height, 1);
+  return known > 0 ? known : int64_t{parameters.width} * parameters.height * 4;
+}
+
+// Threads pictures are decoded on: one more than the machine's cores, at
+// most 16, as FFmpeg picks them itself.
+int PictureThreads() { return std::min(av_cpu_count() + 1, 16); }
+
+// The largest picture (in pixels, at four bytes a pixel) whose decoding
+// leaves room in the pixel budget for one picture on each decoding thread,
+// one waiting and the one shown. FFmpeg's decoders refuse larger ones, also
+// while the container is probed, before a picture is allocated.
+int64_t PixelsWithRoom() {
+  const int64_t room = BudgetLimit(TBudgetKind::Pixels) - BudgetInUse(TBudgetKind::Pixels);
+  return std::clamp<int64_t>(room / (4 * (PictureThreads() + 2)), 0, kMaxPixels);
+}
+
+// Pictures are decoded on FFmpeg's own threads (PictureThreads), several
+// pictures at once where the codec allows it, else
 // slices of one. Either way the pictures and their order are those of a single
 // thread; decoding several at once only takes a few packets more before the
-// first picture comes out.
-AVCodecContext* OpenCodec(const AVStream* stream, bool threaded) {
+// first picture comes out. Their buffers are held against the pixel budget.
+AVCodecContext* OpenCodec(const AVStream* stream, bool pictures) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
   AVCodecContext* context = avcodec_alloc_context3(codec);
   if (!context) return nullptr;
-  if (threaded) {
-    context->thread_count = 0;
+  if (pictures) {
+    context->thread_count = PictureThreads();
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    context->max_pixels = PixelsWithRoom();
+    context->get_buffer2 = &GetBudgetedBuffer;
   }
   if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
     avcodec_free_context(&context);
@@ -115,7 +181,12 @@ bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   format_->protocol_whitelist = av_strdup("none");
   // On failure the context is freed and the pointer cleared; the I/O context stays ours.
   if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return false;
-  if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+  // Probing decodes a picture of each stream: its size is held to the budget's room.
+  std::vector<AVDictionary*> probe(format_->nb_streams, nullptr);
+  for (AVDictionary*& options : probe) av_dict_set_int(&options, "max_pixels", PixelsWithRoom(), 0);
+  const int probed = avformat_find_stream_info(format_, probe.data());
+  for (AVDictionary*& options : probe) av_dict_free(&options);
+  if (probed < 0) return false;
 
   videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (videoIndex_ < 0) return false;
@@ -123,6 +194,12 @@ bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   if (!SizeAccepted(videoStream->codecpar->width, videoStream->codecpar->height)) return false;
   video_ = OpenCodec(videoStream, true);
   if (!video_) return false;
+  // A picture on each decoding thread, one waiting and the one shown, in the
+  // stream's own format: a movie whose pictures cannot have that much of the
+  // pixel budget is refused before anything is decoded.
+  if (!BudgetAllows(TBudgetKind::Pixels,
+                    PictureBytes(*videoStream->codecpar) * (std::max(video_->thread_count, 1) + 2)))
+    return false;
   width_ = videoStream->codecpar->width;
   height_ = videoStream->codecpar->height;
 
@@ -307,16 +384,32 @@ void TMovieDecoder::TakePicture() {
   ++currentSerial_;
 }
 
+void TMovieDecoder::DropScaled() {
+  scaled_ = {};
+  scaledTicket_.Release();
+  scaledSerial_ = 0;
+}
+
 const std::vector<uint32_t>& TMovieDecoder::Scaled(int32_t w, int32_t h) {
   if (!current_ || w <= 0 || h <= 0 || int64_t{w} * h > kMaxScaledPixels) {
-    scaled_.clear();
-    scaledSerial_ = 0;
+    DropScaled();
     return scaled_;
   }
   if (scaledSerial_ == currentSerial_ && scaledW_ == w && scaledH_ == h && !scaled_.empty()) return scaled_;
-  scaled_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (scaled_.size() != count) {
+    // The new picture is reserved before the old one is given back; without
+    // room in the pixel budget there is no scaled picture.
+    TBudgetTicket ticket(TBudgetKind::Pixels);
+    if (!ticket.Reset(int64_t(count) * 4)) {
+      DropScaled();
+      return scaled_;
+    }
+    std::vector<uint32_t>(count).swap(scaled_);
+    scaledTicket_ = std::move(ticket);
+  }
   if (!Convert(scaled_.data(), w, h)) {
-    scaled_.clear();
+    DropScaled();
     return scaled_;
   }
   scaledSerial_ = currentSerial_;

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/budget.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,11 +31,15 @@ constexpr std::string_view kMovieDemuxers = "avi,mov,mp4,matroska,webm,mpeg,mpeg
 // 16-bit stereo frames. Pictures wait in a short queue with their times;
 // sound waits in a buffer that the mixer's thread reads. Bad data never
 // throws: a packet that does not decode is passed over, a read error ends
-// the movie. Main thread only, except ReadSound and SoundFramesBuffered.
+// the movie. Decoded pictures and the scaled one are held against the pixel
+// budget, and a picture the budget refuses is passed over as a packet that
+// does not decode. Main thread only, except ReadSound and SoundFramesBuffered.
 class TMovieDecoder {
 public:
   // The decoder, or nullptr when the stream is not a movie of an accepted
-  // container with a picture stream that can be decoded.
+  // container with a picture stream that can be decoded, or its pictures
+  // (one on each decoding thread, one waiting, one shown) have no room in
+  // the pixel budget.
   static std::unique_ptr<TMovieDecoder> Open(std::unique_ptr<TStream> stream);
   ~TMovieDecoder();
   TMovieDecoder(const TMovieDecoder&) = delete;
@@ -59,7 +65,8 @@ public:
   bool HasPicture() const { return current_ != nullptr; }
   int64_t PictureUs() const { return currentUs_; }
   // The current picture scaled to w x h as 0xAARRGGBB pixels (alpha 255),
-  // rows of w pixels; empty without a picture or for a size above the limits.
+  // rows of w pixels; empty without a picture, for a size above the limits
+  // or past the pixel budget.
   const std::vector<uint32_t>& Scaled(int32_t w, int32_t h);
   // The same written into the caller's w * h pixels (a band of whole rows of
   // a locked surface); false without a picture or for a size above the
@@ -85,6 +92,7 @@ private:
   int64_t FrameUs(const AVFrame* frame, int streamIndex) const;
   void ClearQueues();
   bool Convert(uint32_t* pixels, int32_t w, int32_t h);
+  void DropScaled();
 
   static int ReadCallback(void* opaque, uint8_t* buffer, int size);
   static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
@@ -129,6 +137,7 @@ private:
   int32_t scaledW_ = 0;
   int32_t scaledH_ = 0;
   std::vector<uint32_t> scaled_;
+  TBudgetTicket scaledTicket_{TBudgetKind::Pixels}; // scaled_'s bytes
 
   mutable std::mutex soundMutex_;
   std::deque<int16_t> sound_; // guarded by soundMutex_; interleaved stereo

@@ -60,12 +60,29 @@ TVelGraphic::TVelGraphic(TImageOwner owner) : owner_(owner), effect_(std::make_u
 }
 
 void TVelGraphic::MakeBuffers(int32_t width, int32_t height) {
+  if (width == width_ && height == height_ && screen_.Store() && captured_.Store() && spare_.Store()) {
+    // The same size: the screens turn black in place, with nothing to reserve.
+    for (TARGB8888* buffer : {&screen_, &captured_, &spare_}) {
+      FillOpaqueBlack(*buffer);
+      buffer->UpdateHasAlpha();
+    }
+    drawList_.ResizeToImage(&screen_);
+    state_.redraw = true;
+    return;
+  }
+  // The three screens and the draw list's bands are all made before any is
+  // replaced: a refusal (EImageError) keeps the old ones and their size.
+  std::unique_ptr<TPixelStore> stores[3];
+  for (auto& store : stores) {
+    store = std::make_unique<TPixelStore>(width, height);
+    std::fill(store->pixels.begin(), store->pixels.end(), kOpaqueBlack);
+  }
+  drawList_.SetScreenSize(width, height);
   width_ = width;
   height_ = height;
-  for (TARGB8888* buffer : {&screen_, &captured_, &spare_}) {
-    buffer->SetSize(width, height);
-    FillOpaqueBlack(*buffer);
-  }
+  screen_.SetStore(std::move(stores[0]));
+  captured_.SetStore(std::move(stores[1]));
+  spare_.SetStore(std::move(stores[2]));
   drawList_.ResizeToImage(&screen_);
   state_.redraw = true;
 }

@@ -162,6 +162,7 @@ private:
   struct TSavedPicture {
     std::vector<uint8_t> jpeg;
     std::vector<uint32_t> pixels;
+    TPixelTicket ticket; // the pixels' bytes, held against the pixel budget
   };
 
   void MakeBuffers(int32_t width, int32_t height);

@@ -106,7 +106,8 @@ bool TVelGraphic::EncodePicture(const TARGB8888& picture, TSavedPicture& saved) 
     return false;
   }
   saved.jpeg = jpeg.Bytes();
-  saved.pixels.clear();
+  saved.pixels = {};
+  saved.ticket = {};
   return true;
 }
 
@@ -136,6 +137,7 @@ std::function<void()> TVelGraphic::SettleCapture() {
     }
     if (!decoded || decoded->pixels.size() != target.pixels.size()) return {};
     settled.pixels = std::move(decoded->pixels);
+    settled.ticket = std::move(decoded->ticket);
   }
   savedCapture_ = std::move(settled);
   // As a load places it: opaque, but for the rule that a wipe keeps in the alpha.
@@ -232,7 +234,8 @@ bool TVelGraphic::LoadFromStream(TStream& stream) {
     CopyPixels(*picture, target);
     if (picture->width == target.GetWidth() && picture->height == target.GetHeight()) {
       saved.jpeg = std::move(jpeg);
-      saved.pixels = picture->pixels;
+      saved.pixels = std::move(picture->pixels);
+      saved.ticket = std::move(picture->ticket);
     }
   };
   place(capture, captureJpeg, captured_, savedCapture_);

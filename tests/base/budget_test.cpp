@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vel {
 namespace {
 
@@ -32,6 +34,21 @@ TEST_F(BudgetTest, AGrowthThatDoesNotFitKeepsWhatWasHeld) {
   EXPECT_EQ(moved.Bytes(), 100);
   moved.Release();
   EXPECT_EQ(BudgetInUse(kKind), before);
+}
+
+TEST_F(BudgetTest, RefusalsAreCountedOnTheThreadThatMetThem) {
+  const int64_t before = BudgetRefusalsOnThisThread();
+  TBudgetTicket ticket(kKind);
+  ASSERT_TRUE(ticket.Reset(600));
+  EXPECT_TRUE(BudgetAllows(kKind, 400));
+  EXPECT_EQ(BudgetRefusalsOnThisThread(), before);
+  EXPECT_FALSE(ticket.Reset(1200));
+  EXPECT_FALSE(BudgetAllows(kKind, 500));
+  FailNthReservation(1);
+  EXPECT_FALSE(ticket.Reset(700));
+  EXPECT_EQ(BudgetRefusalsOnThisThread(), before + 3);
+  std::thread([] { EXPECT_FALSE(BudgetAllows(kKind, 5000)); }).join();
+  EXPECT_EQ(BudgetRefusalsOnThisThread(), before + 3);
 }
 
 TEST_F(BudgetTest, ACopyThatDoesNotFitThrowsAndLeavesTheTargetAsItWas) {

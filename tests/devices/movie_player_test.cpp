@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "base/data_access.h"
 #include "base/stream.h"
 #include "base/system_data.h"
@@ -253,6 +254,62 @@ TEST_F(MoviePlayerTest, EndsWithStateZero) {
 // Pictures decoded several at once come out only after a few packets: a movie
 // shorter than that still shows its first picture on opening and every picture
 // after it, in order.
+// Holds the pixel budget to what is in use now plus `room` for the scope.
+class TPixelRoom {
+public:
+  explicit TPixelRoom(int64_t room) : limit_(BudgetLimit(TBudgetKind::Pixels)) {
+    SetBudgetLimit(TBudgetKind::Pixels, BudgetInUse(TBudgetKind::Pixels) + room);
+  }
+  ~TPixelRoom() { SetBudgetLimit(TBudgetKind::Pixels, limit_); }
+  TPixelRoom(const TPixelRoom&) = delete;
+  TPixelRoom& operator=(const TPixelRoom&) = delete;
+
+private:
+  int64_t limit_;
+};
+
+TEST_F(MoviePlayerTest, PicturesAreHeldAgainstThePixelBudgetWhilePlaying) {
+  TMovieSpec spec = Clip();
+  spec.sound = false;
+  const auto file = Write("clip.mkv", spec);
+  const int64_t picture = 32 * 24 * 4;
+  const int64_t before = BudgetInUse(TBudgetKind::Pixels);
+  {
+    TDirectShowPlayer player(&target_, nullptr);
+    ASSERT_TRUE(player.Open(file));
+    player.SetSize(32, 24);
+    player.Play();
+    player.Update(0);
+    player.Update(40);
+    EXPECT_EQ(target_.Pixel(0, 0), 0xFF000000u | ClipLeft(1));
+    EXPECT_GE(BudgetInUse(TBudgetKind::Pixels) - before, 2 * picture);
+  }
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), before);
+
+  // Room for one picture: not for one on each decoding thread, one waiting and the one shown.
+  TPixelRoom room(picture);
+  TDirectShowPlayer player(&target_, nullptr);
+  EXPECT_FALSE(player.Open(file));
+  EXPECT_EQ(player.GetState(), kMovieStateStopped);
+}
+
+TEST_F(MoviePlayerTest, TheScaledPictureIsHeldAgainstThePixelBudget) {
+  TMovieSpec spec = Clip();
+  spec.sound = false;
+  const auto decoder = TMovieDecoder::Open(OpenFileForRead(Write("clip.mkv", spec)));
+  ASSERT_TRUE(decoder);
+  decoder->Fill(1, 0);
+  decoder->TakePicture();
+  const int64_t before = BudgetInUse(TBudgetKind::Pixels);
+  EXPECT_EQ(decoder->Scaled(64, 48).size(), 64u * 48u);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), before + 64 * 48 * 4);
+  {
+    TPixelRoom room(64 * 48 * 4);
+    EXPECT_TRUE(decoder->Scaled(160, 120).empty());
+  }
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), before);
+}
+
 TEST_F(MoviePlayerTest, AShortMovieShowsEachPictureInTurn) {
   for (const int pictures : {1, 3}) {
     SCOPED_TRACE(pictures);

@@ -1,11 +1,15 @@
 #pragma once
-// Small files that declare a 16384 x 16384 picture they cannot hold, for the
-// tests and the benchmark of the decoders' bounds.
+// Small files that declare a 16384 x 16384 picture they cannot hold, and
+// JPEGs that repeat a scan, for the tests and the benchmark of the decoders'
+// bounds.
 #include "base/stream.h"
 #include "imaging/image/argb_image.h"
 #include "imaging/image/image_codecs.h"
 #include "support/abmp_writer.h"
 
+#include <cstdio> // before jpeglib.h, which uses FILE
+#include <cstdlib>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -99,6 +103,44 @@ inline std::vector<uint8_t> HostileJpeg() {
       }
       break;
     }
+  return out;
+}
+
+// A flat grey progressive JPEG of side x side whose last scan (a refinement
+// of the AC coefficients, a few bytes) is repeated until the picture starts
+// `scans` scans; libjpeg's own progression gives it six.
+inline std::vector<uint8_t> RepeatedScanJpeg(uint32_t side, int scans) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* encoded = nullptr;
+  unsigned long encodedSize = 0;
+  jpeg_mem_dest(&cinfo, &encoded, &encodedSize);
+  cinfo.image_width = side;
+  cinfo.image_height = side;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(side, 0x80);
+  JSAMPROW pointer = row.data();
+  while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, &pointer, 1);
+  jpeg_finish_compress(&cinfo);
+  std::vector<uint8_t> out(encoded, encoded + encodedSize);
+  jpeg_destroy_compress(&cinfo);
+  std::free(encoded);
+  // Stuffed entropy data never holds a marker, so the last FF DA starts the last scan.
+  size_t last = 0;
+  int found = 0;
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i] == 0xFF && out[i + 1] == 0xDA) {
+      last = i;
+      ++found;
+    }
+  const std::vector<uint8_t> scan(out.begin() + ptrdiff_t(last), out.end() - 2); // up to the end marker
+  for (; found < scans; ++found) out.insert(out.end() - 2, scan.begin(), scan.end());
   return out;
 }
 

@@ -38,24 +38,39 @@ TARGB8888CellDraw::~TARGB8888CellDraw() = default;
 
 void TARGB8888CellDraw::ResizeToImage(TARGB8888* target) {
   if (!target) return;
-  target_ = target;
   SetScreenSize(target->GetWidth(), target->GetHeight());
+  target_ = target;
   ResetFrame();
 }
 
 void TARGB8888CellDraw::SetScreenSize(int32_t width, int32_t height) {
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
-  scratch_.clear();
-  for (int32_t i = 0; i < TWorkerPool::Shared().Size(); ++i) {
-    scratch_.push_back(std::make_unique<TARGB8888>());
-    scratch_.back()->SetSize(width_ + 4, 64);
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  // Everything is made before anything is replaced, so a refusal keeps the
+  // list whole at its old size. The same width keeps the scratch pictures.
+  std::vector<std::unique_ptr<TARGB8888>> scratch;
+  if (width != width_ || scratch_.empty()) {
+    for (int32_t i = 0; i < TWorkerPool::Shared().Size(); ++i) {
+      scratch.push_back(std::make_unique<TARGB8888>());
+      scratch.back()->SetStore(std::make_unique<TPixelStore>(width + 4, 64));
+    }
   }
-  bandCount_ = height_ / BandHeight + (height_ % BandHeight > 0 ? 1 : 0);
-  current_.resize(size_t(bandCount_));
-  previous_.resize(size_t(bandCount_));
-  afterImage_.resize(size_t(bandCount_));
-  redraw_.resize(size_t(bandCount_));
+  const int32_t bandCount = height / BandHeight + (height % BandHeight > 0 ? 1 : 0);
+  std::vector<TBand> current(current_), previous(previous_);
+  std::vector<int32_t> afterImage(afterImage_), redraw(redraw_);
+  current.resize(size_t(bandCount));
+  previous.resize(size_t(bandCount));
+  afterImage.resize(size_t(bandCount));
+  redraw.resize(size_t(bandCount));
+
+  if (!scratch.empty()) scratch_.swap(scratch);
+  current_.swap(current);
+  previous_.swap(previous);
+  afterImage_.swap(afterImage);
+  redraw_.swap(redraw);
+  width_ = width;
+  height_ = height;
+  bandCount_ = bandCount;
 }
 
 void TARGB8888CellDraw::ResetFrame() {

@@ -49,6 +49,9 @@ public:
 
   // Composes into target (borrowed) from now on, at its size; nothing when null.
   void ResizeToImage(TARGB8888* target);
+  // Bands and scratch pictures for that size. When the budget refuses them
+  // (EImageError) the list keeps its old size whole; the same width needs
+  // nothing new beyond the bands.
   void SetScreenSize(int32_t width, int32_t height);
   // Forgets the commands and the last frame, so the next Render draws every band.
   void ResetFrame();

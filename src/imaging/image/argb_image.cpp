@@ -70,11 +70,19 @@ void TARGB8888::Clear() {
 }
 
 void TARGB8888::SetSize(int32_t width, int32_t height) {
-  Clear();
   // A size no picture may have (a script's mistake) leaves the image empty
   // instead of asking for gigabytes.
-  if (width > kMaxImageSide || height > kMaxImageSide || int64_t(width) * height > kMaxImagePixels) return;
-  own_ = std::make_unique<TPixelStore>(std::max(width, 0), std::max(height, 0));
+  if (width > kMaxImageSide || height > kMaxImageSide || int64_t(width) * height > kMaxImagePixels) {
+    Clear();
+    return;
+  }
+  // Made before the old store is given back: a refusal keeps the picture.
+  SetStore(std::make_unique<TPixelStore>(std::max(width, 0), std::max(height, 0)));
+}
+
+void TARGB8888::SetStore(std::unique_ptr<TPixelStore> store) noexcept {
+  Clear();
+  own_ = std::move(store);
   current_ = own_.get();
   UpdateHasAlpha();
 }

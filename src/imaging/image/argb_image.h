@@ -69,7 +69,11 @@ public:
 
   // Life cycle and size.
   void Clear();
+  // A new store of that size, made before the old one is given back: when
+  // the budget refuses it (EImageError) the picture stays as it was.
   void SetSize(int32_t width, int32_t height);
+  // Takes `store` as its own in place of what it held.
+  void SetStore(std::unique_ptr<TPixelStore> store) noexcept;
   int32_t GetWidth() const;
   int32_t GetHeight() const;
   void Assign(const TARGB8888* source);

@@ -64,12 +64,17 @@ int64_t RowsBytes(const TBmpLayout& l) {
   return (l.rows - 1) * stride + (l.width * l.bits + 7) / 8;
 }
 
+// RLE pictures up to this size on each side load whatever their data covers:
+// writers end a picture early or skip blank areas with deltas.
+constexpr int64_t kRleAnyDataSide = 4096;
+
 // Whether `bytes` of pixel data can stand for the declared picture, so that a
 // few bytes never make a large picture: uncompressed rows must all be there,
-// and every two bytes of RLE data cover at most a run of 255 pixels or the
-// rest of a row.
+// and above kRleAnyDataSide every two bytes of RLE data cover at most a run
+// of 255 pixels or the rest of a row.
 bool DataHoldsPixels(const TBmpLayout& l, size_t bytes) {
   if (l.compression != kRle4 && l.compression != kRle8) return RowsBytes(l) <= int64_t(bytes);
+  if (l.width <= kRleAnyDataSide && l.rows <= kRleAnyDataSide) return true;
   return l.width * l.rows <= int64_t(bytes / 2) * std::max<int64_t>(l.width, 255);
 }
 

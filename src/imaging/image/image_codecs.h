@@ -28,7 +28,8 @@ std::unique_ptr<TPixelStore> DecodeBmpStream(TStream& stream);
 std::unique_ptr<TPixelStore> DecodePngStream(TStream& stream);
 
 // A JPEG from the start of the stream, opaque. A picture the decoder rejects
-// shows a message box and gives nothing.
+// shows a message box and gives nothing; one the pixel budget has no room
+// for only gives nothing.
 std::unique_ptr<TPixelStore> DecodeJpgStream(TStream& stream);
 
 // The store as a baseline colour JPEG of the given quality (1 .. 100), alpha

@@ -31,4 +31,29 @@ inline int64_t JpegCoefficientBytes(const jpeg_decompress_struct& cinfo) {
   return int64_t(JpegBlocks(cinfo) * sizeof(JBLOCK));
 }
 
+// The most scans a picture may start. Every scan passes over all the blocks
+// of its components, so a file that repeats a small refinement scan costs
+// time out of all proportion to its bytes. libjpeg's own progression takes 10
+// scans for a colour picture and 60 for the most components a file may have;
+// encoders that choose their own scans stay well under that.
+constexpr int kJpegScanLimit = 100;
+
+// A progress monitor that leaves the decode through libjpeg's error exit once
+// a picture starts more scans than the limit, noting that it did.
+struct TJpegScanLimit {
+  jpeg_progress_mgr mgr{};
+  bool passed = false;
+};
+
+inline void CheckJpegScans(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegScanLimit) return;
+  reinterpret_cast<TJpegScanLimit*>(cinfo->progress)->passed = true;
+  (*cinfo->err->error_exit)(cinfo);
+}
+
+inline void LimitJpegScans(jpeg_decompress_struct& cinfo, TJpegScanLimit& limit) {
+  limit.mgr.progress_monitor = CheckJpegScans;
+  cinfo.progress = &limit.mgr;
+}
+
 } // namespace vel

@@ -54,6 +54,7 @@ void InstallErrorHandler(TJpegError& error) {
 struct TJpegDecoder {
   jpeg_decompress_struct cinfo{};
   TJpegError error;
+  TJpegScanLimit scans;
   std::unique_ptr<TPixelStore> store;
   TPixelTicket coefficients;
 
@@ -70,6 +71,7 @@ struct TJpegDecoder {
 bool DecodeGuarded(TJpegDecoder& d, const uint8_t* data, size_t size) {
   if (setjmp(d.error.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
+  LimitJpegScans(d.cinfo, d.scans);
   jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d.cinfo, TRUE);
   if (!ImageSizeAllowed(d.cinfo.image_width, d.cinfo.image_height))
@@ -183,7 +185,10 @@ bool EncodeGuarded(TJpegEncoder& e, const TPixelStore& store, int32_t quality) {
 std::unique_ptr<TPixelStore> DecodeJpgStream(TStream& stream) {
   TStreamBytes bytes(stream, 0);
   TJpegDecoder decoder;
+  const int64_t refusals = BudgetRefusalsOnThisThread();
   if (DecodeGuarded(decoder, bytes.Data(), bytes.Size())) return std::move(decoder.store);
+  // A picture the pixel budget has no room for is not a broken file: no message.
+  if (BudgetRefusalsOnThisThread() != refusals) return nullptr;
   ShowMessageDialog("", Sjis("規格外のJPEGを読み込みました。読み込みを中断します。"), "OK");
   return nullptr;
 }

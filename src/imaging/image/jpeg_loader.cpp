@@ -35,10 +35,11 @@ enum class TDecodeResult { Done, Refused, Failed };
 // Everything between setjmp and the last libjpeg call: no object with a
 // destructor lives here, since an error leaves by a jump. The sink's
 // callbacks do not throw.
-TDecodeResult DecodeGuarded(jpeg_decompress_struct& cinfo, TLoaderError& error, TPixelTicket& coefficients,
-                            const uint8_t* data, size_t size, TJpegRowSink& sink) {
+TDecodeResult DecodeGuarded(jpeg_decompress_struct& cinfo, TLoaderError& error, TJpegScanLimit& scans,
+                            TPixelTicket& coefficients, const uint8_t* data, size_t size, TJpegRowSink& sink) {
   if (setjmp(error.jump)) return TDecodeResult::Failed;
   jpeg_create_decompress(&cinfo);
+  LimitJpegScans(cinfo, scans);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.num_components == 1;
@@ -82,9 +83,12 @@ bool TJpegLoader::Decode(const uint8_t* data, size_t size, TJpegRowSink& sink) {
   error.mgr.output_message = SilentMessage;
   error.message[0] = 0;
   cinfo.err = &error.mgr;
+  TJpegScanLimit scans;
   TPixelTicket coefficients;
-  const TDecodeResult result = DecodeGuarded(cinfo, error, coefficients, data, size, sink);
+  const TDecodeResult result = DecodeGuarded(cinfo, error, scans, coefficients, data, size, sink);
   jpeg_destroy_decompress(&cinfo);
+  if (scans.passed)
+    std::snprintf(error.message, sizeof error.message, "picture has more than %d scans", kJpegScanLimit);
   if (result == TDecodeResult::Failed) throw EImageError(std::string("JPEG: ") + error.message);
   return result == TDecodeResult::Done;
 }

@@ -49,6 +49,11 @@ void LogScriptTextRefused(std::string_view word) {
   LogScriptError(std::string(1, '\\').append(word) + ": the text it makes is " + kOverBudgetText, "");
 }
 
+std::string FailedLoadSubject(std::string names, int64_t refusals) {
+  if (BudgetRefusalsOnThisThread() != refusals) names += std::string(" (") + kOverBudgetText + ")";
+  return names;
+}
+
 void ClearVariable(TVelScript& script, std::string_view name) {
   script.Calculation().GetGameSpace().ResetVariable(name, 0, true);
 }

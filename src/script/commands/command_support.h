@@ -30,6 +30,10 @@ std::string EvalText(TVelScript& script, std::string_view argument);
 
 // Logs a script error: the message (UTF-8 in our sources) and its subject.
 void LogScriptError(std::string_view utf8Message, std::string_view subject);
+// The subject of a failed load: `names`, followed by " (over the memory
+// budget)" when a budget refused something on this thread since
+// BudgetRefusalsOnThisThread answered `refusals`.
+std::string FailedLoadSubject(std::string names, int64_t refusals);
 
 // Whether a text of `bytes` bytes that the command `word` is to make fits the
 // script-text budget; when it does not, the refusal is logged.

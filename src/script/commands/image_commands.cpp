@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "objects/drawable_objects.h"
 #include "objects/image_lib.h"
 #include "imaging/animation/animation_bmp.h"
@@ -21,8 +22,11 @@ void LoadImageFiles(TVelScript& script, const TArgumentList& arguments, TImageLi
     if (!joined.empty()) joined += ':';
     joined += names[i];
   }
-  if (!image.LoadFile(names[0], names[1], false, false, names[4], names[3], names[2]))
-    LogScriptError("\\l：画像にロードに失敗：", joined);
+  const int64_t refusals = BudgetRefusalsOnThisThread();
+  const bool loaded = image.LoadFile(names[0], names[1], false, false, names[4], names[3], names[2]);
+  // A picture of a ".b" file that the budget left blank fails the load too.
+  if (!loaded || BudgetRefusalsOnThisThread() != refusals)
+    LogScriptError("\\l：画像にロードに失敗：", FailedLoadSubject(joined, refusals));
   script.SkipFrameTime();
 }
 

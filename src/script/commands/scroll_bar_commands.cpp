@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "objects/controls/image_scroll_bar.h"
 #include "script/commands/command_handlers.h"
 #include "script/commands/command_support.h"
@@ -12,14 +13,15 @@ void LoadBarFiles(TVelScript& script, const TArgumentList& arguments, TImageScro
   const std::string barFile = SearchedFile(script, ArgumentItem(arguments, 1));
   const std::string thumbFile = SearchedFile(script, ArgumentItem(arguments, 2));
   const int32_t orientation = EvalInt(script, ArgumentItem(arguments, 3));
-  if (bar.LoadFiles(thumbFile, barFile, orientation)) return;
+  const int64_t refusals = BudgetRefusalsOnThisThread();
+  if (bar.LoadFiles(thumbFile, barFile, orientation) && BudgetRefusalsOnThisThread() == refusals) return;
   std::string joined;
   for (const std::string* name : {&barFile, &thumbFile}) {
     if (name->empty()) continue;
     if (!joined.empty()) joined += ':';
     joined += *name;
   }
-  LogScriptError("\\l：画像にロードに失敗：", joined);
+  LogScriptError("\\l：画像にロードに失敗：", FailedLoadSubject(joined, refusals));
 }
 
 // The image settings a bar takes on both its images: the thumb takes the

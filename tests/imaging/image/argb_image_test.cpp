@@ -1,4 +1,5 @@
 #include "imaging/image/argb_image.h"
+#include "support/reservation_failures.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,27 @@ TEST(ArgbImage, SizesBeyondThePictureLimitsLeaveTheImageEmpty) {
     image.SetSize(w, h);
     EXPECT_TRUE(image.Empty()) << w << "x" << h;
   }
+}
+
+TEST(ArgbImage, AResizeTheBudgetRefusesKeepsThePicture) {
+  TARGB8888 image;
+  image.SetSize(3, 2);
+  for (size_t i = 0; i < 6; ++i) image.Store()->pixels[i] = 0x80000000u + uint32_t(i);
+  image.UpdateHasAlpha();
+  const uint32_t id = image.Id();
+  const int64_t held = BudgetInUse(TBudgetKind::Pixels);
+  const int64_t refusals = test::StepReservationFailures([&] { image.SetSize(40, 30); }, [&](int64_t n, const std::string& message) {
+    EXPECT_NE(message.find(kOverBudgetText), std::string::npos) << n;
+    ASSERT_EQ(image.GetWidth(), 3) << n;
+    EXPECT_EQ(image.GetHeight(), 2) << n;
+    EXPECT_EQ(image.Store()->pixels[5], 0x80000005u) << n;
+    EXPECT_TRUE(image.HasAlpha()) << n;
+    EXPECT_EQ(image.Id(), id) << n;
+    EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held) << n;
+  });
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(image.GetWidth(), 40);
+  EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held - 24 + 40 * 30 * 4);
 }
 
 TEST(ArgbImage, AttachedStoreIsUsedAndNeverScanned) {

@@ -7,6 +7,7 @@
 #include "imaging/image/argb_image.h"
 #include "imaging/image/caches.h"
 #include "imaging/image/image_codecs.h"
+#include "imaging/image/jpeg_bounds.h"
 #include "imaging/image/jpeg_loader.h"
 #include "imaging/image/pixel_budget.h"
 #include "platform/dialogs.h"
@@ -70,6 +71,62 @@ std::vector<uint8_t> BlankRowsRle8(int32_t w, int32_t h) {
   return out;
 }
 
+// One row of palette colour 1, then the end of the picture.
+std::vector<uint8_t> OneRowRle8(int32_t w, int32_t h) {
+  std::vector<uint8_t> data;
+  for (int32_t x = 0; x < w; x += 255) data.insert(data.end(), {uint8_t(std::min(255, w - x)), 1});
+  data.insert(data.end(), {0, 0, 0, 1});
+  std::vector<uint8_t> out = test::BmpHeaders(uint32_t(w), uint32_t(h), 8, 1, 256, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// Deltas of 255 pixels across and 255 rows down to the far corner, which gets
+// one pixel, then the end of the picture.
+std::vector<uint8_t> DeltaSkipRle8(int32_t w, int32_t h) {
+  std::vector<uint8_t> data;
+  for (int32_t x = 0, y = 0; x < w - 1 || y < h - 1;) {
+    const int32_t dx = std::min(255, w - 1 - x), dy = std::min(255, h - 1 - y);
+    data.insert(data.end(), {0, 2, uint8_t(dx), uint8_t(dy)});
+    x += dx;
+    y += dy;
+  }
+  data.insert(data.end(), {1, 1, 0, 1});
+  std::vector<uint8_t> out = test::BmpHeaders(uint32_t(w), uint32_t(h), 8, 1, 256, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// Up to 4096 on a side an RLE picture loads whatever its data covers (the
+// rest is opaque black); above that it must still be plausible.
+TEST(PictureBounds, RlePicturesEndingEarlyLoadUpTo4096OnASide) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool loads;
+    int32_t x, y; // the one pixel written, from the top left
+  } cases[] = {
+      {"one row of 64 x 64", OneRowRle8(64, 64), true, 0, 63},
+      {"deltas over 64 x 64", DeltaSkipRle8(64, 64), true, 63, 0},
+      {"one row of 4096 x 4096", OneRowRle8(4096, 4096), true, 4095, 4095},
+      {"deltas over 4096 x 4096", DeltaSkipRle8(4096, 4096), true, 4095, 0},
+      {"one row of 4097 x 4096", OneRowRle8(4097, 4096), false, 0, 0},
+      {"one row of 4096 x 4097", OneRowRle8(4096, 4097), false, 0, 0},
+      {"deltas over 4096 x 4097", DeltaSkipRle8(4096, 4097), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream stream(c.file);
+    TARGB8888 image;
+    if (!c.loads) {
+      EXPECT_THROW(image.LoadFromStream(&stream, "a.bmp"), EImageError) << c.name;
+      continue;
+    }
+    ASSERT_NO_THROW(image.LoadFromStream(&stream, "a.bmp")) << c.name;
+    EXPECT_EQ(image.Store()->Row(c.y)[c.x], 0xFF404040u) << c.name;
+    EXPECT_EQ(image.Store()->Row(c.y == 0 ? 1 : 0)[c.x], 0xFF000000u) << c.name;
+  }
+}
+
 struct THostileCase {
   const char* name;
   std::vector<uint8_t> (*make)();
@@ -131,6 +188,29 @@ TEST(PictureBounds, MovieJpegFramesAreBoundedToo) {
   EXPECT_THROW(TJpegLoader().Decode(jpeg.data(), jpeg.size(), sink), EImageError);
 }
 
+// A picture loaded as a script loads it, and the JPEG row loader the movies use.
+TEST(PictureBounds, JpegsStartingMoreScansThanTheLimitAreRefused) {
+  struct TNoSink final : TJpegRowSink {
+    bool Begin(int32_t, int32_t, int32_t) override { return true; }
+    void GreyRow(const uint8_t*, int32_t) override {}
+    void ColourRow(const uint8_t*, int32_t) override {}
+  } sink;
+  for (const int scans : {kJpegScanLimit, kJpegScanLimit + 1, 2000}) {
+    const std::vector<uint8_t> file = test::RepeatedScanJpeg(64, scans);
+    const bool accepted = scans <= kJpegScanLimit;
+    TScriptedDialogs dialogs; // the rejected-JPEG message
+    TARGB8888 image;
+    TMemoryStream stream(file);
+    image.LoadFromStream(&stream, "scans.jpg");
+    EXPECT_EQ(image.GetWidth(), accepted ? 64 : 0) << scans;
+    EXPECT_EQ(dialogs.Shown().size(), accepted ? 0u : 1u) << scans;
+    if (accepted)
+      EXPECT_TRUE(TJpegLoader().Decode(file.data(), file.size(), sink)) << scans;
+    else
+      EXPECT_THROW(TJpegLoader().Decode(file.data(), file.size(), sink), EImageError) << scans;
+  }
+}
+
 TEST(PictureBounds, LargeLegitimatePicturesStillLoad) {
   TPixelStore grey(2048, 2048);
   std::fill(grey.pixels.begin(), grey.pixels.end(), 0xFF808080u);
@@ -170,7 +250,7 @@ TEST(PixelBudget, LoadPastTheBudgetFailsWithTheLoadErrorAndFreeingGivesItBack) {
     load(images[4]);
     ADD_FAILURE() << "a load past the budget succeeded";
   } catch (const EImageError& error) {
-    EXPECT_EQ(error.what(), std::string("a.png") + Sjis("の読み込みに失敗しました"));
+    EXPECT_EQ(error.what(), std::string("a.png") + Sjis("の読み込みに失敗しました") + " (over the memory budget)");
   }
   EXPECT_TRUE(images[4].Empty());
   EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held + kMiB);
@@ -181,6 +261,24 @@ TEST(PixelBudget, LoadPastTheBudgetFailsWithTheLoadErrorAndFreeingGivesItBack) {
   EXPECT_FALSE(images[4].Empty());
   images.clear();
   EXPECT_EQ(BudgetInUse(TBudgetKind::Pixels), held);
+}
+
+// Not the broken-JPEG message box: the load error, with the reason.
+TEST(PixelBudget, AJpegPastTheBudgetFailsWithTheLoadError) {
+  TPixelStore grey(256, 256);
+  const std::vector<uint8_t> jpeg = test::MakeJpeg(grey, false);
+  BudgetScope budget(64 * 1024);
+  TScriptedDialogs dialogs;
+  TMemoryStream stream(jpeg);
+  TARGB8888 image;
+  try {
+    image.LoadFromStream(&stream, "a.jpg");
+    ADD_FAILURE() << "a load past the budget succeeded";
+  } catch (const EImageError& error) {
+    EXPECT_EQ(error.what(), std::string("a.jpg") + Sjis("の読み込みに失敗しました") + " (over the memory budget)");
+  }
+  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_TRUE(image.Empty());
 }
 
 TEST(PixelBudget, EveryWayOfMakingPixelsIsCounted) {
@@ -222,9 +320,9 @@ TEST(PixelBudget, ProgressiveJpegsAlsoReserveTheirCoefficients) {
   TScriptedDialogs dialogs;
   BudgetScope budget(pixels + coefficients - 4);
   TMemoryStream stream(jpeg);
-  image.LoadFromStream(&stream, "p.jpg");
+  EXPECT_THROW(image.LoadFromStream(&stream, "p.jpg"), EImageError);
   EXPECT_TRUE(image.Empty());
-  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 TEST(PixelBudget, IdleCachedPicturesGiveWayToANewLoad) {

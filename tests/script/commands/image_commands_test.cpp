@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "imaging/animation/animation_bmp.h"
 #include "objects/image_lib.h"
 #include "script/commands/script_image.h"
@@ -42,6 +43,32 @@ TEST_F(ImageCommands, LoadsFilesAndReportsFailures) {
   Run("\\fr,1,2,30,40,$ff00ff00");
   Run("\\?l");
   EXPECT_EQ(Value("ResultStr[0]"), "rect,1,2,30,40,$ff00ff00");
+}
+
+// A picture, or a picture of a ".b" file, that the pixel budget has no room
+// for fails the load with the load error, which says why.
+TEST_F(ImageCommands, LoadsPastThePixelBudgetSaySo) {
+  Write("big.bmp", BmpFile(256, 256));
+  test::TABMPSpec spec;
+  spec.width = 256;
+  spec.height = 256;
+  spec.motions.push_back({"main", {test::TABMPLayerSpec{}}});
+  const std::string big = BmpFile(256, 256);
+  spec.pictures.push_back({"p0", 0, test::Bytes(big.begin(), big.end())});
+  const test::Bytes layered = test::WriteABMP(spec);
+  Write("layered.b", std::string(layered.begin(), layered.end()));
+
+  const int64_t limit = BudgetLimit(TBudgetKind::Pixels);
+  SetBudgetLimit(TBudgetKind::Pixels, BudgetInUse(TBudgetKind::Pixels) + 64 * 1024);
+  for (const char* name : {"big.bmp", "layered.b"}) {
+    ResetErrorLog();
+    Run(std::string("\\l,\"") + name + "\"");
+    const Strings errors = Errors();
+    ASSERT_EQ(errors.size(), 1u) << name;
+    const std::string expected = Sjis("\\l：画像にロードに失敗：") + name + " (over the memory budget)";
+    EXPECT_NE(errors[0].find(expected), std::string::npos) << errors[0];
+  }
+  SetBudgetLimit(TBudgetKind::Pixels, limit);
 }
 
 TEST_F(ImageCommands, SettersAndTheirQueries) {
