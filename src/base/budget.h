@@ -18,11 +18,12 @@ enum class TBudgetKind : uint8_t {
 // The budgets. A 1920 x 1080 picture takes 7.9 MiB, so a scene of a hundred
 // such layers with its caches stays under 1 GiB of pixels, and the largest
 // picture a decoder accepts (1 GiB) still fits beside it. 512 MiB of sound is
-// 50 minutes of 44.1 kHz stereo. 1 GiB of data holds the largest loose file
-// the engine reads. The four together stay under a 32-bit address space.
+// 50 minutes of 44.1 kHz stereo. The data budget holds the largest loose file
+// the engine reads (1 GiB and 1 MiB) with room beside it. The four together
+// stay under a 32-bit address space.
 constexpr int64_t kPixelBudgetBytes = int64_t(2) << 30;
 constexpr int64_t kSoundBudgetBytes = int64_t(512) << 20;
-constexpr int64_t kDataBudgetBytes = int64_t(1) << 30;
+constexpr int64_t kDataBudgetBytes = (int64_t(1) << 30) + (int64_t(64) << 20);
 // Script text is held to a size per text, not in total: a saved text keeps at
 // most 65535 bytes, so 1 MiB leaves room for work texts and refuses runaway ones.
 constexpr int64_t kScriptTextBudgetBytes = int64_t(1) << 20;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,16 +38,29 @@ inline int64_t JpegCoefficientBytes(const jpeg_decompress_struct& cinfo) {
 // scans for a colour picture and 60 for the most components a file may have;
 // encoders that choose their own scans stay well under that.
 constexpr int kJpegScanLimit = 100;
+// A large picture gets fewer: its scans together pass over at most
+// kJpegScanWork blocks (well under a second of decoding), but it may always
+// take kJpegScanFloor, more than a colour or CMYK progression needs.
+constexpr uint64_t kJpegScanWork = uint64_t{32} << 20;
+constexpr int kJpegScanFloor = 24;
+
+// The scans the picture whose header was read may start.
+inline int JpegScanAllowance(const jpeg_decompress_struct& cinfo) {
+  const uint64_t blocks = JpegBlocks(cinfo);
+  if (blocks == 0 || kJpegScanWork / blocks >= uint64_t(kJpegScanLimit)) return kJpegScanLimit;
+  return std::max(kJpegScanFloor, int(kJpegScanWork / blocks));
+}
 
 // A progress monitor that leaves the decode through libjpeg's error exit once
-// a picture starts more scans than the limit, noting that it did.
+// a picture starts more scans than it is allowed, noting that it did.
 struct TJpegScanLimit {
   jpeg_progress_mgr mgr{};
   bool passed = false;
 };
 
 inline void CheckJpegScans(j_common_ptr cinfo) {
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegScanLimit) return;
+  const auto& decompress = *reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompress.input_scan_number <= JpegScanAllowance(decompress)) return;
   reinterpret_cast<TJpegScanLimit*>(cinfo->progress)->passed = true;
   (*cinfo->err->error_exit)(cinfo);
 }
