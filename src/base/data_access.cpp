@@ -210,7 +210,10 @@ std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse
   if (openHook)
     if (auto stream = openHook(name)) return stream;
   if (LowerExtension(relPath) == ".s") return nullptr;
-  return ReadWholeFileBeneath(name, TWholeFileKind::GameData);
+  bool overBudget = false;
+  auto loose = ReadWholeFileBeneath(name, TWholeFileKind::GameData, {}, &overBudget);
+  if (overBudget) throw EPackError(name + ": " + kOverBudgetText);
+  return loose;
 }
 
 std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use) {

@@ -48,7 +48,8 @@ std::string ResolveDataPath(std::string_view relPath);
 // highest-numbered pack holding the name answers (local before disc), also with
 // nothing when its entry fails; then the open-hook when it answers; then a loose file
 // (never a ".s" script). Names are refused as ResolveDataPath refuses them,
-// and a file import unless read as a picture. Throws EPackError when a pack cannot be read.
+// and a file import unless read as a picture. Throws EPackError when a pack
+// cannot be read or when the data budget cannot hold the file.
 std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use = TDataUse::Data);
 // OpenDataStream for callers that treat an unreadable file as a missing one: a
 // pack that cannot be read is written to the error log and gives nothing.

@@ -83,6 +83,10 @@ std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index) {
   const TPackFileEntry& entry = entries_[static_cast<size_t>(index)];
   if (entry.Offset < 0 || entry.Offset > fileSize_ || entry.Size > fileSize_ - entry.Offset) return nullptr;
 
+  // The stored bytes, and the expanded ones beside them while they are made,
+  // are held against the data budget before they are allocated.
+  TBudgetTicket held(TBudgetKind::DataBytes);
+  if (!held.Reset(entry.Size)) throw EPackEntryOverBudget(kOverBudgetText);
   std::vector<uint8_t> stored(entry.Size);
   {
     struct TCloser {
@@ -102,8 +106,14 @@ std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index) {
   }
   if (entry.Scrambled != 0) ScrambleBlockDecode(stored.data(), stored.size(), kPackEntryKey);
   auto stream = std::make_unique<TMemoryStream>(std::move(stored));
-  if (entry.Compressed != 0) stream = BpeCompressStream(std::move(stream), true);
-  if (stream) stream->SetPosition(0);
+  if (entry.Compressed != 0) {
+    if (!held.Reset(int64_t{entry.Size} + BpeDeclaredSize(*stream))) throw EPackEntryOverBudget(kOverBudgetText);
+    stream = BpeDecompress(std::move(stream));
+    if (!stream) return nullptr;
+    held.Reset(stream->Size());
+  }
+  stream->HoldBudget(std::move(held));
+  stream->SetPosition(0);
   return stream;
 }
 

@@ -12,6 +12,12 @@
 
 namespace vel {
 
+// A pack entry whose bytes the data budget cannot hold.
+class EPackEntryOverBudget : public EStreamError {
+public:
+  using EStreamError::EStreamError;
+};
+
 // The directory record of one pack entry.
 struct TPackFileEntry {
   int64_t Offset = 0;      // of the stored bytes from the start of the file
@@ -40,10 +46,12 @@ public:
   TFilePack(const std::filesystem::path& fileName, bool keepOpen,
             std::optional<std::filesystem::path> root = std::nullopt);
 
-  // The entry's bytes, unscrambled and expanded, at position 0. Nothing for an
-  // index out of range, an entry that lies outside the file, a failed checksum
+  // The entry's bytes, unscrambled and expanded, at position 0, held against
+  // the data budget for as long as the stream lives. Nothing for an index out
+  // of range, an entry that lies outside the file, a failed checksum
   // (OnChecksumError is called with the entry's path) or bad compressed data.
-  // Throws EStreamError when the file cannot be read.
+  // Throws EPackEntryOverBudget, before anything is read, when the budget
+  // cannot hold the entry, and EStreamError when the file cannot be read.
   std::unique_ptr<TMemoryStream> ReadEntry(int index);
   // Linear search of the entry paths for the lower-cased `path`.
   bool Contains(std::string_view path) const;
