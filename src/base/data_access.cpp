@@ -198,27 +198,27 @@ std::string ResolveDataPath(std::string_view relPath) {
   return {};
 }
 
-std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use) {
+std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use, TWholeFileKind kind) {
   if (use != TDataUse::Picture && IsFileImport(relPath)) return nullptr;
   const std::string name = ResolveDataPath(relPath);
   if (name.empty()) return nullptr;
   for (int i = kPackSlots - 1; i >= 0; --i) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
-      if (pack && pack->Contains(name)) return pack->Open(name);
+      if (pack && pack->Contains(name)) return pack->Open(name, WholeFileLimit(kind));
   }
   // A name the hook does not serve is read as a loose file.
   if (openHook)
     if (auto stream = openHook(name)) return stream;
   if (LowerExtension(relPath) == ".s") return nullptr;
   bool overBudget = false;
-  auto loose = ReadWholeFileBeneath(name, TWholeFileKind::GameData, {}, &overBudget);
+  auto loose = ReadWholeFileBeneath(name, kind, {}, &overBudget);
   if (overBudget) throw EPackError(name + ": " + kOverBudgetText);
   return loose;
 }
 
-std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use) {
+std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use, TWholeFileKind kind) {
   try {
-    return OpenDataStream(relPath, use);
+    return OpenDataStream(relPath, use, kind);
   } catch (const EPackError& e) {
     LogError(e.what());
     return nullptr;

@@ -78,10 +78,11 @@ TFileStream& TFilePack::File() {
   return *file_;
 }
 
-std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index) {
+std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index, int64_t largest) {
   if (index < 0 || index >= Count()) return nullptr;
   const TPackFileEntry& entry = entries_[static_cast<size_t>(index)];
   if (entry.Offset < 0 || entry.Offset > fileSize_ || entry.Size > fileSize_ - entry.Offset) return nullptr;
+  if (entry.Size > largest) return nullptr;
 
   // The stored bytes, and the expanded ones beside them while they are made,
   // are held against the data budget before they are allocated.
@@ -107,6 +108,7 @@ std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index) {
   if (entry.Scrambled != 0) ScrambleBlockDecode(stored.data(), stored.size(), kPackEntryKey);
   auto stream = std::make_unique<TMemoryStream>(std::move(stored));
   if (entry.Compressed != 0) {
+    if (BpeDeclaredSize(*stream) > largest) return nullptr;
     if (!held.Reset(int64_t{entry.Size} + BpeDeclaredSize(*stream))) throw EPackEntryOverBudget(kOverBudgetText);
     stream = BpeDecompress(std::move(stream));
     if (!stream) return nullptr;
@@ -125,6 +127,8 @@ int TFilePack::IndexOf(std::string_view path) const {
 
 bool TFilePack::Contains(std::string_view path) const { return IndexOf(path) >= 0; }
 
-std::unique_ptr<TMemoryStream> TFilePack::OpenByName(std::string_view path) { return ReadEntry(IndexOf(path)); }
+std::unique_ptr<TMemoryStream> TFilePack::OpenByName(std::string_view path, int64_t largest) {
+  return ReadEntry(IndexOf(path), largest);
+}
 
 } // namespace vel

@@ -52,10 +52,12 @@ public:
   // (OnChecksumError is called with the entry's path) or bad compressed data.
   // Throws EPackEntryOverBudget, before anything is read, when the budget
   // cannot hold the entry, and EStreamError when the file cannot be read.
-  std::unique_ptr<TMemoryStream> ReadEntry(int index);
+  // Nothing also, before anything is read, for an entry whose stored or
+  // expanded size passes `largest`.
+  std::unique_ptr<TMemoryStream> ReadEntry(int index, int64_t largest = INT64_MAX);
   // Linear search of the entry paths for the lower-cased `path`.
   bool Contains(std::string_view path) const;
-  std::unique_ptr<TMemoryStream> OpenByName(std::string_view path);
+  std::unique_ptr<TMemoryStream> OpenByName(std::string_view path, int64_t largest = INT64_MAX);
 
   int Count() const { return static_cast<int>(entries_.size()); }
   const std::string& EntryPath(int index) const { return paths_[static_cast<size_t>(index)]; }

@@ -35,10 +35,10 @@ public:
   THashFilePack(std::string_view fileName, bool keepOpen, const std::filesystem::path& base = {});
 
   bool Contains(std::string_view path);
-  // The entry's bytes, or nothing (absent, unreadable or a failed checksum).
-  // Throws EPackError when the pack file cannot be read or the data budget
-  // cannot hold the entry.
-  std::unique_ptr<TMemoryStream> Open(std::string_view path);
+  // The entry's bytes, or nothing (absent, unreadable, a failed checksum or
+  // larger than `largest`). Throws EPackError when the pack file cannot be
+  // read or the data budget cannot hold the entry.
+  std::unique_ptr<TMemoryStream> Open(std::string_view path, int64_t largest = INT64_MAX);
 
   TFilePack* Pack() { return pack_.get(); }
   THashTable* Table() { return table_.get(); }

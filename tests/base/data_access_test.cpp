@@ -310,6 +310,23 @@ TEST_F(DataAccess, AnUnreadablePackIsLoggedAsAMissingFile) {
   ResetErrorLog();
 }
 
+// Read for a kind of file, data is had only up to that kind's limit, whether
+// a loose file, a stored pack entry or one that expands past the limit.
+TEST_F(DataAccess, DataReadForAKindOfFileIsHadOnlyUpToItsLimit) {
+  const std::string over(static_cast<size_t>(WholeFileLimit(TWholeFileKind::Settings)) + 1, '=');
+  test::BuildPack(GameData(), 0, {{"stored.txt", over}}, {.Compress = false});
+  test::BuildPack(GameData(), 1, {{"packed.txt", over}});
+  game_.Write("loose.txt", over);
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  for (const char* name : {"loose.txt", "stored.txt", "packed.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpenDataStream(name, TDataUse::Data, TWholeFileKind::Settings), nullptr);
+    const auto whole = OpenDataStream(name);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Size(), int64_t(over.size()));
+  }
+}
+
 // Data read whole, loose or from a pack, stored or compressed, is held against
 // the data budget for as long as its stream lives. One the budget cannot hold
 // is refused before it is read, with the error naming the file and the budget;
