@@ -59,7 +59,8 @@ std::unique_ptr<TMemoryStream> THashFilePack::Open(std::string_view path, int64_
     if (!table_->Get(path, number, sizeof number)) return nullptr;
     return pack_->ReadEntry(number[0] | (number[1] << 8), largest);
   } catch (const EPackEntryOverBudget&) {
-    throw EPackError(Sjis("パッケージからの読み込みに失敗しました:") + std::string(path) + ": " + kOverBudgetText);
+    throw EPackError(Sjis("パッケージからの読み込みに失敗しました:") + std::string(path) + ": " +
+                     kOverBudgetText);
   } catch (const std::exception&) {
     throw EPackError(Sjis("パッケージからの読み込みに失敗しました:") + std::string(path));
   }
