@@ -82,17 +82,20 @@ bool NameAllowed(std::string_view relPath, std::string_view name) {
 
 } // namespace
 
-bool OpenPacks(std::string_view baseDir, std::string_view discDir) {
+bool OpenPacks(std::string_view baseDir, std::string_view discDir, std::string* brokenIndex) {
   ClosePacks();
+  if (brokenIndex) brokenIndex->clear();
   bool opened = false;
   std::optional<fs::path> discRoot; // the optical mount point holding the disc packs
   for (int i = 0; i < kPackSlots; ++i) {
     const std::string number = std::to_string(i);
+    std::string index; // of the pack being opened
     try {
       const std::string localName = std::string(baseDir) + "data" + number;
       const auto local = LooseFile(localName + ".pack") ? ResolveBeneath(localName + ".pack") : std::nullopt;
       if (local) {
         localDataDir = FolderText(local->parent_path());
+        index = localName + ".hash";
         localPacks[i] = std::make_unique<THashFilePack>(localName, true);
         WatchChecksums(*localPacks[i]);
         opened = true;
@@ -106,10 +109,12 @@ bool OpenPacks(std::string_view baseDir, std::string_view discDir) {
         if (!discRoot) continue;
       }
       discDataDir = FolderText(*discRoot) + std::string(discDir);
+      index = FolderText(*discRoot) + discName + ".hash";
       discPacks[i] = std::make_unique<THashFilePack>(discName, false, *discRoot);
       WatchChecksums(*discPacks[i]);
       opened = true;
     } catch (const std::exception&) {
+      if (brokenIndex) *brokenIndex = index;
       return false;
     }
   }

@@ -15,8 +15,10 @@ namespace vel {
 // Opens "data0.pack" .. "data15.pack" (any case) in `baseDir`, or else
 // "Data<n>.pack" under `discDir` on mounted optical media. True when at least
 // one pack was opened; false at once when a pack's ".hash" index is broken
-// (the packs opened before it stay open). Leaves checksum verification off.
-bool OpenPacks(std::string_view baseDir, std::string_view discDir);
+// (the packs opened before it stay open), with `brokenIndex`, when given, set
+// to the index's name as tried ("GameData\data3.hash"; else empty). Leaves
+// checksum verification off.
+bool OpenPacks(std::string_view baseDir, std::string_view discDir, std::string* brokenIndex = nullptr);
 // Closes every pack and empties both data folders.
 void ClosePacks();
 // True for 0 <= number <= 15 when a local or disc pack of that number is open.

@@ -245,7 +245,9 @@ TEST_F(DataAccess, ABrokenIndexStopsOpeningPacks) {
   TMemoryStream saved;
   other.SaveToStream(&saved);
   game_.Write("GameData/data4.hash", std::string(saved.Bytes().begin(), saved.Bytes().end()));
-  EXPECT_FALSE(OpenPacks("GameData\\", ""));
+  std::string broken = "left over";
+  EXPECT_FALSE(OpenPacks("GameData\\", "", &broken));
+  EXPECT_EQ(broken, "GameData\\data4.hash");
   EXPECT_TRUE(PackExists(0));
   EXPECT_FALSE(PackExists(4));
   EXPECT_FALSE(PackExists(6));
