@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
@@ -277,7 +278,15 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
   bool backUp = false;
   if (exists) {
     auto bytes = ReadWholeFile(fileName, &permissions);
-    if (!bytes) return false; // an unreadable file is left alone rather than replaced
+    // An unreadable file is left alone rather than replaced; the settings
+    // that would have gone into it are lost, which is said once in a run.
+    if (!bytes) {
+      static std::atomic<bool> said{false};
+      if (!said.exchange(true))
+        std::fprintf(stderr, "vel: %s cannot be read, so changed settings are not saved in it\n",
+                     target->string().c_str());
+      return false;
+    }
     backUp = IsSettingsText(*bytes);
     if (backUp) {
       previous = std::move(*bytes);

@@ -37,7 +37,9 @@ void LoadConfigFile(TSystemData& config, std::string_view fileName);
 // settings text is never kept: the backup stays, and the new file keeps the
 // backup's other lines instead. Both are written to a temporary file that then
 // replaces the old one, so a failed write never loses a file. Missing folders
-// are made. False when the file could not be written.
+// are made. False when the file could not be written; a file that cannot be
+// read is left as it is, which the first time in a run is said on standard
+// error.
 bool SaveConfigFile(const TSystemData& config, std::string_view fileName);
 
 } // namespace vel

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <span>
 
 namespace vel {
@@ -300,6 +301,22 @@ TEST_F(ConfigFile, AnUnreadableFileIsNeitherReplacedNorBackedUp) {
   EXPECT_FALSE(SaveConfigFile(TSystemData{}, FileName()));
   EXPECT_TRUE(fs::is_directory(dir.Path() / "GameData/System/config.txt"));
   EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
+}
+
+// The settings that could not go into an unreadable file are said to be lost,
+// once in a run.
+TEST_F(ConfigFile, SettingsNotSavedInAnUnreadableFileAreSaidOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fs::create_directories(dir.Path() / "GameData/System/config.txt");
+  EXPECT_EXIT(
+      {
+        TSystemData config;
+        config.MessageSpeed = 33;
+        SaveConfigFile(config, FileName());
+        SaveConfigFile(config, FileName());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^vel: " + FilePath() + " cannot be read, so changed settings are not saved in it\n$");
 }
 
 TEST_F(ConfigFile, AFailedBackupLeavesTheFileAsItWas) {
