@@ -21,8 +21,9 @@ void ReadConfig(TSystemData& config, TStream* stream);
 // keys are updated in place, missing ones appended, and all other lines and
 // comments kept. ActorVolume[i] lines are removed when the volume is 255 and
 // ActorMute[i] lines when the value is 0. Empty texts are written as "none",
-// and a text ends at its first line break.
-void WriteConfig(const TSystemData& config, TStream* stream);
+// and a text ends at its first line break. False, the stream as it was, when
+// there is no stream or the data budget cannot hold its lines.
+bool WriteConfig(const TSystemData& config, TStream* stream);
 // The actor name lists "system\voice\voicedata.dat".
 void ReadVoiceData(TSystemData& config, TStream* stream);
 

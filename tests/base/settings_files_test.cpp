@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "base/data_access.h"
 #include "base/settings_files.h"
 #include "base/stream.h"
@@ -317,6 +318,23 @@ TEST_F(ConfigFile, SettingsNotSavedInAnUnreadableFileAreSaidOnce) {
         std::exit(0);
       },
       testing::ExitedWithCode(0), "^vel: " + FilePath() + " cannot be read, so changed settings are not saved in it\n$");
+}
+
+// When the data budget cannot hold the lines of the file, the settings are
+// not saved, and the file keeps its lines; no backup is made of it.
+TEST_F(ConfigFile, ASaveTheDataBudgetRefusesLeavesTheFileAsItWas) {
+  std::string before = "FullScreen=0\r\n";
+  for (int i = 0; i < 200; ++i) before += "Foreign" + std::to_string(i) + "=1\r\n";
+  dir.Write("GameData/System/config.txt", before);
+  TSystemData config;
+  config.FullScreen = 1;
+  // Room for the file's bytes, not for a string per line.
+  SetBudgetLimit(TBudgetKind::DataBytes, BudgetInUse(TBudgetKind::DataBytes) + 2 * int64_t(before.size()));
+  const bool saved = SaveConfigFile(config, FileName());
+  SetBudgetLimit(TBudgetKind::DataBytes, kDataBudgetBytes);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(dir.Read("GameData/System/config.txt"), before);
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
 }
 
 TEST_F(ConfigFile, AFailedBackupLeavesTheFileAsItWas) {
