@@ -108,8 +108,9 @@ std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index, int64_t largest) 
   if (entry.Scrambled != 0) ScrambleBlockDecode(stored.data(), stored.size(), kPackEntryKey);
   auto stream = std::make_unique<TMemoryStream>(std::move(stored));
   if (entry.Compressed != 0) {
-    if (BpeDeclaredSize(*stream) > largest) return nullptr;
-    if (!held.Reset(int64_t{entry.Size} + BpeDeclaredSize(*stream))) throw EPackEntryOverBudget(kOverBudgetText);
+    const int64_t expanded = BpeDeclaredSize(*stream);
+    if (expanded > largest) return nullptr;
+    if (!held.Reset(int64_t{entry.Size} + expanded)) throw EPackEntryOverBudget(kOverBudgetText);
     stream = BpeDecompress(std::move(stream));
     if (!stream) return nullptr;
     held.Reset(stream->Size());
