@@ -1,13 +1,18 @@
 // Files a game folder may hold at any size: a header query on a 2 GB sparse
-// save slot beside the same query on a save of normal size, and reading a
-// 1 TB sparse config.txt beside a config.txt of normal size. Peak resident
-// memory of the process is reported as a counter (MiB).
+// save slot beside the same query on a save of normal size, reading a 1 TB
+// sparse config.txt beside a config.txt of normal size, and reading a pack
+// entry of 3 GB (sparse) beside one of 64 KiB. Peak resident memory of the
+// process is reported as a counter (MiB): run one case at a time
+// (--benchmark_filter) to read it for that case.
 
+#include "base/hash_file_pack.h"
+#include "base/little_endian.h"
 #include "base/settings_files.h"
 #include "base/system_data.h"
 #include "script/saves/save_data.h"
 #include "script/saves/save_folder.h"
 #include "support/folder_guards.h"
+#include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -148,5 +155,69 @@ BENCHMARK(BM_ReadConfig)->Unit(benchmark::kMicrosecond);
 // The 1 TB file is refused: the defaults stay, with one line on standard error.
 void BM_ReadConfigOf1TBSparseFile(benchmark::State& state) { ReadSettings(state, "sparse", TSystemData().FPSLimit, 1); }
 BENCHMARK(BM_ReadConfigOf1TBSparseFile)->Unit(benchmark::kMicrosecond);
+
+constexpr int64_t kLargeEntryBytes = 3'000'000'000;
+constexpr size_t kNormalEntryBytes = 64 * 1024;
+
+// Moves the one entry of the stored (not compressed, not scrambled) pack
+// `pack` to offset 0 and declares it `size` bytes long: the pack becomes that
+// many bytes that take no disk blocks, then its directory and trailer.
+void GrowOnlyEntry(const fs::path& pack, int64_t size) {
+  std::ifstream in(pack, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto* data = reinterpret_cast<uint8_t*>(bytes.data());
+  const size_t trailer = bytes.size() - kPackTrailerSize;
+  const auto directory = static_cast<size_t>(LoadLE<uint64_t>(data + trailer + kPackSignatureSize + 4));
+  const size_t record = directory + 2 + LoadLE<uint16_t>(data + directory);
+  StoreLE<uint64_t>(data + record, 0);
+  StoreLE<uint32_t>(data + record + 8, static_cast<uint32_t>(size));
+  StoreLE<uint64_t>(data + trailer + kPackSignatureSize + 4, static_cast<uint64_t>(size));
+  std::ofstream out(pack, std::ios::binary | std::ios::trunc);
+  out.seekp(size);
+  out.write(bytes.data() + directory, static_cast<std::streamsize>(bytes.size() - directory));
+  if (!out) std::abort();
+}
+
+// Two game data folders with a pack each: "normal" holds a 64 KiB entry,
+// "large" the same entry grown to 3 GB.
+struct TPackFixture {
+  test::TTempDir dir;
+  TPackFixture() {
+    const TPackWriteOptions stored{.Compress = false, .Scramble = false};
+    const std::string entry(kNormalEntryBytes, 'e');
+    test::BuildPack(dir.Path() / "normal", 0, {{"entry.bin", entry}}, stored);
+    GrowOnlyEntry(test::BuildPack(dir.Path() / "large", 0, {{"entry.bin", entry}}, stored), kLargeEntryBytes);
+  }
+};
+
+TPackFixture& PackFixture() {
+  static TPackFixture fixture;
+  return fixture;
+}
+
+// Reads the entry; counts it as read when its bytes came whole, as refused
+// when the pack's error said so.
+void ReadPackEntry(benchmark::State& state, const char* folder, int64_t expectedBytes) {
+  THashFilePack pack("data0", true, PackFixture().dir.Path() / folder);
+  int64_t read = 0, refused = 0;
+  for (auto _ : state) {
+    try {
+      const auto entry = pack.Open("entry.bin");
+      if (entry && entry->Size() == expectedBytes) ++read;
+    } catch (const EPackError&) {
+      ++refused;
+    }
+  }
+  state.counters["read"] = benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+  state.counters["refused"] = benchmark::Counter(static_cast<double>(refused), benchmark::Counter::kAvgIterations);
+  state.counters["peak_rss_mib"] = PeakResidentMiB();
+}
+
+void BM_ReadPackEntry(benchmark::State& state) { ReadPackEntry(state, "normal", kNormalEntryBytes); }
+BENCHMARK(BM_ReadPackEntry)->Unit(benchmark::kMicrosecond);
+
+// Past the data budget: refused before anything is read.
+void BM_ReadPackEntryOf3GB(benchmark::State& state) { ReadPackEntry(state, "large", kLargeEntryBytes); }
+BENCHMARK(BM_ReadPackEntryOf3GB)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,16 +5,28 @@
 // name of as many plain folders). Figures per item, so that a cost
 // growing with the size shows as a ratio growing with the size; the objects
 // also report the heap each one holds. A "\rep" that would make 4 MiB from
-// 2 KiB runs beside one that makes 2 KiB.
+// 2 KiB runs beside one that makes 2 KiB. A pack entry of 64 MB of line breaks
+// read by a `file` and a `list` object, beside a file of 1,000 ordinary
+// lines, reports the lines held and the process's peak memory (run one case
+// at a time to read it for that case).
 #include "base/data_access.h"
+#include "base/error_log.h"
+#include "objects/file_io_lib.h"
 #include "script/commands/install_commands.h"
 #include "script/expression/expression.h"
 #include "support/headless_host.h"
+#include "support/pack_builder.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -159,5 +171,85 @@ void BM_LongFoldedName(benchmark::State& state) { NormalizeName(state, "a\\..\\"
 void BM_LongPlainName(benchmark::State& state) { NormalizeName(state, "abcd\\"); }
 BENCHMARK(BM_LongFoldedName)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LongPlainName)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr int64_t kNewlineBytes = 64'000'000;
+constexpr int kOrdinaryLines = 1000;
+
+// "newlines.txt" (64 MB of line breaks, about 250 KB once compressed) and
+// "lines.txt" (1,000 lines of name=value) in data1.pack and its index, made
+// by a child process so that the memory making them takes is not this one's.
+struct TLinesPack {
+  vel::test::TTempDir dir;
+  TLinesPack() {
+    const pid_t child = fork();
+    if (child == 0) {
+      std::string lines;
+      for (int i = 0; i < kOrdinaryLines; ++i) lines += "name" + std::to_string(i) + "=value\r\n";
+      vel::test::BuildPack(dir.Path(), 1, {{"newlines.txt", std::string(kNewlineBytes, '\n')}, {"lines.txt", lines}});
+      _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      std::abort();
+  }
+};
+
+TLinesPack& LinesPack() {
+  static TLinesPack pack;
+  return pack;
+}
+
+vel::TScriptCommandSet FileAndListCommands() {
+  vel::TObjectFactories factories;
+  factories.NameValueFile = [](vel::TVelScript&) -> std::unique_ptr<vel::TNameValueFile> {
+    return std::make_unique<vel::TFileIOLib>();
+  };
+  vel::TScriptCommandSet commands;
+  vel::InstallStandardCommands(commands, std::move(factories));
+  return commands;
+}
+
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Times one "\l" of `file` into an object of `kind`; `count` is the line that
+// answers the lines it holds.
+void LoadLines(benchmark::State& state, const char* kind, const char* count, const char* file) {
+  double lines = 0, refused = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      THeadlessHost host({{"bench.s", "@@top\n\\clk\n"}}, FileAndListCommands());
+      for (const char* name : {"data1.pack", "data1.hash"})
+        std::filesystem::copy_file(LinesPack().dir.Path() / name, host.GameFolder() / "GameData" / name);
+      if (!vel::OpenPacks("GameData\\", "") || !host.Start("bench.s", "@@top")) state.SkipWithError("no game");
+      host.Script().ExecuteCommand(std::string("\\var,") + kind + ",o");
+      host.Script().ExecuteCommand("\\scp,o");
+      state.ResumeTiming();
+      host.Script().ExecuteCommand(std::string("\\l,\"") + file + "\"");
+      state.PauseTiming();
+      refused = vel::ErrorRaised ? 1 : 0;
+      vel::ErrorRaised = false;
+      host.Script().ExecuteCommand(count);
+      lines = std::stod(host.Value("ResultInt[0]"));
+    }
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = lines;
+  state.counters["refused"] = refused;
+  state.counters["peak_rss_mib"] = PeakResidentMiB();
+}
+
+void BM_FileObjectReadsLines(benchmark::State& state) { LoadLines(state, "file", "\\c", "lines.txt"); }
+void BM_FileObjectReads64MBOfLineBreaks(benchmark::State& state) { LoadLines(state, "file", "\\c", "newlines.txt"); }
+void BM_ListObjectReadsLines(benchmark::State& state) { LoadLines(state, "list", "\\?c", "lines.txt"); }
+void BM_ListObjectReads64MBOfLineBreaks(benchmark::State& state) { LoadLines(state, "list", "\\?c", "newlines.txt"); }
+BENCHMARK(BM_FileObjectReadsLines)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FileObjectReads64MBOfLineBreaks)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ListObjectReadsLines)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ListObjectReads64MBOfLineBreaks)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

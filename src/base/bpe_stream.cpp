@@ -401,17 +401,38 @@ std::unique_ptr<TMemoryStream> BpeCompress(std::unique_ptr<TMemoryStream> input)
   return std::make_unique<TMemoryStream>(std::move(out));
 }
 
+namespace {
+
+struct TBpeHeader {
+  uint32_t flags = 0;
+  uint32_t size = 0;
+};
+
+// Reads the header words of a compressed stream; false when cut short.
+bool ReadHeader(TSpanReader& in, TBpeHeader& header) {
+  uint32_t first = 0;
+  if (!in.Word(4, first)) return false;
+  if (first != kBpeMagic) {
+    header.size = first;
+    return true;
+  }
+  return in.Word(4, header.flags) && in.Word(4, header.size);
+}
+
+} // namespace
+
+uint32_t BpeDeclaredSize(const TMemoryStream& input) {
+  TSpanReader in(input.Memory(), static_cast<size_t>(input.Size()));
+  TBpeHeader header;
+  return ReadHeader(in, header) ? header.size : 0;
+}
+
 std::unique_ptr<TMemoryStream> BpeDecompress(std::unique_ptr<TMemoryStream> input) {
   if (!input) return nullptr;
   TSpanReader in(input->Memory(), static_cast<size_t>(input->Size()));
-  uint32_t first = 0, flags = 0, size = 0;
-  if (!in.Word(4, first)) return nullptr;
-  if (first == kBpeMagic) {
-    if (!in.Word(4, flags) || !in.Word(4, size)) return nullptr;
-  } else {
-    size = first;
-  }
-  return ExpandBlocks(in, (flags & 1) ? 2 : 4, size);
+  TBpeHeader header;
+  if (!ReadHeader(in, header)) return nullptr;
+  return ExpandBlocks(in, (header.flags & 1) ? 2 : 4, header.size);
 }
 
 std::unique_ptr<TMemoryStream> BpeExpandBlocks(const uint8_t* data, size_t size, uint32_t expandedSize) {

@@ -18,6 +18,9 @@ constexpr uint32_t kBpeMaxExpandedSize = 0x4000000;
 // expander, not valid compressed data.
 std::unique_ptr<TMemoryStream> BpeCompress(std::unique_ptr<TMemoryStream> input);
 std::unique_ptr<TMemoryStream> BpeDecompress(std::unique_ptr<TMemoryStream> input);
+// The expanded size a compressed stream declares in its header; 0 when the
+// header is cut short.
+uint32_t BpeDeclaredSize(const TMemoryStream& input);
 // Expands bare blocks (pair table, 32-bit little-endian packed length, packed
 // bytes) from [data, data + size) into exactly `expandedSize` bytes, the rest
 // zero when the blocks make fewer; nothing when the blocks are not valid, would

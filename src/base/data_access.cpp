@@ -81,17 +81,20 @@ bool NameAllowed(std::string_view relPath, std::string_view name) {
 
 } // namespace
 
-bool OpenPacks(std::string_view baseDir, std::string_view discDir) {
+bool OpenPacks(std::string_view baseDir, std::string_view discDir, std::string* brokenIndex) {
   ClosePacks();
+  if (brokenIndex) brokenIndex->clear();
   bool opened = false;
   std::optional<fs::path> discRoot; // the optical mount point holding the disc packs
   for (int i = 0; i < kPackSlots; ++i) {
     const std::string number = std::to_string(i);
+    std::string index; // of the pack being opened
     try {
       const std::string localName = std::string(baseDir) + "data" + number;
       const auto local = LooseFile(localName + ".pack") ? ResolveBeneath(localName + ".pack") : std::nullopt;
       if (local) {
         localDataDir = FolderText(local->parent_path());
+        index = localName + ".hash";
         localPacks[i] = std::make_unique<THashFilePack>(localName, true);
         WatchChecksums(*localPacks[i]);
         opened = true;
@@ -105,10 +108,12 @@ bool OpenPacks(std::string_view baseDir, std::string_view discDir) {
         if (!discRoot) continue;
       }
       discDataDir = FolderText(*discRoot) + std::string(discDir);
+      index = FolderText(*discRoot) + discName + ".hash";
       discPacks[i] = std::make_unique<THashFilePack>(discName, false, *discRoot);
       WatchChecksums(*discPacks[i]);
       opened = true;
     } catch (const std::exception&) {
+      if (brokenIndex) *brokenIndex = index;
       return false;
     }
   }
@@ -218,24 +223,27 @@ std::string ResolveDataPath(std::string_view relPath) {
   return {};
 }
 
-std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use) {
+std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use, TWholeFileKind kind) {
   if (use != TDataUse::Picture && IsFileImport(relPath)) return nullptr;
   const std::string name = ResolveDataPath(relPath);
   if (name.empty()) return nullptr;
   for (int i = kPackSlots - 1; i >= 0; --i) {
     for (auto* pack : {localPacks[i].get(), discPacks[i].get()})
-      if (pack && pack->Contains(name)) return pack->Open(name);
+      if (pack && pack->Contains(name)) return pack->Open(name, WholeFileLimit(kind));
   }
   // A name the hook does not serve is read as a loose file.
   if (openHook)
     if (auto stream = openHook(name)) return stream;
   if (LowerExtension(relPath) == ".s") return nullptr;
-  return ReadWholeFileBeneath(name, TWholeFileKind::GameData);
+  bool overBudget = false;
+  auto loose = ReadWholeFileBeneath(name, kind, {}, &overBudget);
+  if (overBudget) throw EPackError(name + ": " + kOverBudgetText);
+  return loose;
 }
 
-std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use) {
+std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use, TWholeFileKind kind) {
   try {
-    return OpenDataStream(relPath, use);
+    return OpenDataStream(relPath, use, kind);
   } catch (const EPackError& e) {
     LogError(e.what());
     return nullptr;

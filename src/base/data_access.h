@@ -1,5 +1,6 @@
 #pragma once
 #include "base/stream.h"
+#include "base/whole_file.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +15,10 @@ namespace vel {
 // Opens "data0.pack" .. "data15.pack" (any case) in `baseDir`, or else
 // "Data<n>.pack" under `discDir` on mounted optical media. True when at least
 // one pack was opened; false at once when a pack's ".hash" index is broken
-// (the packs opened before it stay open). Leaves checksum verification off.
-bool OpenPacks(std::string_view baseDir, std::string_view discDir);
+// (the packs opened before it stay open), with `brokenIndex`, when given, set
+// to the index's name as tried ("GameData\data3.hash"; else empty). Leaves
+// checksum verification off.
+bool OpenPacks(std::string_view baseDir, std::string_view discDir, std::string* brokenIndex = nullptr);
 // Closes every pack and empties both data folders.
 void ClosePacks();
 // True for 0 <= number <= 15 when a local or disc pack of that number is open.
@@ -49,11 +52,15 @@ std::string ResolveDataPath(std::string_view relPath);
 // highest-numbered pack holding the name answers (local before disc), also with
 // nothing when its entry fails; then the open-hook when it answers; then a loose file
 // (never a ".s" script). Names are refused as ResolveDataPath refuses them,
-// and a file import unless read as a picture. Throws EPackError when a pack cannot be read.
-std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use = TDataUse::Data);
+// and a file import unless read as a picture. A file or entry larger than the
+// limit of `kind` is not had. Throws EPackError when a pack cannot be read or
+// when the data budget cannot hold the file.
+std::unique_ptr<TMemoryStream> OpenDataStream(std::string_view relPath, TDataUse use = TDataUse::Data,
+                                              TWholeFileKind kind = TWholeFileKind::GameData);
 // OpenDataStream for callers that treat an unreadable file as a missing one: a
-// pack that cannot be read is written to the error log and gives nothing.
-std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use = TDataUse::Data);
+// file that cannot be read is written to the error log and gives nothing.
+std::unique_ptr<TMemoryStream> OpenDataStreamLogged(std::string_view relPath, TDataUse use = TDataUse::Data,
+                                                    TWholeFileKind kind = TWholeFileKind::GameData);
 
 // Virtual names served by the engine object ("$$$saveimage" and the like).
 using TExistsHook = std::function<bool(const std::string& path)>;

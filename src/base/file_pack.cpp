@@ -78,11 +78,16 @@ TFileStream& TFilePack::File() {
   return *file_;
 }
 
-std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index) {
+std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index, int64_t largest) {
   if (index < 0 || index >= Count()) return nullptr;
   const TPackFileEntry& entry = entries_[static_cast<size_t>(index)];
   if (entry.Offset < 0 || entry.Offset > fileSize_ || entry.Size > fileSize_ - entry.Offset) return nullptr;
+  if (entry.Size > largest) return nullptr;
 
+  // The stored bytes, and the expanded ones beside them while they are made,
+  // are held against the data budget before they are allocated.
+  TBudgetTicket held(TBudgetKind::DataBytes);
+  if (!held.Reset(entry.Size)) throw EPackEntryOverBudget(kOverBudgetText);
   std::vector<uint8_t> stored(entry.Size);
   {
     struct TCloser {
@@ -102,8 +107,16 @@ std::unique_ptr<TMemoryStream> TFilePack::ReadEntry(int index) {
   }
   if (entry.Scrambled != 0) ScrambleBlockDecode(stored.data(), stored.size(), kPackEntryKey);
   auto stream = std::make_unique<TMemoryStream>(std::move(stored));
-  if (entry.Compressed != 0) stream = BpeCompressStream(std::move(stream), true);
-  if (stream) stream->SetPosition(0);
+  if (entry.Compressed != 0) {
+    const int64_t expanded = BpeDeclaredSize(*stream);
+    if (expanded > largest) return nullptr;
+    if (!held.Reset(int64_t{entry.Size} + expanded)) throw EPackEntryOverBudget(kOverBudgetText);
+    stream = BpeDecompress(std::move(stream));
+    if (!stream) return nullptr;
+    held.Reset(stream->Size());
+  }
+  stream->HoldBudget(std::move(held));
+  stream->SetPosition(0);
   return stream;
 }
 
@@ -115,6 +128,8 @@ int TFilePack::IndexOf(std::string_view path) const {
 
 bool TFilePack::Contains(std::string_view path) const { return IndexOf(path) >= 0; }
 
-std::unique_ptr<TMemoryStream> TFilePack::OpenByName(std::string_view path) { return ReadEntry(IndexOf(path)); }
+std::unique_ptr<TMemoryStream> TFilePack::OpenByName(std::string_view path, int64_t largest) {
+  return ReadEntry(IndexOf(path), largest);
+}
 
 } // namespace vel

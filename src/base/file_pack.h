@@ -12,6 +12,12 @@
 
 namespace vel {
 
+// A pack entry whose bytes the data budget cannot hold.
+class EPackEntryOverBudget : public EStreamError {
+public:
+  using EStreamError::EStreamError;
+};
+
 // The directory record of one pack entry.
 struct TPackFileEntry {
   int64_t Offset = 0;      // of the stored bytes from the start of the file
@@ -40,14 +46,18 @@ public:
   TFilePack(const std::filesystem::path& fileName, bool keepOpen,
             std::optional<std::filesystem::path> root = std::nullopt);
 
-  // The entry's bytes, unscrambled and expanded, at position 0. Nothing for an
-  // index out of range, an entry that lies outside the file, a failed checksum
+  // The entry's bytes, unscrambled and expanded, at position 0, held against
+  // the data budget for as long as the stream lives. Nothing for an index out
+  // of range, an entry that lies outside the file, a failed checksum
   // (OnChecksumError is called with the entry's path) or bad compressed data.
-  // Throws EStreamError when the file cannot be read.
-  std::unique_ptr<TMemoryStream> ReadEntry(int index);
+  // Throws EPackEntryOverBudget, before anything is read, when the budget
+  // cannot hold the entry, and EStreamError when the file cannot be read.
+  // Nothing also, before anything is read, for an entry whose stored or
+  // expanded size passes `largest`.
+  std::unique_ptr<TMemoryStream> ReadEntry(int index, int64_t largest = INT64_MAX);
   // Linear search of the entry paths for the lower-cased `path`.
   bool Contains(std::string_view path) const;
-  std::unique_ptr<TMemoryStream> OpenByName(std::string_view path);
+  std::unique_ptr<TMemoryStream> OpenByName(std::string_view path, int64_t largest = INT64_MAX);
 
   int Count() const { return static_cast<int>(entries_.size()); }
   const std::string& EntryPath(int index) const { return paths_[static_cast<size_t>(index)]; }

@@ -51,13 +51,16 @@ bool THashFilePack::Contains(std::string_view path) {
   return pack_->Contains(path);
 }
 
-std::unique_ptr<TMemoryStream> THashFilePack::Open(std::string_view path) {
+std::unique_ptr<TMemoryStream> THashFilePack::Open(std::string_view path, int64_t largest) {
   if (!pack_) return nullptr;
   try {
-    if (!table_) return pack_->OpenByName(path);
+    if (!table_) return pack_->OpenByName(path, largest);
     uint8_t number[2];
     if (!table_->Get(path, number, sizeof number)) return nullptr;
-    return pack_->ReadEntry(number[0] | (number[1] << 8));
+    return pack_->ReadEntry(number[0] | (number[1] << 8), largest);
+  } catch (const EPackEntryOverBudget&) {
+    throw EPackError(Sjis("パッケージからの読み込みに失敗しました:") + std::string(path) + ": " +
+                     kOverBudgetText);
   } catch (const std::exception&) {
     throw EPackError(Sjis("パッケージからの読み込みに失敗しました:") + std::string(path));
   }

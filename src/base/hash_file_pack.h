@@ -10,7 +10,9 @@
 
 namespace vel {
 
-// A failed read of a pack entry: "パッケージからの読み込みに失敗しました:" + path.
+// A failed read of game data: of a pack entry, "パッケージからの読み込みに失敗しました:"
+// + path, followed by ": over the memory budget" when the data budget refused
+// it; of a loose file the data budget refused, path + ": over the memory budget".
 class EPackError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -33,9 +35,10 @@ public:
   THashFilePack(std::string_view fileName, bool keepOpen, const std::filesystem::path& base = {});
 
   bool Contains(std::string_view path);
-  // The entry's bytes, or nothing (absent, unreadable or a failed checksum).
-  // Throws EPackError when the pack file cannot be read.
-  std::unique_ptr<TMemoryStream> Open(std::string_view path);
+  // The entry's bytes, or nothing (absent, unreadable, a failed checksum or
+  // larger than `largest`). Throws EPackError when the pack file cannot be
+  // read or the data budget cannot hold the entry.
+  std::unique_ptr<TMemoryStream> Open(std::string_view path, int64_t largest = INT64_MAX);
 
   TFilePack* Pack() { return pack_.get(); }
   THashTable* Table() { return table_.get(); }

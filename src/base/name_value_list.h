@@ -1,4 +1,6 @@
 #pragma once
+#include "base/budget.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +16,22 @@ class TNameValueList {
 public:
   // Replaces the lines with those of the rest of the stream (nothing when absent).
   // CR LF, LF and CR each end a line; a final line break adds no empty line.
-  void LoadFromStream(TStream* stream);
-  void SetText(std::string_view text);
+  // The lines read are held against the data budget, each at its bytes and
+  // the string that holds them, for as long as the list keeps them; false,
+  // the lines unchanged, when the budget cannot hold them.
+  bool LoadFromStream(TStream* stream);
+  bool SetText(std::string_view text);
   // Every line followed by CR LF.
   std::string Text() const;
   void SaveToStream(TStream& stream) const;
 
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    lines_.clear();
+    held_.Release();
+  }
+  // Moves the lines into `lines`, leaving the list empty, and answers the
+  // reservation that held them.
+  TBudgetTicket TakeLines(std::vector<std::string>& lines);
   void Add(std::string line) { lines_.push_back(std::move(line)); }
   const std::vector<std::string>& Lines() const { return lines_; }
 
@@ -33,6 +44,7 @@ public:
   void SetValue(std::string_view name, std::string_view value);
 
 private:
+  TBudgetTicket held_{TBudgetKind::DataBytes};
   std::vector<std::string> lines_;
 };
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
@@ -140,7 +141,7 @@ struct TKeyCollector {
   void Text(const std::string& key, const std::string&) { keys.insert(SJISLowerCase(key)); }
 };
 
-bool NamesASetting(const std::string& line) {
+bool NamesASetting(std::string_view line) {
   static const std::unordered_set<std::string> keys = [] {
     std::unordered_set<std::string> collected;
     const TSystemData record;
@@ -148,7 +149,7 @@ bool NamesASetting(const std::string& line) {
     return collected;
   }();
   const size_t equals = line.find('=');
-  return equals != std::string::npos && keys.contains(SJISLowerCase(std::string_view(line).substr(0, equals)));
+  return equals != std::string_view::npos && keys.contains(SJISLowerCase(line.substr(0, equals)));
 }
 
 // A player settings file the engine wrote or a player edited is text: no NUL
@@ -164,9 +165,14 @@ bool IsSettingsText(std::string_view text) {
       }))
     return false;
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
-  TNameValueList lines;
-  lines.SetText(text);
-  return std::any_of(lines.Lines().begin(), lines.Lines().end(), NamesASetting);
+  // Looked at line by line where it lies: a judgement that needs no memory
+  // cannot be refused by the data budget.
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    if (NamesASetting(text.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // A player settings file on disk.
@@ -239,13 +245,15 @@ void ReadConfig(TSystemData& config, TStream* stream) {
   ForEachConfigKey(config, TConfigReader{lines});
 }
 
-void WriteConfig(const TSystemData& config, TStream* stream) {
-  if (!stream) return;
-  TNameValueList lines = LoadLines(*stream);
+bool WriteConfig(const TSystemData& config, TStream* stream) {
+  if (!stream) return false;
+  TNameValueList lines;
+  if (!lines.LoadFromStream(stream)) return false;
   ForEachConfigKey(config, TConfigWriter{lines});
   stream->SetSize(0);
   stream->SetPosition(0);
   lines.SaveToStream(*stream);
+  return true;
 }
 
 void ReadVoiceData(TSystemData& config, TStream* stream) {
@@ -277,7 +285,15 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
   bool backUp = false;
   if (exists) {
     auto bytes = ReadWholeFile(fileName, &permissions);
-    if (!bytes) return false; // an unreadable file is left alone rather than replaced
+    // An unreadable file is left alone rather than replaced; the settings
+    // that would have gone into it are lost, which is said once in a run.
+    if (!bytes) {
+      static std::atomic<bool> said{false};
+      if (!said.exchange(true))
+        std::fprintf(stderr, "vel: %s cannot be read, so changed settings are not saved in it\n",
+                     target->string().c_str());
+      return false;
+    }
     backUp = IsSettingsText(*bytes);
     if (backUp) {
       previous = std::move(*bytes);
@@ -289,12 +305,12 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
     MakeFoldersBeneath(FolderPart(fileName));
   }
 
+  TMemoryStream stream(previous.data(), previous.size());
+  if (!WriteConfig(config, &stream)) return false;
   // The old settings must exist somewhere at every moment: without a backup
   // the file is not replaced. A backup made anew is as private as the
   // settings it copies.
   if (backUp && !ReplaceFileBeneath(std::string(fileName) + ".bak", previous, permissions)) return false;
-  TMemoryStream stream(previous.data(), previous.size());
-  WriteConfig(config, &stream);
   const std::string_view text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
   return ReplaceFileBeneath(fileName, text);
 }

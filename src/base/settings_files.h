@@ -21,8 +21,9 @@ void ReadConfig(TSystemData& config, TStream* stream);
 // keys are updated in place, missing ones appended, and all other lines and
 // comments kept. ActorVolume[i] lines are removed when the volume is 255 and
 // ActorMute[i] lines when the value is 0. Empty texts are written as "none",
-// and a text ends at its first line break.
-void WriteConfig(const TSystemData& config, TStream* stream);
+// and a text ends at its first line break. False, the stream as it was, when
+// there is no stream or the data budget cannot hold its lines.
+bool WriteConfig(const TSystemData& config, TStream* stream);
 // The actor name lists "system\voice\voicedata.dat".
 void ReadVoiceData(TSystemData& config, TStream* stream);
 
@@ -37,7 +38,9 @@ void LoadConfigFile(TSystemData& config, std::string_view fileName);
 // settings text is never kept: the backup stays, and the new file keeps the
 // backup's other lines instead. Both are written to a temporary file that then
 // replaces the old one, so a failed write never loses a file. Missing folders
-// are made. False when the file could not be written.
+// are made. False when the file could not be written; a file that cannot be
+// read is left as it is, which the first time in a run is said on standard
+// error.
 bool SaveConfigFile(const TSystemData& config, std::string_view fileName);
 
 } // namespace vel

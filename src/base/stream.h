@@ -1,4 +1,5 @@
 #pragma once
+#include "base/budget.h"
 #include "platform/confined_open.h"
 
 #include <cstddef>
@@ -85,8 +86,12 @@ public:
   const std::vector<uint8_t>& Bytes() const { return data_; }
   std::vector<uint8_t> TakeBytes();
   void LoadFromStream(TStream& source);
+  // Keeps `ticket`, the budget reservation made for these bytes, for as long
+  // as the stream lives.
+  void HoldBudget(TBudgetTicket ticket) { budget_ = std::move(ticket); }
 
 private:
+  TBudgetTicket budget_{TBudgetKind::DataBytes};
   std::vector<uint8_t> data_;
   size_t position_ = 0;
   size_t limit_ = SIZE_MAX;

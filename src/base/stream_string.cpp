@@ -3,6 +3,9 @@
 #include "base/sjis_text.h"
 #include "base/stream.h"
 
+#include <atomic>
+#include <cstdio>
+
 namespace vel {
 
 void WriteStreamString(TStream* stream, std::string_view s) {
@@ -12,6 +15,12 @@ void WriteStreamString(TStream* stream, std::string_view s) {
     const size_t next = length + SJISCharSize(s, length);
     if (next > 0xFFFF) break;
     length = next;
+  }
+  if (length < s.size()) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+      std::fprintf(stderr, "vel: a text of %zu bytes is saved as its first %zu bytes, the most a saved text holds\n",
+                   s.size(), length);
   }
   stream->WriteU16(static_cast<uint16_t>(length));
   stream->WriteBuffer(s.data(), length);

@@ -28,12 +28,19 @@ int64_t WholeFileLimit(TWholeFileKind kind) {
   return 0;
 }
 
-std::unique_ptr<TMemoryStream> ReadWhole(TStream& file, TWholeFileKind kind) {
+std::unique_ptr<TMemoryStream> ReadWhole(TStream& file, TWholeFileKind kind, bool* overBudget) {
+  if (overBudget) *overBudget = false;
   try {
     const int64_t size = file.Size();
     if (size < 0 || size > WholeFileLimit(kind)) return nullptr;
+    TBudgetTicket held(TBudgetKind::DataBytes);
+    if (!held.Reset(size)) {
+      if (overBudget) *overBudget = true;
+      return nullptr;
+    }
     file.SetPosition(0);
     auto memory = std::make_unique<TMemoryStream>();
+    memory->HoldBudget(std::move(held));
     memory->SetSize(size);
     if (file.Read(memory->Memory(), static_cast<size_t>(size)) != static_cast<size_t>(size)) return nullptr;
     // A file that grew while it was read is not whole.
@@ -48,9 +55,10 @@ std::unique_ptr<TMemoryStream> ReadWhole(TStream& file, TWholeFileKind kind) {
 }
 
 std::unique_ptr<TMemoryStream> ReadWholeFileBeneath(std::string_view winPath, TWholeFileKind kind,
-                                                    const std::filesystem::path& root) {
+                                                    const std::filesystem::path& root, bool* overBudget) {
+  if (overBudget) *overBudget = false;
   auto file = OpenFileBeneathForRead(winPath, root);
-  return file ? ReadWhole(*file, kind) : nullptr;
+  return file ? ReadWhole(*file, kind, overBudget) : nullptr;
 }
 
 } // namespace vel

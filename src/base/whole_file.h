@@ -22,14 +22,17 @@ enum class TWholeFileKind {
 // The largest size in bytes of a file of `kind`.
 int64_t WholeFileLimit(TWholeFileKind kind);
 
-// All of `file` from its start in a new stream at position 0; nothing when
+// All of `file` from its start in a new stream at position 0, holding its
+// bytes against the data budget for as long as the stream lives; nothing when
 // the file is larger than its kind's limit, when memory for it cannot be had,
-// or when it cannot be read to its end. Never throws.
-std::unique_ptr<TMemoryStream> ReadWhole(TStream& file, TWholeFileKind kind);
+// or when it cannot be read to its end. `overBudget`, when given, is set to
+// whether the data budget was what refused it. Never throws.
+std::unique_ptr<TMemoryStream> ReadWhole(TStream& file, TWholeFileKind kind, bool* overBudget = nullptr);
 // The same for the regular file named Windows-style beneath `root` (empty:
 // the current folder), opened as OpenFileBeneathForRead opens it; nothing
 // also when there is no such file.
 std::unique_ptr<TMemoryStream> ReadWholeFileBeneath(std::string_view winPath, TWholeFileKind kind,
-                                                    const std::filesystem::path& root = {});
+                                                    const std::filesystem::path& root = {},
+                                                    bool* overBudget = nullptr);
 
 } // namespace vel

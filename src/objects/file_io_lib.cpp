@@ -7,14 +7,18 @@
 
 namespace vel {
 
-bool TFileIOLib::LoadFile(std::string_view name) {
+bool TFileIOLib::LoadFile(std::string_view name, bool* overBudget) {
+  if (overBudget) *overBudget = false;
   // Only names inside the game folder: a saved record may name anything.
   if (!StaysInsideFolder(name)) return false;
   const std::string resolved = ResolveDataPath(name);
   if (resolved.empty()) return false;
   const auto stream = OpenDataStreamLogged(resolved);
   if (!stream) return false;
-  lines_.LoadFromStream(stream.get());
+  if (!lines_.LoadFromStream(stream.get())) {
+    if (overBudget) *overBudget = true;
+    return false;
+  }
   fileName_ = resolved;
   return true;
 }

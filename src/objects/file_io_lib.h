@@ -11,9 +11,10 @@ namespace vel {
 // by line. Its record is the file name; loading the record reads the file again.
 class TFileIOLib final : public TNameValueFile {
 public:
-  // False when the file is not found (or its name leaves the game folder);
+  // False when the file is not found (or its name leaves the game folder) or
+  // `overBudget`, when given, is set: the data budget cannot hold its lines;
   // the lines are then unchanged.
-  bool LoadFile(std::string_view name);
+  bool LoadFile(std::string_view name, bool* overBudget = nullptr);
   // The value of the first line name=value; empty when none.
   std::string GetValue(std::string_view name) const { return lines_.Value(name); }
   // The line; empty for an index outside the lines.

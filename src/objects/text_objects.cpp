@@ -23,6 +23,7 @@ bool TVelObjectDataFile::LoadFromStream(TStream& stream) { return file_->LoadFro
 void TVelObjectDataStringList::Reset() {
   TVelObjectDataCustom::Reset();
   lines_.clear();
+  read_.Release();
 }
 
 std::string TVelObjectDataStringList::GetStatusText() const {
@@ -37,6 +38,7 @@ bool TVelObjectDataStringList::SaveToStream(TStream& stream) {
 
 bool TVelObjectDataStringList::LoadFromStream(TStream& stream) {
   lines_.clear();
+  read_.Release();
   int32_t count = 0;
   // Each line takes at least its 2-byte length.
   if (!stream.TryReadI32(count) || count < 0 || count > stream.Remaining() / 2) return false;

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/budget.h"
+#include "base/name_value_list.h"
 #include "objects/object_data.h"
 
 #include <cstdint>
@@ -46,6 +48,9 @@ public:
 
   std::vector<std::string>& Lines() { return lines_; }
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Takes the lines of a file read, with the data budget they are held
+  // against until the next load or reset.
+  void TakeLines(TNameValueList& read) { read_ = read.TakeLines(lines_); }
 
   void Reset() override;
   std::string GetStatusText() const override;
@@ -54,6 +59,7 @@ public:
   bool LoadFromStream(TStream& stream) override;
 
 private:
+  TBudgetTicket read_{TBudgetKind::DataBytes};
   std::vector<std::string> lines_;
 };
 

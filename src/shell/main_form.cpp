@@ -268,8 +268,14 @@ bool TMainForm::LoadGameSettings() {
 
 namespace {
 
-// The window's message names nothing: standard error says which folder lacks what.
-void ReportNoGameData() {
+// The window's message names nothing: standard error says which pack index
+// is broken, or else which folder lacks what.
+void ReportNoGameData(const std::string& brokenIndex) {
+  if (!brokenIndex.empty()) {
+    std::fprintf(stderr, "vel: the game's data is damaged: %s cannot be read as a pack index\n",
+                 TerminalText(brokenIndex).c_str());
+    return;
+  }
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::current_path(ec);
   std::fprintf(stderr,
@@ -285,15 +291,19 @@ bool TMainForm::StartUp() {
   const std::string& ok = Sjis("ＯＫ");
   if (!__builtin_cpu_supports("mmx"))
     return FailWith(Sjis("このアプリケーションを動かすためにはMMX機能が必要です。"), ok);
-  if (!OpenPacks("GameData\\", "")) {
-    ReportNoGameData();
+  std::string brokenIndex;
+  if (!OpenPacks("GameData\\", "", &brokenIndex)) {
+    ReportNoGameData(brokenIndex);
     return FailWith(dataMissing, ok);
   }
   if (const auto messages = OpenDataStreamLogged("System\\etc\\Message.Dat"))
     LoadMessageTable(MessageTable, messages.get());
   if (!LoadGameSettings()) return FailWith(Sjis("設定に必要なデータがみつからないため起動できません。"), ok);
   ClosePacks();
-  if (!OpenPacks("GameData\\", SystemConfig.CDMountPath)) return FailWith(dataMissing, ok);
+  if (!OpenPacks("GameData\\", SystemConfig.CDMountPath, &brokenIndex)) {
+    ReportNoGameData(brokenIndex);
+    return FailWith(dataMissing, ok);
+  }
   if (!LoadSystemInfoDLL("DLL\\SystemInfo.dll")) return FailWithKey("SystemInfoDLLERROR");
   LoadConfigFile(SystemConfig, kConfigFile);
   if (SystemConfig.ConfigForceWindowMode) SystemConfig.FullScreen = 0;

@@ -19,7 +19,7 @@ constexpr std::string_view kLayoutFile = "System\\QuickSaveLoad\\Layout.dat";
 } // namespace
 
 TQuickLoadForm::TQuickLoadForm() {
-  auto stream = OpenDataStreamLogged(kLayoutFile);
+  auto stream = OpenDataStreamLogged(kLayoutFile, TDataUse::Data, TWholeFileKind::Settings);
   if (!stream) return;
   TNameValueList layout;
   layout.LoadFromStream(stream.get());

@@ -132,7 +132,7 @@ void TVelConfig::ReadVoiceRows() {
 }
 
 void TVelConfig::ReadTcpLayout() {
-  const auto stream = OpenDataStreamLogged("system\\TCP\\Layout.dat");
+  const auto stream = OpenDataStreamLogged("system\\TCP\\Layout.dat", TDataUse::Data, TWholeFileKind::Settings);
   if (!stream) return;
   TNameValueList lines;
   lines.LoadFromStream(stream.get());

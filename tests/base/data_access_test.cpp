@@ -1,4 +1,5 @@
 #include "base/data_access.h"
+#include "base/budget.h"
 #include "base/error_log.h"
 #include "base/hash_file_pack.h"
 #include "platform/optical_media.h"
@@ -70,6 +71,7 @@ protected:
     SetExistsHook(nullptr);
     SetOpenHook(nullptr);
     SetPackErrorHook(nullptr);
+    SetBudgetLimit(TBudgetKind::DataBytes, kDataBudgetBytes);
     SetMountsFile("/proc/self/mounts");
     fs::current_path(previous_);
   }
@@ -269,7 +271,9 @@ TEST_F(DataAccess, ABrokenIndexStopsOpeningPacks) {
   TMemoryStream saved;
   other.SaveToStream(&saved);
   game_.Write("GameData/data4.hash", std::string(saved.Bytes().begin(), saved.Bytes().end()));
-  EXPECT_FALSE(OpenPacks("GameData\\", ""));
+  std::string broken = "left over";
+  EXPECT_FALSE(OpenPacks("GameData\\", "", &broken));
+  EXPECT_EQ(broken, "GameData\\data4.hash");
   EXPECT_TRUE(PackExists(0));
   EXPECT_FALSE(PackExists(4));
   EXPECT_FALSE(PackExists(6));
@@ -332,6 +336,65 @@ TEST_F(DataAccess, AnUnreadablePackIsLoggedAsAMissingFile) {
   SetErrorLogFolder({});
   ErrorRaised = false;
   ResetErrorLog();
+}
+
+// Read for a kind of file, data is had only up to that kind's limit, whether
+// a loose file, a stored pack entry or one that expands past the limit.
+TEST_F(DataAccess, DataReadForAKindOfFileIsHadOnlyUpToItsLimit) {
+  const std::string over(static_cast<size_t>(WholeFileLimit(TWholeFileKind::Settings)) + 1, '=');
+  test::BuildPack(GameData(), 0, {{"stored.txt", over}}, {.Compress = false});
+  test::BuildPack(GameData(), 1, {{"packed.txt", over}});
+  game_.Write("loose.txt", over);
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  for (const char* name : {"loose.txt", "stored.txt", "packed.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpenDataStream(name, TDataUse::Data, TWholeFileKind::Settings), nullptr);
+    const auto whole = OpenDataStream(name);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Size(), int64_t(over.size()));
+  }
+}
+
+// Data read whole, loose or from a pack, stored or compressed, is held against
+// the data budget for as long as its stream lives. One the budget cannot hold
+// is refused before it is read, with the error naming the file and the budget;
+// an entry being expanded needs room for its stored and expanded bytes at once.
+TEST_F(DataAccess, DataReadWholeIsHeldAgainstTheDataBudget) {
+  const std::string text(100000, 'a');
+  test::BuildPack(GameData(), 0, {{"stored.txt", text}}, {.Compress = false});
+  test::BuildPack(GameData(), 1, {{"packed.txt", text}});
+  game_.Write("loose.txt", text);
+  ASSERT_TRUE(OpenPacks("GameData\\", ""));
+  const std::string packError = Sjis("パッケージからの読み込みに失敗しました:");
+  const struct {
+    const char* name;
+    int64_t roomShort; // a room that does not hold what the read needs at once
+    std::string refusal;
+  } cases[] = {
+      {"loose.txt", int64_t(text.size()) - 1, "loose.txt: over the memory budget"},
+      {"stored.txt", int64_t(text.size()) - 1, packError + "stored.txt: over the memory budget"},
+      {"packed.txt", int64_t(text.size()), packError + "packed.txt: over the memory budget"},
+  };
+  const int64_t before = BudgetInUse(TBudgetKind::DataBytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      const auto stream = OpenDataStream(c.name);
+      ASSERT_NE(stream, nullptr);
+      EXPECT_EQ(stream->Size(), int64_t(text.size()));
+      EXPECT_EQ(BudgetInUse(TBudgetKind::DataBytes), before + stream->Size());
+    }
+    EXPECT_EQ(BudgetInUse(TBudgetKind::DataBytes), before);
+    SetBudgetLimit(TBudgetKind::DataBytes, before + c.roomShort);
+    try {
+      OpenDataStream(c.name);
+      ADD_FAILURE() << "read past the data budget";
+    } catch (const EPackError& e) {
+      EXPECT_EQ(e.what(), c.refusal);
+    }
+    SetBudgetLimit(TBudgetKind::DataBytes, kDataBudgetBytes);
+    EXPECT_EQ(BudgetInUse(TBudgetKind::DataBytes), before);
+  }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "base/data_access.h"
 #include "base/settings_files.h"
 #include "base/stream.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <span>
 
 namespace vel {
@@ -299,6 +301,39 @@ TEST_F(ConfigFile, AnUnreadableFileIsNeitherReplacedNorBackedUp) {
   fs::create_directories(dir.Path() / "GameData/System/config.txt");
   EXPECT_FALSE(SaveConfigFile(TSystemData{}, FileName()));
   EXPECT_TRUE(fs::is_directory(dir.Path() / "GameData/System/config.txt"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
+}
+
+// The settings that could not go into an unreadable file are said to be lost,
+// once in a run.
+TEST_F(ConfigFile, SettingsNotSavedInAnUnreadableFileAreSaidOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fs::create_directories(dir.Path() / "GameData/System/config.txt");
+  EXPECT_EXIT(
+      {
+        TSystemData config;
+        config.MessageSpeed = 33;
+        SaveConfigFile(config, FileName());
+        SaveConfigFile(config, FileName());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^vel: " + FilePath() + " cannot be read, so changed settings are not saved in it\n$");
+}
+
+// When the data budget cannot hold the lines of the file, the settings are
+// not saved, and the file keeps its lines; no backup is made of it.
+TEST_F(ConfigFile, ASaveTheDataBudgetRefusesLeavesTheFileAsItWas) {
+  std::string before = "FullScreen=0\r\n";
+  for (int i = 0; i < 200; ++i) before += "Foreign" + std::to_string(i) + "=1\r\n";
+  dir.Write("GameData/System/config.txt", before);
+  TSystemData config;
+  config.FullScreen = 1;
+  // Room for the file's bytes, not for a string per line.
+  SetBudgetLimit(TBudgetKind::DataBytes, BudgetInUse(TBudgetKind::DataBytes) + 2 * int64_t(before.size()));
+  const bool saved = SaveConfigFile(config, FileName());
+  SetBudgetLimit(TBudgetKind::DataBytes, kDataBudgetBytes);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(dir.Read("GameData/System/config.txt"), before);
   EXPECT_FALSE(fs::exists(dir.Path() / "GameData/System/config.txt.bak"));
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace vel {
 namespace {
 
@@ -71,6 +74,22 @@ TEST(StreamString, OverlongTextIsCutOnACharacterBoundary) {
   std::string out;
   EXPECT_TRUE(ReadStreamString(&s, out));
   EXPECT_EQ(out, text.substr(0, 65534));
+}
+
+// A text saved cut short is said on standard error, once in a run; a text
+// that fits is not.
+TEST(StreamString, TheFirstCutInARunIsSaidOnStandardError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TMemoryStream s;
+        WriteStreamString(&s, std::string(65535, 'a'));
+        WriteStreamString(&s, std::string(70000, 'b'));
+        WriteStreamString(&s, std::string(80000, 'c'));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "^vel: a text of 70000 bytes is saved as its first 65535 bytes, the most a saved text holds\n$");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/hash_table.h"
 #include "base/settings_files.h"
 #include "base/stream.h"
 #include "base/system_data.h"
@@ -357,6 +358,23 @@ TEST_F(Program, AFolderWithoutAGameEndsWithItsMessage) {
   EXPECT_NE(run.err.find("vel: " + (dir_.Path() / "empty").string() + " is no game folder: its GameData folder"),
             std::string::npos)
       << run.err;
+}
+
+// A patch pack whose index is broken stops the start, and standard error
+// names that index, not the folder.
+TEST_F(Program, ABrokenPatchPackIndexIsNamed) {
+  test::BuildPack(game_ / "GameData", 3, {{"patch.txt", "patched"}});
+  THashTable foreign(256);
+  TMemoryStream saved;
+  foreign.SaveToStream(&saved);
+  std::ofstream(game_ / "GameData" / "data3.hash", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(saved.Memory()), static_cast<std::streamsize>(saved.Size()));
+  const test::TProgramRun run = test::RunBuilt("vel", {"--headless", "--frames", "5", game_.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("vel: the game's data is damaged: GameData\\data3.hash cannot be read as a pack index\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("is no game folder"), std::string::npos) << run.err;
 }
 
 // A PNG, WAV or hash file that cannot be written fails the run, which names it.

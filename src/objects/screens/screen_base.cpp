@@ -21,7 +21,8 @@ bool TScreenBase::ReadLayout(std::string_view scriptName, std::string_view defau
   const std::string name(scriptName.empty() ? defaultName : scriptName);
   if (layoutRead_ && name == layoutName_) return false;
   layout_.Clear();
-  if (auto stream = OpenDataStreamLogged(name)) layout_.LoadFromStream(stream.get());
+  if (auto stream = OpenDataStreamLogged(name, TDataUse::Data, TWholeFileKind::Settings))
+    layout_.LoadFromStream(stream.get());
   layoutName_ = name;
   layoutRead_ = true;
   return true;

@@ -24,10 +24,14 @@ bool DoFileCommand(TVelScript& script, int32_t code, TArgumentList& arguments, T
     SetResultInt(script, 0, DecimalLow32(text));
   };
   switch (code) {
-  case CommandCodeOf("l"):
-    if (!file->LoadFile(SearchedFile(script, item1)))
-      LogScriptError("\\l:ファイルの読み込みに失敗：", EvalText(script, item1));
+  case CommandCodeOf("l"): {
+    bool overBudget = false;
+    if (file->LoadFile(SearchedFile(script, item1), &overBudget)) return true;
+    std::string subject = EvalText(script, item1);
+    if (overBudget) subject.append(": ").append(kOverBudgetText);
+    LogScriptError("\\l:ファイルの読み込みに失敗：", subject);
     return true;
+  }
   case CommandCodeOf("g"):
     answer(file->GetValue(EvalText(script, item1)));
     return true;

@@ -30,14 +30,20 @@ void OutOfRange(std::string_view word, std::string_view item) {
   LogScriptError("\\" + std::string(word) + ":範囲外の行にアクセスしました：", item);
 }
 
-bool LoadLines(std::vector<std::string>& lines, TVelScript& script, std::string_view argument) {
+// Replaces the list's lines with those of the file; false, the lines kept,
+// when it cannot be read or `overBudget`: the data budget cannot hold its lines.
+bool LoadLines(TVelObjectDataStringList& list, TVelScript& script, std::string_view argument, bool& overBudget) {
+  overBudget = false;
   const std::string name = SearchedFile(script, argument);
   if (!StaysInsideFolder(name)) return false;
   const auto stream = OpenDataStreamLogged(name);
   if (!stream) return false;
-  TNameValueList list;
-  list.LoadFromStream(stream.get());
-  lines = list.Lines();
+  TNameValueList read;
+  if (!read.LoadFromStream(stream.get())) {
+    overBudget = true;
+    return false;
+  }
+  list.TakeLines(read);
   return true;
 }
 
@@ -189,9 +195,14 @@ bool DoStringListCommand(TVelScript& script, int32_t code, TArgumentList& argume
     ClearResults(script);
     SetResultStr(script, 0, Joined(lines, text(1)));
     return true;
-  case CommandCodeOf("l"):
-    if (!LoadLines(lines, script, item1)) LogScriptError("\\l:ファイルの読み込みに失敗：", text(1));
+  case CommandCodeOf("l"): {
+    bool overBudget = false;
+    if (LoadLines(*list, script, item1, overBudget)) return true;
+    std::string subject = text(1);
+    if (overBudget) subject.append(": ").append(kOverBudgetText);
+    LogScriptError("\\l:ファイルの読み込みに失敗：", subject);
     return true;
+  }
   case CommandCodeOf("stf"): {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";

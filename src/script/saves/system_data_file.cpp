@@ -8,7 +8,10 @@
 #include "script/saves/save_folder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vel {
 
@@ -60,13 +63,26 @@ std::unique_ptr<TMemoryStream> ReadBlock(TStream& stream) {
 }
 
 bool WriteSystemData(TStream& dest, int32_t codeKey, const TSpaceWriter& saveSystemSpace, const TLabelLog& fileLog,
-                     const TLabelLog& lineLog) {
+                     const TLabelLog& lineLog, bool* tooLarge) {
   uint8_t header[kHeaderSize] = {};
   std::memcpy(header, kMagic.data(), kMagic.size());
   WriteCheckBlock(header + kCheckOffset, codeKey);
 
+  if (tooLarge) *tooLarge = false;
+  // A space that expands past what a load takes back is not written: it is
+  // held to that size while it is made.
   auto space = std::make_unique<TMemoryStream>();
-  if (!saveSystemSpace || !saveSystemSpace(*space)) return false;
+  space->SetLimit(kBpeMaxExpandedSize);
+  bool written = false;
+  try {
+    written = saveSystemSpace && saveSystemSpace(*space);
+  } catch (const EStreamError&) {
+  }
+  if (space->Overflowed()) {
+    if (tooLarge) *tooLarge = true;
+    return false;
+  }
+  if (!written) return false;
   space = BpeCompressStream(std::move(space), false);
   if (!space) return false;
   ScrambleBlockEncode(space->Memory(), static_cast<size_t>(space->Size()), codeKey);
@@ -97,11 +113,19 @@ bool ReadSystemData(TStream& source, int32_t codeKey, const TSpaceReader& loadSy
 bool SaveSystemDataFile(std::string_view fileName, int32_t codeKey, const TSpaceWriter& saveSystemSpace,
                         const TLabelLog& fileLog, const TLabelLog& lineLog) {
   TMemoryStream file;
+  bool tooLarge = false;
+  const bool written = WriteSystemData(file, codeKey, saveSystemSpace, fileLog, lineLog, &tooLarge);
   // A file too large to be read back is not written: the old one stays.
-  if (!WriteSystemData(file, codeKey, saveSystemSpace, fileLog, lineLog) ||
-      file.Size() > WholeFileLimit(TWholeFileKind::SystemData)) {
+  if (tooLarge || (written && file.Size() > WholeFileLimit(TWholeFileKind::SystemData))) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+      std::fprintf(stderr,
+                   "vel: the system data has grown larger than a start can read back (64 MiB); SaveData/%s keeps "
+                   "its earlier contents\n",
+                   std::string(fileName).c_str());
     return false;
   }
+  if (!written) return false;
   // A file that holds these bytes already is left alone: every load and save
   // writes the system data, and reading it costs far less than replacing it
   // and pushing it to the disk.

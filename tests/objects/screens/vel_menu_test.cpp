@@ -2,6 +2,7 @@
 
 #include "objects/screens/fake_menu_host.h"
 
+#include "base/whole_file.h"
 #include "imaging/animation/animation_sound.h"
 
 #include "support/folder_guards.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +64,25 @@ TEST_F(MenuTest, ClickGivesItsResultWhenTheClickPauseHasAddedUp) {
   EXPECT_EQ(Idle(100), 0);
   EXPECT_EQ(Idle(199), 0);
   EXPECT_EQ(Idle(1), static_cast<int32_t>(MenuResult::Save));
+}
+
+// A layout is read only up to the size of a settings file: one larger is
+// left unread, and the screen opens with its defaults.
+TEST_F(MenuTest, ALayoutLargerThanASettingsFileIsNotRead) {
+  const int64_t limit = WholeFileLimit(TWholeFileKind::Settings);
+  const struct {
+    const char* name;
+    int64_t size;
+    int32_t buttons;
+  } cases[] = {{"System/Menu/Limit.dat", limit, 1}, {"System/Menu/Over.dat", limit + 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLayout(Layout({"save"}), c.name);
+    std::filesystem::resize_file(dir.Path() / c.name, static_cast<uintmax_t>(c.size));
+    Open(c.name);
+    EXPECT_EQ(menu.ButtonCount(), c.buttons);
+    menu.Close();
+  }
 }
 
 TEST_F(MenuTest, BeginMuteTimeIgnoresInputAfterOpening) {

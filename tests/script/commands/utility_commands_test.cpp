@@ -1,3 +1,4 @@
+#include "base/budget.h"
 #include "base/stream.h"
 #include "base/stream_string.h"
 #include "base/system_info.h"
@@ -202,6 +203,42 @@ TEST_F(UtilityCommands, FileObjectReadsValuesAndLines) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(Sjis("\\l:ファイルの読み込みに失敗：missing.txt")), std::string::npos);
   EXPECT_EQ(Answer("\\c"), "3|");
+}
+
+// The lines a file or list object reads are held against the data budget,
+// each at its bytes and the string that holds them: a file of short lines the
+// budget cannot hold is refused with the load's error naming the budget, and
+// the object keeps the lines it had.
+TEST_F(UtilityCommands, LinesReadAreHeldAgainstTheDataBudget) {
+  constexpr int kLines = 1000;
+  Write("kept.txt", "kept=1\r\n");
+  Write("lines.txt", std::string(kLines, '\n'));
+  const struct {
+    const char* kind;
+    const char* count; // the line that answers how many lines it holds
+  } cases[] = {{"file", "\\c"}, {"list", "\\?c"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string object = std::string("o") + c.kind;
+    Run("\\var," + std::string(c.kind) + "," + object);
+    Run("\\scp," + object);
+    Run("\\l,\"kept.txt\"");
+    const int64_t before = BudgetInUse(TBudgetKind::DataBytes);
+    // Room for the file's bytes several times over, not for a string per line.
+    SetBudgetLimit(TBudgetKind::DataBytes, before + 10 * kLines);
+    Run("\\l,\"lines.txt\"");
+    SetBudgetLimit(TBudgetKind::DataBytes, kDataBudgetBytes);
+    EXPECT_EQ(Errors(), Strings{"[ERROR]:" + Sjis("\\l:ファイルの読み込みに失敗：lines.txt: over the memory budget")});
+    EXPECT_EQ(Answer(c.count), "1|");
+    EXPECT_EQ(BudgetInUse(TBudgetKind::DataBytes), before);
+
+    Run("\\l,\"lines.txt\"");
+    EXPECT_EQ(Errors(), Strings{});
+    EXPECT_EQ(Answer(c.count), std::to_string(kLines) + "|");
+    // A string per empty line, in place of the line "kept=1".
+    const int64_t string = sizeof(std::string);
+    EXPECT_EQ(BudgetInUse(TBudgetKind::DataBytes) - before, kLines * string - (string + 6));
+  }
 }
 
 TEST(FileIOLib, SavedNameOutsideTheGameFolderLoadsNothing) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -248,6 +249,37 @@ TEST_F(SaveFolder, SystemDataLargerThanItCanBeIsNotRead) {
   TSpaceSink space;
   TLabelLog files, lines;
   EXPECT_FALSE(LoadSystemDataFile(kSystemDataFileName, kCodeKey, space.Reader(), files, lines));
+}
+
+// System data that expands past what a load takes back is refused while it is
+// written, and said once in the run on standard error; the player's older
+// file stays as it was.
+TEST_F(SaveFolder, SystemDataALoadCouldNotTakeBackIsNotWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(SaveDirectoryReady("SaveData\\"));
+  TLogs logs;
+  ASSERT_TRUE(SaveSystemDataFile(kSystemDataFileName, kCodeKey, WriteSpace, logs.files, logs.lines));
+  const std::string saved = dir.Read("SaveData/SystemData.dat");
+  const std::string chunk(64 * 1024, 's');
+  const TSpaceWriter tooLarge = [&chunk](TStream& stream) {
+    for (int64_t written = 0; written <= kBpeMaxExpandedSize; written += int64_t(chunk.size()))
+      stream.WriteBuffer(chunk.data(), chunk.size());
+    return true;
+  };
+  const auto saveTwice = [&] {
+    EXPECT_FALSE(SaveSystemDataFile(kSystemDataFileName, kCodeKey, tooLarge, logs.files, logs.lines));
+    EXPECT_FALSE(SaveSystemDataFile(kSystemDataFileName, kCodeKey, tooLarge, logs.files, logs.lines));
+  };
+  EXPECT_EXIT(
+      {
+        saveTwice();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0),
+      "^vel: the system data has grown larger than a start can read back \\(64 MiB\\); SaveData/SystemData.dat "
+      "keeps its earlier contents\n$");
+  saveTwice();
+  EXPECT_EQ(dir.Read("SaveData/SystemData.dat"), saved);
 }
 
 TEST_F(SaveFolder, DirectoryIsFoundWithoutRegardToCaseOrMade) {
