@@ -1,5 +1,6 @@
 #include "devices/effect_sound.h"
 
+#include "base/budget.h"
 #include "base/data_access.h"
 #include "base/stream.h"
 #include "base/system_data.h"
@@ -95,9 +96,14 @@ bool TDSound::LoadNow(int ch, std::string_view name, int32_t group, bool reload,
   // Decode first: a file that fails leaves the channel as it was.
   std::unique_ptr<TKSAXWaveData> wave;
   if (!DirectSoundForcedOff()) {
+    // The file read whole past the data budget fails as a decode past the sound budget does.
+    const int64_t refusals = BudgetRefusalsOnThisThread();
     const auto stream = OpenDataStreamLogged(path);
     wave = LoadOggToWaveData(device_, stream.get(), lastLoadOverBudget_);
-    if (!wave) return false;
+    if (!wave) {
+      lastLoadOverBudget_ = lastLoadOverBudget_ || BudgetRefusalsOnThisThread() != refusals;
+      return false;
+    }
   }
   Clear(ch);
   Attach(ch, std::move(wave));

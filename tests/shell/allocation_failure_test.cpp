@@ -75,7 +75,7 @@ TEST_F(AllocationFailure, ARefusedSaveLeavesTheGameAsItWas) {
                                           if (succeeded) return;
                                           SCOPED_TRACE("reservation " + std::to_string(n));
                                           EXPECT_TRUE(Held() == held);
-                                          EXPECT_FALSE(ErrorRaised);
+                                          EXPECT_FALSE(ErrorRaised) << (ErrorLogLines().empty() ? "" : ErrorLogLines().back());
                                         });
   EXPECT_TRUE(done);
   EXPECT_TRUE(Held() == held);
@@ -88,9 +88,9 @@ TEST_F(AllocationFailure, ARefusedLoadLeavesTheGameAsItWas) {
   const TSaved held = Held();
   ASSERT_TRUE(engine_->GameScript().SaveGame("slot.svd", false));
   const uint64_t picture = DisplayHash();
-  // A load that meets its refusal in the transition's rule picture goes on
-  // without it, with the rule's error, as the wipe command does; each run
-  // starts with no error raised.
+  // A refusal in any part, even one whose unit answers it with its own error
+  // (the transition's rule picture), fails the whole load; each run starts
+  // with no error raised.
   const auto noError = [] {
     ErrorRaised = false;
     ResetErrorLog();
@@ -102,7 +102,7 @@ TEST_F(AllocationFailure, ARefusedLoadLeavesTheGameAsItWas) {
                                           ASSERT_FALSE(dialogs.Shown().empty());
                                           EXPECT_EQ(dialogs.Shown().back().message, "cannot read");
                                           EXPECT_EQ(DisplayHash(), picture);
-                                          EXPECT_FALSE(ErrorRaised);
+                                          EXPECT_FALSE(ErrorRaised) << (ErrorLogLines().empty() ? "" : ErrorLogLines().back());
                                           EXPECT_TRUE(Held() == held);
                                         });
   EXPECT_TRUE(done);

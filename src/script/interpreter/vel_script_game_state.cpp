@@ -1,5 +1,6 @@
 #include "script/interpreter/vel_script.h"
 
+#include "base/budget.h"
 #include "base/error_log.h"
 #include "base/little_endian.h"
 #include "base/message_dialog.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <stdexcept>
 
 namespace vel {
 
@@ -370,6 +372,9 @@ bool TVelScript::LoadGame(std::string_view name) {
   if (name.empty() || !SaveFileExists(name)) return false;
   SaveSystemData(kSystemDataFileName);
 
+  // What a failed load meets stays in the error log, but the failure is
+  // answered by the dialog, not by stopping the game as a script error.
+  const bool errorRaised = ErrorRaised;
   TVelSaveData save(SystemConfig.CodeKey);
   bool readable = false;
   try {
@@ -378,6 +383,7 @@ bool TVelScript::LoadGame(std::string_view name) {
     SayFailure(name, "cannot be loaded", failure);
   }
   if (!readable) {
+    ErrorRaised = errorRaised;
     ShowReadSaveFileError();
     return false;
   }
@@ -398,7 +404,6 @@ bool TVelScript::LoadGame(std::string_view name) {
     return false;
   }
   const TFrameFields frameFields = TakeFrameFields();
-  const bool errorRaised = ErrorRaised;
 
   // Until the running movie is set aside, putting it back leaves it be.
   TScriptMovie::TPutBack putBackMovie = [] {};
@@ -407,13 +412,18 @@ bool TVelScript::LoadGame(std::string_view name) {
   // A part that cannot be made (a picture or a sound past its budget, memory
   // that runs out), in the reset or in the saved game, fails the load like a
   // part that does not read back.
+  // A part its own unit answered with an error when a budget refused it (a
+  // picture or a sound read from the packs) fails it the same way.
+  const int64_t refusals = BudgetRefusalsOnThisThread();
   try {
     ResetScript(false);
     putBackMovie = movie_->SetAside();
     save.Data()->SetPosition(0);
     read = ReadGameState(*save.Data(), &restoreSound, nullptr);
+    if (read && BudgetRefusalsOnThisThread() != refusals) throw std::runtime_error(kOverBudgetText);
   } catch (const std::exception& failure) {
     SayFailure(name, "cannot be loaded", failure);
+    read = false;
   }
   if (!read) {
     ResetScript(false);
@@ -421,8 +431,6 @@ bool TVelScript::LoadGame(std::string_view name) {
     ReadGameState(running, nullptr, &putBackMovie);
     putBackPictures();
     PutFrameFields(frameFields);
-    // What the saved state met stays in the error log, but the failed load is
-    // answered by the dialog, not by stopping the game as a script error.
     ErrorRaised = errorRaised;
     graphic_->MarkRedraw(0, 0, kRedrawWidth, kRedrawHeight);
     DrawScene(0, true, 0xFFFF);
