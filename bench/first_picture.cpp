@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -318,6 +319,222 @@ void BM_SdlWindowToPicture(benchmark::State& state) {
   Report(state, mapped, picture, picture);
 }
 BENCHMARK(BM_SdlWindowToPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The window's picture as 0x00RRGGBB pixels, empty when it cannot be read.
+std::vector<uint32_t> ReadPixels(Display* display, Window window) {
+  XImage* image = XGetImage(display, window, 0, 0, kGameWidth, kGameHeight, AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<uint32_t> pixels(static_cast<size_t>(kGameWidth) * kGameHeight);
+  for (int y = 0; y < kGameHeight; ++y) {
+    uint32_t* row = pixels.data() + static_cast<size_t>(y) * kGameWidth;
+    // A 32-bit picture is read row by row, a quick read being a finer clock.
+    if (image->bits_per_pixel == 32) {
+      std::memcpy(row, image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line, kGameWidth * 4u);
+      for (int x = 0; x < kGameWidth; ++x) row[x] &= 0xFFFFFF;
+    } else {
+      for (int x = 0; x < kGameWidth; ++x) row[x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+// Moves the pointer to (x, y) in `window` and clicks its left button there
+// through XTEST; the time of the press.
+TClock::time_point ClickAt(Display* display, Window window, int x, int y) {
+  Window child = 0;
+  int rootX = 0, rootY = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+  XSync(display, False);
+  const auto pressed = TClock::now();
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+  return pressed;
+}
+
+// The pixels of `window` that change by themselves (an animation, a blinking
+// marker) while it is watched for `watch`, beside the picture it shows at the end.
+struct TRestingPicture {
+  std::vector<uint32_t> pixels;
+  std::vector<bool> moving;
+};
+TRestingPicture WatchAtRest(Display* display, Window window, std::chrono::milliseconds watch) {
+  TRestingPicture rest{ReadPixels(display, window), {}};
+  rest.moving.assign(rest.pixels.size(), false);
+  const auto start = TClock::now();
+  while (TClock::now() - start < watch && !rest.pixels.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::vector<uint32_t> now = ReadPixels(display, window);
+    if (now.size() != rest.pixels.size()) return {};
+    for (size_t i = 0; i < now.size(); ++i) rest.moving[i] = rest.moving[i] || now[i] != rest.pixels[i];
+    rest.pixels = now;
+  }
+  return rest;
+}
+
+// Milliseconds from `clicked` until `window` shows a pixel that differs from
+// the resting picture where nothing moved by itself; nothing when none comes.
+std::optional<double> WatchResponse(Display* display, Window window, const TRestingPicture& rest,
+                                    TClock::time_point clicked) {
+  while (TClock::now() - clicked < std::chrono::seconds(2)) {
+    const std::vector<uint32_t> now = ReadPixels(display, window);
+    if (now.size() != rest.pixels.size()) return std::nullopt;
+    for (size_t i = 0; i < now.size(); ++i)
+      if (!rest.moving[i] && now[i] != rest.pixels[i]) return MsSince(clicked);
+  }
+  return std::nullopt;
+}
+
+void ReportResponses(benchmark::State& state, std::vector<double> responses) {
+  if (responses.empty()) return;
+  std::sort(responses.begin(), responses.end());
+  state.counters["response_min_ms"] = responses.front();
+  state.counters["response_median_ms"] = responses[responses.size() / 2];
+  state.counters["response_max_ms"] = responses.back();
+}
+
+// A click at the sample game's first click wait (its first line whole, the
+// window's marker blinking and the character breathing) until the window
+// shows its answer: the first pixel that changes where nothing moved while
+// the game waited. The way there is played through XTEST: a click skips the
+// opening movie and Return keeps the heroine's name.
+void BM_ClickToResponse(benchmark::State& state) {
+  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  int xtest = 0;
+  if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest)) {
+    if (display) XCloseDisplay(display);
+    state.SkipWithError("no X display with the XTEST extension");
+    return;
+  }
+  XSetErrorHandler(&IgnoreXError);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  std::vector<double> responses;
+  for (auto _ : state) {
+    XSync(display, True);
+    const pid_t pid = vel::bench::StartWindowedVel(Demo().dir);
+    if (pid < 0) {
+      state.SkipWithError("cannot start vel");
+      break;
+    }
+    std::optional<double> response;
+    Window game = 0;
+    // The movie shows a picture; the game window is the one of the game's size.
+    if (const std::optional<TTimes> times = Watch(display, TClock::now(), 0, pid)) {
+      (void)times;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+          XWindowAttributes attributes;
+          if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+              attributes.width == kGameWidth && attributes.height == kGameHeight &&
+              WindowPid(display, children[i]) == pid)
+            game = children[i];
+        }
+        if (children) XFree(children);
+      }
+    }
+    if (game) {
+      XSetInputFocus(display, game, RevertToParent, CurrentTime);
+      // Past the time a click into a window just activated is ignored.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ClickAt(display, game, kGameWidth / 2, kGameHeight / 2);
+      if (const Window dialog = WaitForMenu(display, pid)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        PressReturn(display, dialog);
+        XSetInputFocus(display, game, RevertToParent, CurrentTime);
+        // The scene fades and slides in and its first line is written out.
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        const TRestingPicture rest = WatchAtRest(display, game, std::chrono::milliseconds(1500));
+        if (!rest.pixels.empty())
+          response = WatchResponse(display, game, rest, ClickAt(display, game, kGameWidth / 2, kGameHeight / 2));
+      }
+    }
+    EndProgram(pid);
+    if (!response) {
+      state.SkipWithError("the click at the first line got no answer");
+      break;
+    }
+    state.SetIterationTime(*response / 1000);
+    responses.push_back(*response);
+  }
+  XCloseDisplay(display);
+  ReportResponses(state, responses);
+}
+BENCHMARK(BM_ClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peer: an SDL window at 60 frames a second whose picture changes in the
+// frame that reads the click, timed as the game's click is.
+void BM_SdlClickToResponse(benchmark::State& state) {
+  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  int xtest = 0;
+  if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest) ||
+      SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (display) XCloseDisplay(display);
+    state.SkipWithError("no X display with the XTEST extension");
+    return;
+  }
+  XSetErrorHandler(&IgnoreXError);
+  std::vector<double> responses;
+  for (auto _ : state) {
+    SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kGameWidth,
+                                          kGameHeight, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const Window x11 = renderer && SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+    std::optional<double> response;
+    if (x11) {
+      const auto frame = [&](bool clicked) {
+        SDL_SetRenderDrawColor(renderer, clicked ? 0x99 : 0x33, 0x66, clicked ? 0x33 : 0x99, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+      };
+      const auto frames = [&](std::chrono::milliseconds length) {
+        const auto start = TClock::now();
+        while (TClock::now() - start < length) {
+          SDL_Event event;
+          while (SDL_PollEvent(&event)) {}
+          frame(false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+      };
+      frames(std::chrono::milliseconds(300));
+      XSetInputFocus(display, x11, RevertToParent, CurrentTime);
+      frames(std::chrono::milliseconds(500));
+      const TRestingPicture rest = WatchAtRest(display, x11, std::chrono::milliseconds(100));
+      const auto clicked = ClickAt(display, x11, kGameWidth / 2, kGameHeight / 2);
+      bool seen = false;
+      auto due = TClock::now();
+      while (!response && TClock::now() - clicked < std::chrono::seconds(2)) {
+        if (TClock::now() >= due) {
+          SDL_Event event;
+          while (SDL_PollEvent(&event)) seen = seen || event.type == SDL_MOUSEBUTTONDOWN;
+          frame(seen);
+          due += std::chrono::milliseconds(16);
+        }
+        const std::vector<uint32_t> now = ReadPixels(display, x11);
+        if (!rest.pixels.empty() && now.size() == rest.pixels.size() && now != rest.pixels)
+          response = MsSince(clicked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (!response) {
+      state.SkipWithError("the peer's click got no answer");
+      break;
+    }
+    state.SetIterationTime(*response / 1000);
+    responses.push_back(*response);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  XCloseDisplay(display);
+  ReportResponses(state, responses);
+}
+BENCHMARK(BM_SdlClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Headless: the whole program to its first frame, and to the frame that shows
 // the movie's first picture (the first frame that differs from the first).
