@@ -295,6 +295,53 @@ TEST_F(DemoScene, TheSeaCrossFadesFromTheSceneWithoutTheChoicesButtons) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+// Going to the sea, the scene stands still by the time the cross-fade
+// starts: the frozen picture and the live scene blend with the character and
+// the clouds in one place, never side by side. Pixels the old scene and the
+// new one share (the character, the sky's clouds) show in every frame of the
+// fade as they do once it is over; a scene that still shook would show them
+// twice, some pixels apart.
+TEST_F(DemoScene, TheSeaCrossFadeShowsTheSceneOnceNotTwice) {
+  BootPacks();
+  SkipTheOpeningMovie();
+  ASSERT_TRUE(ReadUntilTheChoice(1800));
+  Frames(30);
+  Click(320, 72);
+  const TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
+  std::vector<std::vector<uint32_t>> fading;
+  for (int i = 0; i < 120 && fading.size() < 40; ++i) {
+    Frames(1);
+    if (graphic.Type() == TransitionType::FadeIn) fading.push_back(device_.Frame());
+  }
+  ASSERT_FALSE(fading.empty()) << "the sea cross-fades";
+  const std::vector<uint32_t> old = [&] {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < 480; ++y)
+      pixels.insert(pixels.end(), graphic.CapturedScreen().Store()->Row(y), graphic.CapturedScreen().Store()->Row(y) + 640);
+    return pixels;
+  }();
+  Frames(60);
+  ASSERT_NE(graphic.Type(), TransitionType::FadeIn);
+  const std::vector<uint32_t>& after = device_.Frame();
+  const auto apart = [](uint32_t a, uint32_t b) {
+    int most = 0;
+    for (const int shift : {0, 8, 16}) most = std::max(most, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+    return most > 24;
+  };
+  // Above the message window, which writes its new line meanwhile. The
+  // character's breathing and blinking move a few hundred pixels; a second
+  // copy of the scene moves thousands.
+  int most = 0;
+  for (const std::vector<uint32_t>& frame : fading) {
+    int moved = 0;
+    for (size_t i = 0; i < size_t{640} * 300; ++i)
+      if (!apart(old[i], after[i]) && apart(frame[i], after[i])) ++moved;
+    most = std::max(most, moved);
+  }
+  EXPECT_LT(most, 1000);
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
 // The window's frame follows the player's opacity setting: fully opaque it
 // stands furthest from the scene behind it, at half less far, and at 0 the
 // scene shows through unchanged.

@@ -11,7 +11,9 @@
 ; The cross-fade starts from the scene below the window (priority 50), so the
 ; question and its buttons do not fade over the new scene; the window and its
 ; new line stay above the fade.
-; The camera slides the scene in as it opens and shakes at the choice; the
+; The camera slides the scene in as it opens and shakes at the choice; going
+; to the sea, the shake dies away before the cross-fade freezes the scene, so
+; the frozen scene and the live one blend in one place; the
 ; backgrounds reach 32 pixels past every edge of the screen, so neither move
 ; uncovers them. The buttons' labels come from the data file
 ; "text\choices.txt". The game opens with its movie, full screen, which a
@@ -153,6 +155,7 @@
 \d
 \sub,@@speaker
 \if,choice==1
+\wait,500
 \scp,eff
 \c,1,50
 \scp,bg
