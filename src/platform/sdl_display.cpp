@@ -33,6 +33,8 @@ TSdlDisplay::TSdlDisplay(TInputEventQueue& queue) : queue_(queue), videoReady_(S
 
 TSdlDisplay::~TSdlDisplay() {
   ReleaseDevice();
+  if (renderer_)
+    SDL_DestroyRenderer(renderer_);
   if (window_)
     SDL_DestroyWindow(window_);
 }
@@ -122,12 +124,11 @@ int TSdlDisplay::CreateBackBuffer(int32_t width, int32_t height) {
 }
 
 void TSdlDisplay::ReleaseDevice() {
+  // The renderer stays with the window: making it again costs a GL context,
+  // and every screen mode presents through the same one.
   if (texture_)
     SDL_DestroyTexture(texture_);
-  if (renderer_)
-    SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
-  renderer_ = nullptr;
 }
 
 void TSdlDisplay::SetWindowPosition(int32_t left, int32_t top) {

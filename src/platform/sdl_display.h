@@ -15,6 +15,8 @@ namespace vel {
 // on the desktop's mode, a renderer and a streaming texture the back buffer's
 // written rows are uploaded into, drawn scaled with its aspect kept and black
 // bars. Its events feed the input queue with positions in back-buffer pixels.
+// The window and its renderer are made once and kept until the display goes;
+// releasing the device releases the texture alone.
 class TSdlDisplay final : public TDisplayDevice {
 public:
   explicit TSdlDisplay(TInputEventQueue& queue = SystemInputQueue());

@@ -98,6 +98,26 @@ TEST_F(SdlDisplay, ShowsTheBackBufferScaledAndMapsClicksBackToItsPixels) {
   EXPECT_EQ(*(press - 1), TInputEvent::Motion(320, 240));
 }
 
+// A screen mode applied again releases the device and makes it anew: the
+// renderer (a GL context, slow to make) stays with the window throughout, and
+// the new back buffer is shown through it.
+TEST_F(SdlDisplay, ReleasingTheDeviceKeepsTheRendererForTheNextBackBuffer) {
+  SDL_Renderer* renderer = SDL_GetRenderer(display_->Window());
+  ASSERT_NE(renderer, nullptr);
+  display_->ReleaseDevice();
+  EXPECT_EQ(display_->BackBuffer(), nullptr);
+  EXPECT_EQ(SDL_GetRenderer(display_->Window()), renderer);
+  ASSERT_EQ(display_->CreateDevice(), 0) << SDL_GetError();
+  ASSERT_EQ(display_->CreateBackBuffer(640, 480), 0) << SDL_GetError();
+  EXPECT_EQ(SDL_GetRenderer(display_->Window()), renderer);
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> shown = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 640);
+  EXPECT_EQ(shown[10 * 640 + 10] & 0xFFFFFFu, 0xFF0000u);
+}
+
 // Xvfb has no window manager to size a full-screen window, so only the switch
 // and the way back are checked here; the letterbox placement is FitPicture's.
 TEST_F(SdlDisplay, FullScreenSwitchReturnsToTheSameWindow) {
