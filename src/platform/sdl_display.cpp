@@ -218,17 +218,17 @@ int TSdlDisplay::ShowPicture() {
   return drawn;
 }
 
-bool TSdlDisplay::OneColour() const {
+bool TSdlDisplay::AllBlack() const {
   const uint32_t* pixels = buffer_.Pixels();
   const size_t count = static_cast<size_t>(buffer_.Width()) * static_cast<size_t>(buffer_.Height());
-  return std::all_of(pixels, pixels + count, [first = pixels[0]](uint32_t pixel) { return pixel == first; });
+  return std::all_of(pixels, pixels + count, [](uint32_t pixel) { return (pixel & 0xFFFFFFu) == 0; });
 }
 
 bool TSdlDisplay::MapWhenReady() {
   const uint64_t now = NowMs();
   if (!firstPresentMs_)
     firstPresentMs_ = now;
-  if (now - *firstPresentMs_ < kMapWaitMs && OneColour())
+  if (now - *firstPresentMs_ < kMapWaitMs && AllBlack())
     return false;
   // The picture is drawn once before, so the renderer's first-use work is done
   // and the window gets it as soon as it is mapped (SDL waits for the map).
@@ -317,7 +317,7 @@ void TSdlDisplay::PumpEvents() {
     if (const std::optional<TInputEvent> translated = TranslateSdlEvent(event))
       queue_.Push(*translated);
   }
-  // A game that shows one colour for long has its window mapped all the same.
+  // A game that shows black for long has its window mapped all the same.
   if (!mapped_ && firstPresentMs_ && texture_ && MapWhenReady())
     ShowPicture();
 }

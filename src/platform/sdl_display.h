@@ -65,10 +65,10 @@ private:
   int Draw();
   // Draws the texture into the window and presents it.
   int ShowPicture();
-  // The back buffer holds one colour only (a game still setting up its scene).
-  bool OneColour() const;
+  // Every pixel of the back buffer is black (a game still setting up its scene).
+  bool AllBlack() const;
   // Maps the window with the picture once there is one to show: the first
-  // present of more than one colour, or kMapWaitMs after the first present at
+  // present that is not all black, or kMapWaitMs after the first present at
   // the latest. False while the window stays hidden.
   bool MapWhenReady();
   // A point in window coordinates as back-buffer pixels.
@@ -84,7 +84,7 @@ private:
   bool fullScreen_ = false;
   bool vsync_ = false;
   bool closeRequested_ = false;
-  // How long a window whose pictures are all of one colour stays hidden.
+  // How long a window whose pictures are all black stays hidden.
   static constexpr uint64_t kMapWaitMs = 250;
   bool mapped_ = false; // shown by the first present of a picture, see MapWhenReady
   std::optional<uint64_t> firstPresentMs_; // when the first present was asked for

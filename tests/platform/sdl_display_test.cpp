@@ -99,9 +99,9 @@ TEST_F(SdlDisplay, ShowsTheBackBufferScaledAndMapsClicksBackToItsPixels) {
   EXPECT_EQ(*(press - 1), TInputEvent::Motion(320, 240));
 }
 
-// The window stays hidden while the game shows one colour (its scene not set
-// up yet) and is mapped with the first picture of more than one colour, or,
-// for a game that opens on one colour, a short wait after its first present.
+// The window stays hidden while the game shows black (its scene not set up
+// yet) and is mapped with the first picture that is not all black, or, for a
+// game that opens on black, a short wait after its first present.
 TEST_F(SdlDisplay, TheWindowIsMappedWithItsFirstPictureNotWithABlankOne) {
   TTestClock clock(1000);
   SetClockSource(&clock);
