@@ -226,8 +226,9 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   active_ = true;
   captionTime_ = 0;
   frameCost_ = 0;
-  // The first frame measures its time from now, not from the clock's origin.
-  lastFrameTime_ = static_cast<int64_t>(NowMs());
+  // The first frame is due at once and counts one frame's time, not the time
+  // since the clock's origin.
+  lastFrameTime_ = static_cast<int64_t>(NowMs()) - FrameTimeMs();
   setUp_ = true;
   return true;
 }
