@@ -92,6 +92,21 @@ protected:
     }
     return false;
   }
+  // Runs frames until the first line, whole, waits for its click with the
+  // window's marker, clicking away the page wait of a line that runs onto a
+  // third row; false after `limit` frames.
+  bool ReadUntilTheFirstLineAwaitsItsClick(int limit) {
+    const auto waiting = [&] {
+      const TMessageLib* window = Window();
+      return WaitState() == ScriptWaitState::ClickWait && window && window->GetMotionName() == "*Wait";
+    };
+    for (int i = 0; i < limit; ++i) {
+      if (waiting()) return true;
+      if (WaitState() == ScriptWaitState::MessagePageWait && i % 60 == 59) Click(320, 240);
+      else Frames(1);
+    }
+    return false;
+  }
   // The scene's objects of one kind.
   std::vector<TVelObjectDataCustom*> ObjectsOf(ObjectKind kind) {
     std::vector<TVelObjectDataCustom*> found;
@@ -247,18 +262,7 @@ TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
 TEST_F(DemoScene, AFinishedLineShowsTheWaitMarkerUntilItsClick) {
   BootPacks();
   SkipTheOpeningMovie();
-  const auto waiting = [&] {
-    const TMessageLib* window = Window();
-    return WaitState() == ScriptWaitState::ClickWait && window && window->GetMotionName() == "*Wait";
-  };
-  int i = 0;
-  for (; i < 1800 && !waiting(); ++i) {
-    // Where the line runs onto a third row the page waits first, with the
-    // page-wait marker.
-    if (WaitState() == ScriptWaitState::MessagePageWait && i % 60 == 59) Click(320, 240);
-    else Frames(1);
-  }
-  ASSERT_LT(i, 1800) << "the first line waits with its marker";
+  ASSERT_TRUE(ReadUntilTheFirstLineAwaitsItsClick(1800)) << "the first line waits with its marker";
   const auto marker = [&] { return device_.Frame()[456 * 640 + 599] == 0xFFFFE080u; };
   int shown = 0;
   for (int frame = 0; frame < 60; ++frame) {
@@ -274,6 +278,22 @@ TEST_F(DemoScene, AFinishedLineShowsTheWaitMarkerUntilItsClick) {
     Frames(1);
     EXPECT_FALSE(marker()) << frame;
   }
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+// The click that ends the first line shows in the frame that reads it: the
+// wipe to the morning runs below the window, and the window clears its line
+// above it at once rather than once the wipe has begun to show.
+TEST_F(DemoScene, TheWindowAnswersTheClickAtTheFirstLineInTheFrameThatReadsIt) {
+  BootPacks();
+  SkipTheOpeningMovie();
+  ASSERT_TRUE(ReadUntilTheFirstLineAwaitsItsClick(1800));
+  Frames(30);
+  const std::vector<uint32_t> before = TextRows();
+  // Pressed in one frame, released, and so read as a click, in the next.
+  Click(320, 240);
+  EXPECT_EQ(engine_->GameScript().Graphic().Transitions()->Type(), TransitionType::RuleIn);
+  EXPECT_TRUE(TextRows() != before) << "the window still shows the line";
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 

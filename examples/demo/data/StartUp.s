@@ -8,9 +8,10 @@
 ; deletes what an earlier run left, so the scene starts afresh.
 ; The scene fades in from black, morning comes by a wipe after the first line,
 ; going to the sea cross-fades back to the dawn and the hill fades through white.
-; The cross-fade starts from the scene below the window (priority 50), so the
-; question and its buttons do not fade over the new scene; the window and its
-; new line stay above the fade.
+; The wipe and the cross-fade start from the scene below the window (priority
+; 50): the window and its new line stay above them, so the window answers the
+; click that ends the first line at once, and the question and its buttons do
+; not fade over the new scene.
 ; The camera slides the scene in as it opens and shakes at the choice; going
 ; to the sea, the shake dies away before the cross-fade freezes the scene, so
 ; the frozen scene and the live one blend in one place; the
@@ -106,7 +107,7 @@
 \sub,@@clickwait
 \lg
 \scp,eff
-\c,1
+\c,1,50
 \scp,bg
 \l,"bg\morning.png"
 \scp,eff
