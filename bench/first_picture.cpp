@@ -14,7 +14,11 @@
 // the peer: an SDL window with a renderer made in this process, one picture
 // presented, and the time until the X server shows it. Headless, the program
 // runs in this process on its virtual clock to its first frame and to the
-// movie's first picture.
+// movie's first picture. Two more cases play the game through XTEST: a click
+// at its first click wait until the window answers it (beside an SDL window
+// that answers in the frame that reads the click), and what a window left
+// alone costs (the first click wait, the start-up menu): its pictures a
+// second, those that change a pixel, and the program's CPU.
 
 #include "platform/sjis.h"
 #include "shell/program.h"
@@ -25,6 +29,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -39,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <algorithm>
 #include <optional>
 #include <sstream>
@@ -535,6 +541,158 @@ void BM_SdlClickToResponse(benchmark::State& state) {
   ReportResponses(state, responses);
 }
 BENCHMARK(BM_SdlClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The CPU time a process has used (user and system), in milliseconds.
+double CpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+  for (int i = 1; i <= 13 && fields >> field; ++i)
+    if (i >= 12) ticks += std::stod(field);
+  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// What a window at rest costs, watched for `watch`: the pictures a second its
+// process puts into it (each one a damage report of the X server), those that
+// change a pixel of it, and the process's CPU time as a share of a core.
+struct TAtRest {
+  double presents = 0;
+  double changing = 0;
+  double cpu = 0;
+};
+std::optional<TAtRest> WatchAtRestCost(Display* display, Window window, pid_t pid, std::chrono::milliseconds watch) {
+  int damageEvent = 0, damageError = 0;
+  if (!XDamageQueryExtension(display, &damageEvent, &damageError)) return std::nullopt;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+  const auto read = [&] {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.resize(static_cast<size_t>(attributes.width) * attributes.height);
+    for (int y = 0; y < attributes.height; ++y)
+      for (int x = 0; x < attributes.width; ++x)
+        pixels[static_cast<size_t>(y) * attributes.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixels;
+  };
+  const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  XSync(display, False);
+  std::vector<uint32_t> shown = read();
+  int presents = 0, changing = 0;
+  const double cpuStart = CpuMs(pid);
+  const auto start = TClock::now();
+  while (TClock::now() - start < watch) {
+    bool damaged = false;
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == damageEvent + XDamageNotify) damaged = true;
+    }
+    if (damaged) {
+      // Each report is taken back, so the next picture reports anew.
+      XDamageSubtract(display, damage, None, None);
+      ++presents;
+      std::vector<uint32_t> now = read();
+      if (now != shown) ++changing;
+      shown = std::move(now);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const double seconds = MsSince(start) / 1000;
+  const double cpu = (CpuMs(pid) - cpuStart) / 10 / seconds;
+  XDamageDestroy(display, damage);
+  return TAtRest{presents / seconds, changing / seconds, cpu};
+}
+
+// The window of the game's size that `pid` shows, 0 when there is none.
+Window GameWindow(Display* display, pid_t pid) {
+  Window root = 0, parent = 0, *children = nullptr, game = 0;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+        attributes.width == kGameWidth && attributes.height == kGameHeight && WindowPid(display, children[i]) == pid)
+      game = children[i];
+  }
+  if (children) XFree(children);
+  return game;
+}
+
+// What a window left alone costs: the sample game at its first click wait
+// (argument 0: the window's marker blinks, the character breathes), or its
+// start-up menu left open (argument 1: its banner's moon and star move).
+// Presents a second, those that change the picture, and the CPU of the
+// program as a percentage of a core, over five seconds each time.
+void BM_AtRest(benchmark::State& state) {
+  const bool menu = state.range(0) == 1;
+  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  int xtest = 0;
+  if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest)) {
+    if (display) XCloseDisplay(display);
+    state.SkipWithError("no X display with the XTEST extension");
+    return;
+  }
+  XSetErrorHandler(&IgnoreXError);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  std::optional<TDemoCopy> withMenu;
+  if (menu) withMenu.emplace(true);
+  std::vector<TAtRest> runs;
+  for (auto _ : state) {
+    XSync(display, True);
+    const pid_t pid = vel::bench::StartWindowedVel(menu ? withMenu->dir : Demo().dir);
+    if (pid < 0) {
+      state.SkipWithError("cannot start vel");
+      break;
+    }
+    Window watched = 0;
+    if (menu) {
+      watched = WaitForMenu(display, pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    } else if (Watch(display, TClock::now(), 0, pid)) {
+      const Window game = GameWindow(display, pid);
+      XSetInputFocus(display, game, RevertToParent, CurrentTime);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ClickAt(display, game, kGameWidth / 2, kGameHeight / 2);
+      if (const Window dialog = game ? WaitForMenu(display, pid) : 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        PressReturn(display, dialog);
+        XSetInputFocus(display, game, RevertToParent, CurrentTime);
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        watched = game;
+      }
+    }
+    std::optional<TAtRest> cost;
+    if (watched) cost = WatchAtRestCost(display, watched, pid, std::chrono::seconds(5));
+    EndProgram(pid);
+    if (!cost) {
+      state.SkipWithError(menu ? "no start-up menu came" : "the first click wait was not reached");
+      break;
+    }
+    state.SetIterationTime(1);
+    runs.push_back(*cost);
+  }
+  XCloseDisplay(display);
+  if (runs.empty()) return;
+  const auto spread = [&](const char* name, double TAtRest::*field) {
+    std::vector<double> values;
+    for (const TAtRest& run : runs) values.push_back(run.*field);
+    std::sort(values.begin(), values.end());
+    state.counters[std::string(name) + "_min"] = values.front();
+    state.counters[std::string(name) + "_median"] = values[values.size() / 2];
+    state.counters[std::string(name) + "_max"] = values.back();
+  };
+  spread("presents_per_s", &TAtRest::presents);
+  spread("changing_per_s", &TAtRest::changing);
+  spread("cpu_percent", &TAtRest::cpu);
+}
+BENCHMARK(BM_AtRest)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Headless: the whole program to its first frame, and to the frame that shows
 // the movie's first picture (the first frame that differs from the first).
