@@ -287,10 +287,10 @@ void TVelSystem::WatchResetSection() {
     if (resetSectionLeft_) return;
     // Called as a line becomes current, before it runs: a line of another
     // label (a jump) or the next label's own line ends the section, and the
-    // script stops stepping there for this frame.
+    // script stops stepping there for this frame; the top runs from the next.
     if (key != resetKey || start + lineOffset >= end) {
       resetSectionLeft_ = true;
-      gameScript_->PauseLines();
+      gameScript_->EndLinesThisFrame();
     }
   };
 }
