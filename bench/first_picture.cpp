@@ -92,6 +92,25 @@ enum class TShown { Black, OneColour, Picture };
 // A window that goes before it is read answers an X error, which is not fatal here.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// The X display every case watches through, opened once for the run (null
+// without one): a connection made and closed per case can be refused by a
+// busy server.
+Display* XDisplay() {
+  static Display* const display = [] {
+    Display* opened = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    if (opened) XSetErrorHandler(&IgnoreXError);
+    return opened;
+  }();
+  return display;
+}
+
+// SDL's video for the peers, started once and kept for the run, as the
+// engine keeps it: started again after a quit, it can fail.
+bool SdlVideo() {
+  static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return ready;
+}
+
 std::optional<TShown> ReadShown(Display* display, Window window) {
   XImage* image = XGetImage(display, window, 0, 0, kGameWidth, kGameHeight, AllPlanes, ZPixmap);
   if (!image) return std::nullopt;
@@ -229,14 +248,12 @@ TClock::time_point PressReturn(Display* display, Window window) {
 // through the start-up menu (argument 1), timed from the press of its start button.
 void BM_WindowToFirstPicture(benchmark::State& state) {
   const bool throughMenu = state.range(0) == 1;
-  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  Display* display = XDisplay();
   int xtest = 0;
   if (!display || (throughMenu && !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest))) {
-    if (display) XCloseDisplay(display);
     state.SkipWithError("no X display with the XTEST extension");
     return;
   }
-  XSetErrorHandler(&IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   std::optional<TDemoCopy> withMenu;
   if (throughMenu) withMenu.emplace(true);
@@ -274,7 +291,6 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
     movie += times->movie;
     pictures.push_back(times->picture);
   }
-  XCloseDisplay(display);
   Report(state, mapped, picture, movie);
   ReportSpread(state, pictures);
 }
@@ -282,9 +298,8 @@ BENCHMARK(BM_WindowToFirstPicture)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(
 
 // The peer: the least an SDL program does to show a picture in a window.
 void BM_SdlWindowToPicture(benchmark::State& state) {
-  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
-  if (!display || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (display) XCloseDisplay(display);
+  Display* display = XDisplay();
+  if (!display || !SdlVideo()) {
     state.SkipWithError("no X display");
     return;
   }
@@ -320,8 +335,6 @@ void BM_SdlWindowToPicture(benchmark::State& state) {
     state.SetIterationTime(times->movie / 1000);
     picture += times->movie;
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  XCloseDisplay(display);
   Report(state, mapped, picture, picture);
 }
 BENCHMARK(BM_SdlWindowToPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -407,14 +420,12 @@ void ReportResponses(benchmark::State& state, std::vector<double> responses) {
 // the game waited. The way there is played through XTEST: a click skips the
 // opening movie and Return keeps the heroine's name.
 void BM_ClickToResponse(benchmark::State& state) {
-  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  Display* display = XDisplay();
   int xtest = 0;
   if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest)) {
-    if (display) XCloseDisplay(display);
     state.SkipWithError("no X display with the XTEST extension");
     return;
   }
-  XSetErrorHandler(&IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   std::vector<double> responses;
   for (auto _ : state) {
@@ -466,7 +477,6 @@ void BM_ClickToResponse(benchmark::State& state) {
     state.SetIterationTime(*response / 1000);
     responses.push_back(*response);
   }
-  XCloseDisplay(display);
   ReportResponses(state, responses);
 }
 BENCHMARK(BM_ClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -474,15 +484,13 @@ BENCHMARK(BM_ClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::k
 // The peer: an SDL window at 60 frames a second whose picture changes in the
 // frame that reads the click, timed as the game's click is.
 void BM_SdlClickToResponse(benchmark::State& state) {
-  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  Display* display = XDisplay();
   int xtest = 0;
   if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest) ||
-      SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (display) XCloseDisplay(display);
+      !SdlVideo()) {
     state.SkipWithError("no X display with the XTEST extension");
     return;
   }
-  XSetErrorHandler(&IgnoreXError);
   std::vector<double> responses;
   for (auto _ : state) {
     SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kGameWidth,
@@ -536,8 +544,6 @@ void BM_SdlClickToResponse(benchmark::State& state) {
     state.SetIterationTime(*response / 1000);
     responses.push_back(*response);
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  XCloseDisplay(display);
   ReportResponses(state, responses);
 }
 BENCHMARK(BM_SdlClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -632,14 +638,12 @@ Window GameWindow(Display* display, pid_t pid) {
 // program as a percentage of a core, over five seconds each time.
 void BM_AtRest(benchmark::State& state) {
   const bool menu = state.range(0) == 1;
-  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  Display* display = XDisplay();
   int xtest = 0;
   if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest)) {
-    if (display) XCloseDisplay(display);
     state.SkipWithError("no X display with the XTEST extension");
     return;
   }
-  XSetErrorHandler(&IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   std::optional<TDemoCopy> withMenu;
   if (menu) withMenu.emplace(true);
@@ -678,7 +682,6 @@ void BM_AtRest(benchmark::State& state) {
     state.SetIterationTime(1);
     runs.push_back(*cost);
   }
-  XCloseDisplay(display);
   if (runs.empty()) return;
   const auto spread = [&](const char* name, double TAtRest::*field) {
     std::vector<double> values;
