@@ -307,11 +307,17 @@ bool SaveConfigFile(const TSystemData& config, std::string_view fileName) {
 
   TMemoryStream stream(previous.data(), previous.size());
   if (!WriteConfig(config, &stream)) return false;
+  const std::string_view text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  // Settings the file and its backup hold already are not written again, so
+  // a start that changes nothing waits for no disk.
+  if (backUp && text == previous) {
+    const auto backup = ReadWholeFile(std::string(fileName) + ".bak");
+    if (backup && *backup == previous) return true;
+  }
   // The old settings must exist somewhere at every moment: without a backup
   // the file is not replaced. A backup made anew is as private as the
   // settings it copies.
   if (backUp && !ReplaceFileBeneath(std::string(fileName) + ".bak", previous, permissions)) return false;
-  const std::string_view text(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
   return ReplaceFileBeneath(fileName, text);
 }
 

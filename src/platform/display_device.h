@@ -56,8 +56,9 @@ public:
   virtual void SetScreenSaverEnabled(bool enabled) = 0;
 
   // Uploads the rows written since the last present (every row with `all`) and
-  // shows the picture, the window first shown with it, so that it never shows
-  // empty; with `vsync` the present waits for the vertical blank.
+  // shows the picture, the window first shown with a picture that is not all
+  // black (or after a short wait), so that it never shows empty or black
+  // while the game sets up; with `vsync` the present waits for the vertical blank.
   virtual int Present(bool all, bool vsync) = 0;
 
   // Moves the window's pending events into the input queue, mouse positions in

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/present_rect.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sjis.h"
@@ -33,6 +34,8 @@ TSdlDisplay::TSdlDisplay(TInputEventQueue& queue) : queue_(queue), videoReady_(S
 
 TSdlDisplay::~TSdlDisplay() {
   ReleaseDevice();
+  if (renderer_)
+    SDL_DestroyRenderer(renderer_);
   if (window_)
     SDL_DestroyWindow(window_);
 }
@@ -122,12 +125,11 @@ int TSdlDisplay::CreateBackBuffer(int32_t width, int32_t height) {
 }
 
 void TSdlDisplay::ReleaseDevice() {
+  // The renderer stays with the window: making it again costs a GL context,
+  // and every screen mode presents through the same one.
   if (texture_)
     SDL_DestroyTexture(texture_);
-  if (renderer_)
-    SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
-  renderer_ = nullptr;
 }
 
 void TSdlDisplay::SetWindowPosition(int32_t left, int32_t top) {
@@ -202,20 +204,39 @@ int TSdlDisplay::Present(bool all, bool vsync) {
     std::copy_n(buffer_.Pixels() + offset, count, shown_.data() + offset);
     shownValid_ = shownValid_ || rows.Count() == buffer_.Height();
   }
-  // Mapped only now, so the window never shows black while the game sets up.
-  // The picture is drawn once before, so the renderer's first-use work is done
-  // and the window gets it as soon as it is mapped (SDL waits for the map).
-  if (!mapped_) {
-    Draw();
-    SDL_RenderPresent(renderer_);
-    SDL_ShowWindow(window_);
-    mapped_ = true;
-  }
+  // The window waits, hidden, for a picture worth showing; the redraw stays due meanwhile.
+  if (!mapped_ && !MapWhenReady())
+    return 0;
+  return ShowPicture();
+}
+
+int TSdlDisplay::ShowPicture() {
   const int drawn = Draw();
   SDL_RenderPresent(renderer_);
   redraw_ = false;
   ++presents_;
   return drawn;
+}
+
+bool TSdlDisplay::AllBlack() const {
+  const uint32_t* pixels = buffer_.Pixels();
+  const size_t count = static_cast<size_t>(buffer_.Width()) * static_cast<size_t>(buffer_.Height());
+  return std::all_of(pixels, pixels + count, [](uint32_t pixel) { return (pixel & 0xFFFFFFu) == 0; });
+}
+
+bool TSdlDisplay::MapWhenReady() {
+  const uint64_t now = NowMs();
+  if (!firstPresentMs_)
+    firstPresentMs_ = now;
+  if (now - *firstPresentMs_ < kMapWaitMs && AllBlack())
+    return false;
+  // The picture is drawn once before, so the renderer's first-use work is done
+  // and the window gets it as soon as it is mapped (SDL waits for the map).
+  Draw();
+  SDL_RenderPresent(renderer_);
+  SDL_ShowWindow(window_);
+  mapped_ = true;
+  return true;
 }
 
 TRowRange TSdlDisplay::ChangedRows(TRowRange rows) const {
@@ -296,6 +317,9 @@ void TSdlDisplay::PumpEvents() {
     if (const std::optional<TInputEvent> translated = TranslateSdlEvent(event))
       queue_.Push(*translated);
   }
+  // A game that shows black for long has its window mapped all the same.
+  if (!mapped_ && firstPresentMs_ && texture_ && MapWhenReady())
+    ShowPicture();
 }
 
 void TSdlDisplay::SetCursorShown(bool shown) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace vel {
 // on the desktop's mode, a renderer and a streaming texture the back buffer's
 // written rows are uploaded into, drawn scaled with its aspect kept and black
 // bars. Its events feed the input queue with positions in back-buffer pixels.
+// The window and its renderer are made once and kept until the display goes;
+// releasing the device releases the texture alone.
 class TSdlDisplay final : public TDisplayDevice {
 public:
   explicit TSdlDisplay(TInputEventQueue& queue = SystemInputQueue());
@@ -60,6 +63,14 @@ private:
   TRowRange ChangedRows(TRowRange rows) const;
   // Clears the window to black and draws the texture fitted into it.
   int Draw();
+  // Draws the texture into the window and presents it.
+  int ShowPicture();
+  // Every pixel of the back buffer is black (a game still setting up its scene).
+  bool AllBlack() const;
+  // Maps the window with the picture once there is one to show: the first
+  // present that is not all black, or kMapWaitMs after the first present at
+  // the latest. False while the window stays hidden.
+  bool MapWhenReady();
   // A point in window coordinates as back-buffer pixels.
   TInputEvent MotionAt(int32_t windowX, int32_t windowY) const;
 
@@ -73,7 +84,10 @@ private:
   bool fullScreen_ = false;
   bool vsync_ = false;
   bool closeRequested_ = false;
-  bool mapped_ = false; // shown by the first present
+  // How long a window whose pictures are all black stays hidden.
+  static constexpr uint64_t kMapWaitMs = 250;
+  bool mapped_ = false; // shown by the first present of a picture, see MapWhenReady
+  std::optional<uint64_t> firstPresentMs_; // when the first present was asked for
   // The window lost or resized its picture: the next present draws it even
   // when no row was written.
   bool redraw_ = true;

@@ -161,7 +161,8 @@ void TStartupMenu::PadSettings() {
 
 int TStartupMenu::TimerIntervalMs() const { return 1000 / (BoxIndex(TBox::FPSLimit) * 20 + 20); }
 
-void TStartupMenu::Tick(int64_t nowMs) {
+bool TStartupMenu::Tick(int64_t nowMs) {
+  bool changed = false;
   if (banner_) {
     const auto step = static_cast<int32_t>(std::clamp<int64_t>(nowMs - lastBannerMs_, 0, MaxBannerStepMs));
     lastBannerMs_ = nowMs;
@@ -170,8 +171,11 @@ void TStartupMenu::Tick(int64_t nowMs) {
     // Interlaced, each tick writes the other half of the rows.
     ToggleInterlacePhase();
     bannerDraw_.Render(0xFF000000, SystemConfig.Interlace == 1, INT_MAX);
+    for (int32_t band = 0; band < bannerDraw_.BandCount() && band * TARGB8888CellDraw::BandHeight < BannerSize; ++band)
+      changed = changed || bannerDraw_.BandDrawn(band);
   }
   if (activeTab_ == TabInfo && report_.empty()) report_ = MakeSystemInfo(SystemConfig, CurrentReportProgram());
+  return changed;
 }
 
 } // namespace vel

@@ -85,8 +85,9 @@ public:
   // The banner timer: advances the animation by the time since the last tick
   // (at most 100 ms), draws it and builds the report once while the
   // information tab shows. The interval the timer should run at follows the
-  // chosen frame rate.
-  void Tick(int64_t nowMs);
+  // chosen frame rate. True when a cell of the banner was drawn anew, so that
+  // the window has to show it again.
+  bool Tick(int64_t nowMs);
   int TimerIntervalMs() const;
   bool HasBanner() const { return banner_ != nullptr; }
   // The banner's pixels, BannerBuffer square; its top-left BannerSize square shows.

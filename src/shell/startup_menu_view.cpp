@@ -72,8 +72,8 @@ private:
   gboolean Tick() {
     model_.ShowTab(gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook_)));
     const bool hadReport = !model_.Report().empty();
-    model_.Tick(static_cast<int64_t>(NowMs()));
-    if (model_.HasBanner()) gtk_widget_queue_draw(banner_);
+    // The banner is shown again only when a cell of it changed.
+    if (model_.Tick(static_cast<int64_t>(NowMs()))) gtk_widget_queue_draw(banner_);
     if (!hadReport && !model_.Report().empty()) SetMemo(memo_, model_.Report());
     // The banner runs at the chosen frame rate.
     if (model_.TimerIntervalMs() == interval_) return G_SOURCE_CONTINUE;

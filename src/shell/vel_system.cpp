@@ -224,8 +224,9 @@ bool TVelSystem::Setup(TDirectXPack& pack) {
   active_ = true;
   captionTime_ = 0;
   frameCost_ = 0;
-  // The first frame measures its time from now, not from the clock's origin.
-  lastFrameTime_ = static_cast<int64_t>(NowMs());
+  // The first frame is due at once and counts one frame's time, not the time
+  // since the clock's origin.
+  lastFrameTime_ = static_cast<int64_t>(NowMs()) - FrameTimeMs();
   setUp_ = true;
   return true;
 }
@@ -284,10 +285,10 @@ void TVelSystem::WatchResetSection() {
     if (resetSectionLeft_) return;
     // Called as a line becomes current, before it runs: a line of another
     // label (a jump) or the next label's own line ends the section, and the
-    // script stops stepping there for this frame.
+    // script stops stepping there for this frame; the top runs from the next.
     if (key != resetKey || start + lineOffset >= end) {
       resetSectionLeft_ = true;
-      gameScript_->PauseLines();
+      gameScript_->EndLinesThisFrame();
     }
   };
 }

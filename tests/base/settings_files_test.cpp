@@ -7,6 +7,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <span>
@@ -273,6 +274,31 @@ TEST_F(ConfigFile, SavingKeepsThePreviousFileAsBakAndLeavesNoTemporaryFile) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Config.TXT", "config.txt.bak"}));
+}
+
+// A save that would write what the file and its backup hold already leaves
+// both as they are (the same files, not copies put in their place); one
+// change writes both again.
+TEST_F(ConfigFile, SavingTheSettingsTheFilesHoldAlreadyWritesNothing) {
+  TSystemData config;
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+  const auto inode = [&](const char* name) {
+    struct stat status {};
+    EXPECT_EQ(::stat((dir.Path() / "GameData/System" / name).c_str(), &status), 0) << name;
+    return status.st_ino;
+  };
+  const ino_t file = inode("config.txt");
+  const ino_t backup = inode("config.txt.bak");
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+  EXPECT_EQ(inode("config.txt"), file);
+  EXPECT_EQ(inode("config.txt.bak"), backup);
+
+  const std::string before = dir.Read("GameData/System/config.txt");
+  config.MessageSpeed = 33;
+  ASSERT_TRUE(SaveConfigFile(config, FileName()));
+  EXPECT_NE(inode("config.txt"), file);
+  EXPECT_EQ(dir.Read("GameData/System/config.txt.bak"), before);
 }
 
 TEST_F(ConfigFile, SavingRemovesTheTemporariesOfAKilledRun) {

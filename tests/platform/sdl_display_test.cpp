@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/virtual_keys.h"
 
 namespace vel {
@@ -96,6 +97,57 @@ TEST_F(SdlDisplay, ShowsTheBackBufferScaledAndMapsClicksBackToItsPixels) {
   ASSERT_NE(press, events.end());
   ASSERT_NE(press, events.begin());
   EXPECT_EQ(*(press - 1), TInputEvent::Motion(320, 240));
+}
+
+// The window stays hidden while the game shows black (its scene not set up
+// yet) and is mapped with the first picture that is not all black, or, for a
+// game that opens on black, a short wait after its first present.
+TEST_F(SdlDisplay, TheWindowIsMappedWithItsFirstPictureNotWithABlankOne) {
+  TTestClock clock(1000);
+  SetClockSource(&clock);
+  const auto hidden = [&] { return (SDL_GetWindowFlags(display_->Window()) & SDL_WINDOW_HIDDEN) != 0; };
+  ASSERT_TRUE(hidden());
+  ASSERT_EQ(display_->Present(true, false), 0);
+  display_->PumpEvents();
+  EXPECT_TRUE(hidden()) << "all black";
+  EXPECT_EQ(display_->PresentCount(), 0u);
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  EXPECT_FALSE(hidden()) << "a picture";
+  EXPECT_EQ(display_->PresentCount(), 1u);
+
+  TSdlDisplay blank(queue_);
+  ASSERT_EQ(blank.CreateDevice(), 0);
+  ASSERT_EQ(blank.CreateBackBuffer(640, 480), 0);
+  ASSERT_EQ(blank.Present(true, false), 0);
+  clock.Advance(200);
+  blank.PumpEvents();
+  EXPECT_NE(SDL_GetWindowFlags(blank.Window()) & SDL_WINDOW_HIDDEN, 0u) << "a moment of black";
+  clock.Advance(100);
+  blank.PumpEvents();
+  EXPECT_EQ(SDL_GetWindowFlags(blank.Window()) & SDL_WINDOW_HIDDEN, 0u) << "black for long";
+  EXPECT_EQ(blank.PresentCount(), 1u);
+  SetClockSource(nullptr);
+}
+
+// A screen mode applied again releases the device and makes it anew: the
+// renderer (a GL context, slow to make) stays with the window throughout, and
+// the new back buffer is shown through it.
+TEST_F(SdlDisplay, ReleasingTheDeviceKeepsTheRendererForTheNextBackBuffer) {
+  SDL_Renderer* renderer = SDL_GetRenderer(display_->Window());
+  ASSERT_NE(renderer, nullptr);
+  display_->ReleaseDevice();
+  EXPECT_EQ(display_->BackBuffer(), nullptr);
+  EXPECT_EQ(SDL_GetRenderer(display_->Window()), renderer);
+  ASSERT_EQ(display_->CreateDevice(), 0) << SDL_GetError();
+  ASSERT_EQ(display_->CreateBackBuffer(640, 480), 0) << SDL_GetError();
+  EXPECT_EQ(SDL_GetRenderer(display_->Window()), renderer);
+  DrawPicture();
+  ASSERT_EQ(display_->Present(false, false), 0);
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> shown = display_->ReadShownPixels(w, h);
+  ASSERT_EQ(w, 640);
+  EXPECT_EQ(shown[10 * 640 + 10] & 0xFFFFFFu, 0xFF0000u);
 }
 
 // Xvfb has no window manager to size a full-screen window, so only the switch

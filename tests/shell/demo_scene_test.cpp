@@ -92,6 +92,21 @@ protected:
     }
     return false;
   }
+  // Runs frames until the first line, whole, waits for its click with the
+  // window's marker, clicking away the page wait of a line that runs onto a
+  // third row; false after `limit` frames.
+  bool ReadUntilTheFirstLineAwaitsItsClick(int limit) {
+    const auto waiting = [&] {
+      const TMessageLib* window = Window();
+      return WaitState() == ScriptWaitState::ClickWait && window && window->GetMotionName() == "*Wait";
+    };
+    for (int i = 0; i < limit; ++i) {
+      if (waiting()) return true;
+      if (WaitState() == ScriptWaitState::MessagePageWait && i % 60 == 59) Click(320, 240);
+      else Frames(1);
+    }
+    return false;
+  }
   // The scene's objects of one kind.
   std::vector<TVelObjectDataCustom*> ObjectsOf(ObjectKind kind) {
     std::vector<TVelObjectDataCustom*> found;
@@ -247,18 +262,7 @@ TEST_F(DemoScene, AResetStartsTheSceneAgainWithAnEmptyWindow) {
 TEST_F(DemoScene, AFinishedLineShowsTheWaitMarkerUntilItsClick) {
   BootPacks();
   SkipTheOpeningMovie();
-  const auto waiting = [&] {
-    const TMessageLib* window = Window();
-    return WaitState() == ScriptWaitState::ClickWait && window && window->GetMotionName() == "*Wait";
-  };
-  int i = 0;
-  for (; i < 1800 && !waiting(); ++i) {
-    // Where the line runs onto a third row the page waits first, with the
-    // page-wait marker.
-    if (WaitState() == ScriptWaitState::MessagePageWait && i % 60 == 59) Click(320, 240);
-    else Frames(1);
-  }
-  ASSERT_LT(i, 1800) << "the first line waits with its marker";
+  ASSERT_TRUE(ReadUntilTheFirstLineAwaitsItsClick(1800)) << "the first line waits with its marker";
   const auto marker = [&] { return device_.Frame()[456 * 640 + 599] == 0xFFFFE080u; };
   int shown = 0;
   for (int frame = 0; frame < 60; ++frame) {
@@ -277,6 +281,22 @@ TEST_F(DemoScene, AFinishedLineShowsTheWaitMarkerUntilItsClick) {
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 
+// The click that ends the first line shows in the frame that reads it: the
+// wipe to the morning runs below the window, and the window clears its line
+// above it at once rather than once the wipe has begun to show.
+TEST_F(DemoScene, TheWindowAnswersTheClickAtTheFirstLineInTheFrameThatReadsIt) {
+  BootPacks();
+  SkipTheOpeningMovie();
+  ASSERT_TRUE(ReadUntilTheFirstLineAwaitsItsClick(1800));
+  Frames(30);
+  const std::vector<uint32_t> before = TextRows();
+  // Pressed in one frame, released, and so read as a click, in the next.
+  Click(320, 240);
+  EXPECT_EQ(engine_->GameScript().Graphic().Transitions()->Type(), TransitionType::RuleIn);
+  EXPECT_TRUE(TextRows() != before) << "the window still shows the line";
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
 // Going to the sea cross-fades from the scene below the window: the question's
 // buttons, gone once chosen, do not fade over the new scene. The old picture
 // inside the first button's box is the sky just right of it.
@@ -292,6 +312,53 @@ TEST_F(DemoScene, TheSeaCrossFadesFromTheSceneWithoutTheChoicesButtons) {
   const auto old = [&](int32_t x, int32_t y) { return graphic.CapturedScreen().Store()->Row(y)[x]; };
   for (const int shift : {0, 8, 16})
     EXPECT_NEAR(int(old(430, 60) >> shift & 255), int(old(450, 60) >> shift & 255), 8) << shift;
+  EXPECT_TRUE(ErrorLogLines().empty());
+}
+
+// Going to the sea, the scene stands still by the time the cross-fade
+// starts: the frozen picture and the live scene blend with the character and
+// the clouds in one place, never side by side. Pixels the old scene and the
+// new one share (the character, the sky's clouds) show in every frame of the
+// fade as they do once it is over; a scene that still shook would show them
+// twice, some pixels apart.
+TEST_F(DemoScene, TheSeaCrossFadeShowsTheSceneOnceNotTwice) {
+  BootPacks();
+  SkipTheOpeningMovie();
+  ASSERT_TRUE(ReadUntilTheChoice(1800));
+  Frames(30);
+  Click(320, 72);
+  const TVelGraphic& graphic = *engine_->GameScript().Graphic().Transitions();
+  std::vector<std::vector<uint32_t>> fading;
+  for (int i = 0; i < 120 && fading.size() < 40; ++i) {
+    Frames(1);
+    if (graphic.Type() == TransitionType::FadeIn) fading.push_back(device_.Frame());
+  }
+  ASSERT_FALSE(fading.empty()) << "the sea cross-fades";
+  const std::vector<uint32_t> old = [&] {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < 480; ++y)
+      pixels.insert(pixels.end(), graphic.CapturedScreen().Store()->Row(y), graphic.CapturedScreen().Store()->Row(y) + 640);
+    return pixels;
+  }();
+  Frames(60);
+  ASSERT_NE(graphic.Type(), TransitionType::FadeIn);
+  const std::vector<uint32_t>& after = device_.Frame();
+  const auto apart = [](uint32_t a, uint32_t b) {
+    int most = 0;
+    for (const int shift : {0, 8, 16}) most = std::max(most, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+    return most > 24;
+  };
+  // Above the message window, which writes its new line meanwhile. The
+  // character's breathing and blinking move a few hundred pixels; a second
+  // copy of the scene moves thousands.
+  int most = 0;
+  for (const std::vector<uint32_t>& frame : fading) {
+    int moved = 0;
+    for (size_t i = 0; i < size_t{640} * 300; ++i)
+      if (!apart(old[i], after[i]) && apart(frame[i], after[i])) ++moved;
+    most = std::max(most, moved);
+  }
+  EXPECT_LT(most, 1000);
   EXPECT_TRUE(ErrorLogLines().empty());
 }
 

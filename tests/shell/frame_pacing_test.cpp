@@ -71,10 +71,14 @@ TEST_F(FramePacing, ElapsedTimeIsClampedAfterAStall) {
   EXPECT_EQ(engine_->GameScript().TotalClock() - before, 500);
 }
 
-TEST_F(FramePacing, TheFirstFrameCountsFromSetUpNotFromTheClocksOrigin) {
-  clock_.Advance(21);
-  engine_->RunFrame();
-  EXPECT_EQ(engine_->GameScript().TotalClock(), 21);
+// The first frame does not wait a frame's time after set-up, so the first
+// picture comes as soon as the game is ready; it counts one frame's time, not
+// the time since the clock's origin.
+TEST_F(FramePacing, TheFirstFrameComesAtOnceAndCountsOneFrame) {
+  const uint64_t setUp = clock_.NowMs();
+  EXPECT_NE(engine_->RunFrame(), TEngineMode::Idle);
+  EXPECT_EQ(clock_.NowMs(), setUp) << "no wait";
+  EXPECT_EQ(engine_->GameScript().TotalClock(), 20) << "one frame at 50 frames a second";
 }
 
 TEST_F(FramePacing, NoFrameRunsWhileInactiveOrUnfocusedUnderAnOverlayOrTheConfiguration) {
@@ -109,8 +113,10 @@ TEST_F(Caption, PlaceholdersAreFilledOnceASecondInAnyCase) {
   for (const Case& c : cases) {
     Boot(kIdleGame);
     SystemConfig.FormCaption = c.caption;
-    // The 48th frame of 21 ms takes the summed time past one second.
-    for (int i = 0; i < 47; ++i) {
+    // The first frame, at once, counts 20 ms; the 47th frame of 21 ms after
+    // it takes the summed time past one second.
+    engine_->RunFrame();
+    for (int i = 0; i < 46; ++i) {
       clock_.Advance(21);
       engine_->RunFrame();
     }

@@ -47,6 +47,16 @@ TEST_F(StartAndReset, AFreshStartRunsTheResetLinesThenTheTop) {
   EXPECT_EQ(engine_->Mode(), TEngineMode::GameScript);
 }
 
+// The reset lines run in the first frame and the top's in the second: the
+// first picture of the game is not held back a frame between them.
+TEST_F(StartAndReset, TheTopRunsInTheFrameAfterTheResetLines) {
+  Boot({{"StartUp.s", kStartUp}});
+  Frames(1);
+  EXPECT_EQ(Text("trail"), "r");
+  Frames(1);
+  EXPECT_EQ(Text("trail"), "rt");
+}
+
 TEST_F(StartAndReset, ResetSectionEndsAtItsOwnJump) {
   Boot({{"StartUp.s", "@@reset\n\\gvar,str,trail\n\\cal,trail=\"r\"\n\\go,\"@@away\"\n"
                       "@@away\n\\cal,trail=trail+\"a\"\n\\clk\n@@top\n\\cal,trail=trail+\"t\"\n\\clk\n"}});

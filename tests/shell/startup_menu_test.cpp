@@ -195,6 +195,31 @@ TEST_F(StartupMenu, TheBannerPlaysFromTheGamesFileAndTheTimerFollowsTheFrameRate
   }
 }
 
+// A tick says whether the banner changed: its first picture, a new key of
+// its animation (each drawn again in the two ticks after, which settle an
+// interlaced picture); a tick within the same key draws nothing and asks for
+// no redraw of the window.
+TEST_F(StartupMenu, ATickAsksForARedrawOnlyWhenTheBannerChanged) {
+  test::TABMPSpec spec = test::OneMotion({test::Layer({test::PictureKey(0, 0, 0, 0, 0), test::PictureKey(500, 1, 0, 0, 0),
+                                                                 test::PictureKey(1000, 1, 0, 0, 0)})});
+  spec.width = 40;
+  spec.height = 30;
+  spec.pictures.push_back({"p0", 0, test::BmpBytes(40, 30, 0xFF3060C0)});
+  spec.pictures.push_back({"p1", 0, test::BmpBytes(40, 30, 0xFFC06030)});
+  const test::Bytes bytes = test::WriteABMP(spec);
+  TStartupMenu& menu = Make({{"System\\Startup\\Startup.b", std::string(bytes.begin(), bytes.end())}});
+  ASSERT_TRUE(menu.HasBanner());
+  EXPECT_TRUE(menu.Tick(1030)) << "the first picture";
+  menu.Tick(1060);
+  menu.Tick(1090);
+  EXPECT_FALSE(menu.Tick(1120)) << "the same key";
+  EXPECT_FALSE(menu.Tick(1150)) << "the same key";
+  bool changed = false;
+  for (int64_t now = 1180; now <= 1600; now += 30) changed = menu.Tick(now) || changed;
+  EXPECT_TRUE(changed) << "the second key";
+  EXPECT_EQ(menu.Banner().Store()->Row(10)[10], 0xFFC06030u);
+}
+
 // With interlace on each tick writes the other half of the rows, so two
 // ticks show the whole banner and no row stays black.
 TEST_F(StartupMenu, TheInterlacedBannerFillsEveryRowInTwoTicks) {

@@ -8,10 +8,13 @@
 ; deletes what an earlier run left, so the scene starts afresh.
 ; The scene fades in from black, morning comes by a wipe after the first line,
 ; going to the sea cross-fades back to the dawn and the hill fades through white.
-; The cross-fade starts from the scene below the window (priority 50), so the
-; question and its buttons do not fade over the new scene; the window and its
-; new line stay above the fade.
-; The camera slides the scene in as it opens and shakes at the choice; the
+; The wipe and the cross-fade start from the scene below the window (priority
+; 50): the window and its new line stay above them, so the window answers the
+; click that ends the first line at once, and the question and its buttons do
+; not fade over the new scene.
+; The camera slides the scene in as it opens and shakes at the choice; going
+; to the sea, the shake dies away before the cross-fade freezes the scene, so
+; the frozen scene and the live one blend in one place; the
 ; backgrounds reach 32 pixels past every edge of the screen, so neither move
 ; uncovers them. The buttons' labels come from the data file
 ; "text\choices.txt". The game opens with its movie, full screen, which a
@@ -104,7 +107,7 @@
 \sub,@@clickwait
 \lg
 \scp,eff
-\c,1
+\c,1,50
 \scp,bg
 \l,"bg\morning.png"
 \scp,eff
@@ -153,6 +156,7 @@
 \d
 \sub,@@speaker
 \if,choice==1
+\wait,500
 \scp,eff
 \c,1,50
 \scp,bg

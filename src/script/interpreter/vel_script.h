@@ -418,6 +418,8 @@ public:
   void SkipFrameTime() { skipFrameTimeCountdown_ = 2; }
   // No line runs in the next frame, and the current frame's lines stop.
   void PauseLines();
+  // Ends this frame's line loop; the next frame runs lines again.
+  void EndLinesThisFrame();
   void EndFastForward();
   void EndRunToPosition();
   // Starts a run at full speed up to the position.

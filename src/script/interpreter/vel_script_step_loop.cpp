@@ -357,6 +357,8 @@ void TVelScript::DrawScene(int32_t frameArgument, bool drawCursors, int32_t fram
   graphic_->DrawFrame(frameArgument, frameParameter);
 }
 
+void TVelScript::EndLinesThisFrame() { pauseLinesCountdown_ = std::max(pauseLinesCountdown_, 1); }
+
 void TVelScript::PauseLines() {
   if (!SystemConfig.SkipInProgress) pauseLinesCountdown_ = 2;
 }
