@@ -52,16 +52,21 @@ inline int JpegScanAllowance(const jpeg_decompress_struct& cinfo) {
 }
 
 // A progress monitor that leaves the decode through libjpeg's error exit once
-// a picture starts more scans than it is allowed, noting that it did.
+// a picture starts more scans than it is allowed, noting that it did and
+// how many it was allowed.
 struct TJpegScanLimit {
   jpeg_progress_mgr mgr{};
   bool passed = false;
+  int allowed = kJpegScanLimit;
 };
 
 inline void CheckJpegScans(j_common_ptr cinfo) {
   const auto& decompress = *reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (decompress.input_scan_number <= JpegScanAllowance(decompress)) return;
-  reinterpret_cast<TJpegScanLimit*>(cinfo->progress)->passed = true;
+  const int allowed = JpegScanAllowance(decompress);
+  if (decompress.input_scan_number <= allowed) return;
+  auto& limit = *reinterpret_cast<TJpegScanLimit*>(cinfo->progress);
+  limit.passed = true;
+  limit.allowed = allowed;
   (*cinfo->err->error_exit)(cinfo);
 }
 

@@ -88,7 +88,7 @@ bool TJpegLoader::Decode(const uint8_t* data, size_t size, TJpegRowSink& sink) {
   const TDecodeResult result = DecodeGuarded(cinfo, error, scans, coefficients, data, size, sink);
   jpeg_destroy_decompress(&cinfo);
   if (scans.passed)
-    std::snprintf(error.message, sizeof error.message, "picture has more than %d scans", JpegScanAllowance(cinfo));
+    std::snprintf(error.message, sizeof error.message, "picture has more than %d scans", scans.allowed);
   if (result == TDecodeResult::Failed) throw EImageError(std::string("JPEG: ") + error.message);
   return result == TDecodeResult::Done;
 }
