@@ -39,10 +39,10 @@ inline int64_t JpegCoefficientBytes(const jpeg_decompress_struct& cinfo) {
 // encoders that choose their own scans stay well under that.
 constexpr int kJpegScanLimit = 100;
 // A large picture gets fewer: its scans together pass over at most
-// kJpegScanWork blocks (well under a second of decoding), but it may always
-// take kJpegScanFloor, more than a colour or CMYK progression needs.
-constexpr uint64_t kJpegScanWork = uint64_t{32} << 20;
-constexpr int kJpegScanFloor = 24;
+// kJpegScanWork blocks (under a second of decoding), but it may always take
+// kJpegScanFloor, more than libjpeg's progression of a colour picture needs.
+constexpr uint64_t kJpegScanWork = uint64_t{16} << 20;
+constexpr int kJpegScanFloor = 12;
 
 // The scans the picture whose header was read may start.
 inline int JpegScanAllowance(const jpeg_decompress_struct& cinfo) {
