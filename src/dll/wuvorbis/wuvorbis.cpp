@@ -16,11 +16,14 @@ namespace {
 // up on trial below, so a file with more is refused before it is opened.
 constexpr int kMaxLinks = 64;
 
+int FirstHeadersCheck(void* source, const ov_callbacks& callbacks);
+
 // Finds the links of a seekable file as libvorbisfile's open does, by
 // bisection over the serial numbers of its pages, but reading only pages, and
-// stops once there are more than kMaxLinks. Refusing before the open matters:
+// stops once there are more than kMaxLinks; the headers of every later link
+// are tried as the first link's are. Refusing before the open matters:
 // libvorbisfile's open, failing deep inside a chain, leaks what it had read of
-// the links before.
+// the links before and the serial numbers of the link that failed.
 class TChainScan {
 public:
   TChainScan(void* source, const ov_callbacks& callbacks) : source_(source), callbacks_(callbacks) {
@@ -30,15 +33,15 @@ public:
   TChainScan(const TChainScan&) = delete;
   TChainScan& operator=(const TChainScan&) = delete;
 
-  // False when the file has more than kMaxLinks links; the source is left
-  // where it was.
-  bool LinksWithinLimit() {
-    if (!callbacks_.seek_func || !callbacks_.tell_func) return true;
+  // OV_EIMPL when the file has more than kMaxLinks links, the refusal of a
+  // later link's headers, else 0; the source is left where it was.
+  int Check() {
+    if (!callbacks_.seek_func || !callbacks_.tell_func) return 0;
     const long start = callbacks_.tell_func(source_);
-    if (start < 0) return true;
-    const bool within = Scan();
+    if (start < 0) return 0;
+    const int refusal = Scan();
     callbacks_.seek_func(source_, start, SEEK_SET);
-    return within;
+    return refusal;
   }
 
 private:
@@ -51,14 +54,14 @@ private:
   static constexpr long kReadSize = 4096;
   static constexpr ogg_int64_t kBisectChunk = 65536;
 
-  bool Scan() {
-    if (callbacks_.seek_func(source_, 0, SEEK_END) != 0) return true;
+  int Scan() {
+    if (callbacks_.seek_func(source_, 0, SEEK_END) != 0) return 0;
     size_ = callbacks_.tell_func(source_);
     TPage last;
-    if (size_ <= 0 || !LastPage(last)) return true;
+    if (size_ <= 0 || !LastPage(last)) return 0;
     std::set<long> serials;
     ogg_int64_t searched = 0;
-    if (!LinkStart(0, serials, searched)) return true;
+    if (!LinkStart(0, serials, searched)) return 0;
     for (int links = 1; !serials.contains(last.serial); ++links) {
       // The first page past `searched` of a stream not in this link.
       ogg_int64_t low = searched;
@@ -75,11 +78,13 @@ private:
           if (found) next = page.offset;
         }
       }
-      if (next >= size_ || next < searched) return true;
-      if (links == kMaxLinks) return false;
-      if (!LinkStart(next, serials, searched)) return true;
+      if (next >= size_ || next < searched) return 0;
+      if (links == kMaxLinks) return OV_EIMPL;
+      if (callbacks_.seek_func(source_, next, SEEK_SET) != 0) return 0;
+      if (const int refusal = FirstHeadersCheck(source_, callbacks_)) return refusal;
+      if (!LinkStart(next, serials, searched)) return 0;
     }
-    return true;
+    return 0;
   }
 
   // The serial numbers of the beginning-of-stream pages at `offset`, and
@@ -263,7 +268,7 @@ WU_EXPORT void wu_ScaleOutput(int) {}
 WU_EXPORT int wu_ov_clear(OggVorbis_File* vf) { return ov_clear(vf); }
 WU_EXPORT int wu_ov_open_callbacks(void* datasource, OggVorbis_File* vf, const char* initial, long ibytes,
                                    ov_callbacks callbacks) {
-  if (!TChainScan(datasource, callbacks).LinksWithinLimit()) return OV_EIMPL;
+  if (const int refusal = TChainScan(datasource, callbacks).Check()) return refusal;
   if (const int refusal = initial ? 0 : FirstHeadersCheck(datasource, callbacks)) return refusal;
   return Opened(vf, ov_open_callbacks(datasource, vf, initial, ibytes, callbacks));
 }
@@ -273,10 +278,12 @@ WU_EXPORT int wu_ov_test_callbacks(void* datasource, OggVorbis_File* vf, const c
   return ov_test_callbacks(datasource, vf, initial, ibytes, callbacks);
 }
 WU_EXPORT int wu_ov_test_open(OggVorbis_File* vf) {
-  if (vf && vf->ready_state == PARTOPEN && !TChainScan(vf->datasource, vf->callbacks).LinksWithinLimit()) {
-    vf->datasource = nullptr;
-    ov_clear(vf);
-    return OV_EIMPL;
+  if (vf && vf->ready_state == PARTOPEN) {
+    if (const int refusal = TChainScan(vf->datasource, vf->callbacks).Check()) {
+      vf->datasource = nullptr;
+      ov_clear(vf);
+      return refusal;
+    }
   }
   return Opened(vf, ov_test_open(vf));
 }

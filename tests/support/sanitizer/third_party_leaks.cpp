@@ -6,8 +6,8 @@
 // two libvorbis calls that read headers are named, so what the engine's own
 // read callbacks allocate and every buffer of a file it never clears are
 // still reported. (libvorbisfile also loses its list of serial numbers when
-// a first link's headers fail; the decoder library tries those headers itself
-// first, so such a file never reaches that open.)
+// a link's headers fail; the decoder library tries every link's headers
+// itself first, so such a file never reaches that open.)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libgtk-3.so\n"
