@@ -35,7 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool verify : {false, true}) {
     pack.VerifyChecksum = verify;
     for (int i = 0; i < pack.Count() && i < 64; ++i) {
-      pack.ReadEntry(i);
+      try {
+        pack.ReadEntry(i);
+      } catch (const vel::EPackEntryOverBudget&) {
+        // An entry declaring more than the data budget holds is refused before it is read.
+      }
       pack.Contains(pack.EntryPath(i));
     }
   }
