@@ -47,10 +47,12 @@ TEST(KSAX7Sdl, PlaysAStreamToItsEndOnTheDummyDevice) {
 
   for (int i = 0; i < 500 && data.GetStatus() != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(data.GetStatus(), 1);
+  // The stream ends inside a pull; the mixer lets go of the source only once
+  // that pull has been counted.
+  wave->SetSource(nullptr);
   EXPECT_GE(pulled.load(), 22050u * 4);
   EXPECT_LT(pulled.load(), 22050u * 4 + 4096);
   EXPECT_TRUE(wave->IsPlaying());
-  wave->SetSource(nullptr);
 }
 
 } // namespace
