@@ -1,51 +1,44 @@
-// How soon the sample game shows its first picture. In a real window (needs an
-// X display: run it under xvfb-run -s '-screen 0 1280x1024x24'), build/vel
-// (beside this program) starts on a copy of build/demo with SDL's silent
-// audio driver, and the X server is watched from here: the time to its window
-// being mapped, to the window first showing a picture that is not all black,
-// and to the first picture of more than one colour (the opening movie's first
-// picture; the game's backdrop before it is one colour), each read back from
-// the window. Two ways in: launched straight into the game (its start-up
-// menu switched off by a second pack), timed from the launch; and through the
-// start-up menu, timed from the press of Return on its start button (which
-// has the focus), sent through the XTEST extension once the menu is shown.
-// "black" is the time the window was shown black; the first picture's
-// minimum, median and maximum over the iterations are given too. Beside it,
-// the peer: an SDL window with a renderer made in this process, one picture
-// presented, and the time until the X server shows it. Headless, the program
-// runs in this process on its virtual clock to its first frame and to the
-// movie's first picture. Two more cases play the game through XTEST: a click
-// at its first click wait until the window answers it (beside an SDL window
-// that answers in the frame that reads the click), and what a window left
-// alone costs (the first click wait, the start-up menu): its pictures a
-// second, those that change a pixel, and the program's CPU.
+// What a player sees of the sample game in a real window, beside the peer
+// (Debian's ONScripter on a one-line game) in the same run. Needs an X
+// display; a desktop's handling of windows comes with a window manager:
+//   xvfb-run -a -s '-screen 0 1280x1024x24' sh -c 'openbox & sleep 1; build/bench_first_picture'
+// build/vel (beside this program) runs on a copy of build/demo with SDL's
+// silent audio driver, and the X server is watched from here.
+// - The first picture: the time to the window being shown, to it first
+//   showing a picture that is not all black, and to the first picture of
+//   more than one colour (the opening movie's; the game's backdrop before it
+//   is one colour), each read back from the window. Two ways in: launched
+//   straight into the game (its start-up menu switched off by a second pack),
+//   timed from the launch; and through the start-up menu, timed from the
+//   press of Return on its start button (which has the focus), sent through
+//   the XTEST extension once the menu is shown. "black" is the time the
+//   window was shown black. The peer is timed from its launch.
+// - A click at the first click wait until the window answers it, beside a
+//   click at the peer's first line.
+// - What a window left alone costs (the first click wait, the start-up menu,
+//   the peer at its line): its pictures a second, those that change a pixel,
+//   and the program's CPU.
+// Headless, the program runs in this process on its virtual clock to its
+// first frame and to the movie's first picture.
 
-#include "platform/sjis.h"
 #include "shell/program.h"
 #include "support/demo_game.h"
-#include "support/pack_builder.h"
+#include "support/peer_game.h"
+#include "support/runs.h"
+#include "support/x_window.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
-#include <X11/keysym.h>
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -55,77 +48,24 @@
 namespace {
 
 namespace fs = std::filesystem;
-using TClock = std::chrono::steady_clock;
+using vel::bench::ClickAt;
+using vel::bench::EndProgram;
+using vel::bench::FindWindowOf;
+using vel::bench::kGameHeight;
+using vel::bench::kGameWidth;
+using vel::bench::MsSince;
+using vel::bench::PressReturn;
+using vel::bench::ReadPixels;
+using vel::bench::ReadShown;
+using vel::bench::TClock;
+using vel::bench::TShown;
+using vel::bench::XDisplay;
 
-constexpr int kGameWidth = 640;
-constexpr int kGameHeight = 480;
 constexpr auto kGiveUp = std::chrono::seconds(20);
 
-double MsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-// A copy of build/demo in a temporary folder, its start-up menu switched off
-// by data1.pack unless it is wanted.
-struct TDemoCopy {
-  fs::path dir;
-  explicit TDemoCopy(bool withMenu) {
-    std::string pattern = (fs::temp_directory_path() / "vel-first-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    vel::bench::CopyDemoAsBuilt(dir);
-    if (!withMenu)
-      vel::test::BuildPack(dir / "GameData", 1,
-                           {{"System\\etc\\Game.dat", vel::bench::DemoGameDatWithoutStartupMenu()}});
-  }
-  ~TDemoCopy() { fs::remove_all(dir); }
-};
-
-TDemoCopy& Demo() {
-  static TDemoCopy demo(false);
+vel::bench::TDemoFolder& Demo() {
+  static vel::bench::TDemoFolder demo(false);
   return demo;
-}
-
-// What a window shows, read back from the X server.
-enum class TShown { Black, OneColour, Picture };
-
-// A window that goes before it is read answers an X error, which is not fatal here.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// The X display every case watches through, opened once for the run (null
-// without one): a connection made and closed per case can be refused by a
-// busy server.
-Display* XDisplay() {
-  static Display* const display = [] {
-    Display* opened = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
-    if (opened) XSetErrorHandler(&IgnoreXError);
-    return opened;
-  }();
-  return display;
-}
-
-// SDL's video for the peers, started once and kept for the run, as the
-// engine keeps it: started again after a quit, it can fail.
-bool SdlVideo() {
-  static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  return ready;
-}
-
-std::optional<TShown> ReadShown(Display* display, Window window) {
-  XImage* image = XGetImage(display, window, 0, 0, kGameWidth, kGameHeight, AllPlanes, ZPixmap);
-  if (!image) return std::nullopt;
-  const unsigned long first = XGetPixel(image, 0, 0) & 0xFFFFFF;
-  TShown shown = first == 0 ? TShown::Black : TShown::OneColour;
-  for (int y = 0; y < kGameHeight && shown != TShown::Picture; ++y) {
-    for (int x = 0; x < kGameWidth; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
-      if (pixel == first) continue;
-      shown = TShown::Picture;
-      break;
-    }
-  }
-  XDestroyImage(image);
-  return shown;
 }
 
 struct TTimes {
@@ -134,43 +74,16 @@ struct TTimes {
   double movie = 0;
 };
 
-// The process that made a window, as the window says (0 when it does not).
-pid_t WindowPid(Display* display, Window window) {
-  const Atom property = XInternAtom(display, "_NET_WM_PID", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* data = nullptr;
-  pid_t pid = 0;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left,
-                         &data) == Success &&
-      data && format == 32 && count == 1)
-    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return pid;
-}
-
-// Watches the X server from `start` until `window` (or, with none given, the
-// first window of the game's size that `pid` maps from then on) shows a
-// picture of more than one colour.
-std::optional<TTimes> Watch(Display* display, TClock::time_point start, Window window, pid_t pid = 0) {
+// Watches the X server from `start` until process `pid` shows a window of the
+// game's size and it shows a picture of more than one colour; nothing when
+// the process ends first or no such picture comes.
+std::optional<TTimes> Watch(Display* display, TClock::time_point start, pid_t pid) {
   TTimes times;
-  bool mapped = window != 0;
+  Window window = 0;
   bool coloured = false;
   while (TClock::now() - start < kGiveUp) {
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type != MapNotify || mapped) continue;
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width == kGameWidth &&
-          attributes.height == kGameHeight && WindowPid(display, event.xmap.window) == pid) {
-        window = event.xmap.window;
-        mapped = true;
-        times.mapped = MsSince(start);
-      }
-    }
-    if (mapped) {
+    if (!window && (window = FindWindowOf(display, pid, true))) times.mapped = MsSince(start);
+    if (window) {
       const std::optional<TShown> shown = ReadShown(display, window);
       if (shown && *shown != TShown::Black && !coloured) {
         coloured = true;
@@ -180,88 +93,74 @@ std::optional<TTimes> Watch(Display* display, TClock::time_point start, Window w
         times.movie = MsSince(start);
         return times;
       }
+    } else if (vel::bench::ProcessEnded(pid)) {
+      return std::nullopt;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return std::nullopt;
 }
 
-void EndProgram(pid_t pid) {
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int tries = 0; tries < 100; ++tries) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The peer started and watched to its first picture; SDL 1.2 now and then
+// fails to open a busy X server and ends at once, and is started again.
+// The peer's process (left running) and its times, or nothing.
+std::optional<std::pair<pid_t, TTimes>> StartAndWatchPeer(Display* display, const vel::bench::TPeerGame& game) {
+  for (int tries = 0; tries < 5; ++tries) {
+    const auto start = TClock::now();
+    const pid_t pid = vel::bench::StartPeer(game);
+    if (pid < 0) return std::nullopt;
+    if (const std::optional<TTimes> times = Watch(display, start, pid)) return std::make_pair(pid, *times);
+    EndProgram(pid);
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  return std::nullopt;
 }
 
-void Report(benchmark::State& state, double mapped, double picture, double movie) {
-  const auto average = benchmark::Counter::kAvgIterations;
-  state.counters["window_ms"] = benchmark::Counter(mapped, average);
-  state.counters["picture_ms"] = benchmark::Counter(picture, average);
-  state.counters["movie_ms"] = benchmark::Counter(movie, average);
-  state.counters["black_ms"] = benchmark::Counter(picture - mapped, average);
+// Minimum, median and maximum of `values` as counters named `name`_min and so on.
+void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  state.counters[name + "_min"] = values.front();
+  state.counters[name + "_median"] = values[values.size() / 2];
+  state.counters[name + "_max"] = values.back();
 }
 
-void ReportSpread(benchmark::State& state, std::vector<double> pictures) {
-  if (pictures.empty()) return;
-  std::sort(pictures.begin(), pictures.end());
-  state.counters["picture_min_ms"] = pictures.front();
-  state.counters["picture_median_ms"] = pictures[pictures.size() / 2];
-  state.counters["picture_max_ms"] = pictures.back();
-}
-
-// The first window `pid` maps from now on that is not of the game's size (the
-// start-up menu), or 0 when none comes.
-Window WaitForMenu(Display* display, pid_t pid) {
-  const auto start = TClock::now();
-  while (TClock::now() - start < kGiveUp) {
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type != MapNotify) continue;
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width != kGameWidth &&
-          WindowPid(display, event.xmap.window) == pid)
-        return event.xmap.window;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+void ReportTimes(benchmark::State& state, const std::vector<TTimes>& runs) {
+  std::vector<double> mapped, picture, movie, black;
+  for (const TTimes& times : runs) {
+    mapped.push_back(times.mapped);
+    picture.push_back(times.picture);
+    movie.push_back(times.movie);
+    black.push_back(times.picture - times.mapped);
   }
-  return 0;
+  ReportSpread(state, "window_ms", mapped);
+  ReportSpread(state, "picture_ms", picture);
+  ReportSpread(state, "movie_ms", movie);
+  ReportSpread(state, "black_ms", black);
 }
 
-// Presses Return in `window`; the time of the press.
-TClock::time_point PressReturn(Display* display, Window window) {
-  XSetInputFocus(display, window, RevertToParent, CurrentTime);
-  XSync(display, False);
-  const KeyCode key = XKeysymToKeycode(display, XK_Return);
-  const auto pressed = TClock::now();
-  XTestFakeKeyEvent(display, key, True, CurrentTime);
-  XTestFakeKeyEvent(display, key, False, CurrentTime);
-  XFlush(display);
-  return pressed;
+bool CanWatch(benchmark::State& state, bool withPeer) {
+  if (!vel::bench::XTestReady(XDisplay())) {
+    state.SkipWithError("no X display with the XTEST extension");
+    return false;
+  }
+  if (withPeer && !vel::bench::PeerInstalled()) {
+    state.SkipWithError("no peer: install the Debian packages onscripter and fonts-ipafont-gothic");
+    return false;
+  }
+  return true;
 }
 
 // Launched straight into the game (argument 0), timed from the launch, or
 // through the start-up menu (argument 1), timed from the press of its start button.
 void BM_WindowToFirstPicture(benchmark::State& state) {
   const bool throughMenu = state.range(0) == 1;
+  if (!CanWatch(state, false)) return;
   Display* display = XDisplay();
-  int xtest = 0;
-  if (!display || (throughMenu && !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest))) {
-    state.SkipWithError("no X display with the XTEST extension");
-    return;
-  }
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  std::optional<TDemoCopy> withMenu;
+  std::optional<vel::bench::TDemoFolder> withMenu;
   if (throughMenu) withMenu.emplace(true);
   const fs::path game = throughMenu ? withMenu->dir : Demo().dir;
-  double mapped = 0, picture = 0, movie = 0;
-  std::vector<double> pictures;
+  std::vector<TTimes> runs;
   for (auto _ : state) {
-    XSync(display, True);
     auto start = TClock::now();
     const pid_t pid = vel::bench::StartWindowedVel(game);
     if (pid < 0) {
@@ -269,7 +168,7 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
       break;
     }
     if (throughMenu) {
-      const Window menu = WaitForMenu(display, pid);
+      const Window menu = vel::bench::WaitForWindowOf(display, pid, false, kGiveUp);
       if (!menu) {
         EndProgram(pid);
         state.SkipWithError("no start-up menu came");
@@ -279,99 +178,37 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       start = PressReturn(display, menu);
     }
-    const std::optional<TTimes> times = Watch(display, start, 0, pid);
+    const std::optional<TTimes> times = Watch(display, start, pid);
     EndProgram(pid);
     if (!times) {
       state.SkipWithError("no picture came");
       break;
     }
     state.SetIterationTime(times->picture / 1000);
-    mapped += times->mapped;
-    picture += times->picture;
-    movie += times->movie;
-    pictures.push_back(times->picture);
+    runs.push_back(*times);
   }
-  Report(state, mapped, picture, movie);
-  ReportSpread(state, pictures);
+  ReportTimes(state, runs);
 }
-BENCHMARK(BM_WindowToFirstPicture)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowToFirstPicture)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(vel::bench::Runs(9))->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The peer: the least an SDL program does to show a picture in a window.
-void BM_SdlWindowToPicture(benchmark::State& state) {
-  Display* display = XDisplay();
-  if (!display || !SdlVideo()) {
-    state.SkipWithError("no X display");
-    return;
-  }
-  double mapped = 0, picture = 0;
+// The peer, timed from its launch to its first line on screen.
+void BM_PeerWindowToFirstPicture(benchmark::State& state) {
+  if (!CanWatch(state, true)) return;
+  vel::bench::TPeerGame game;
+  std::vector<TTimes> runs;
   for (auto _ : state) {
-    const auto start = TClock::now();
-    SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kGameWidth,
-                                          kGameHeight, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!renderer) {
-      if (window) SDL_DestroyWindow(window);
-      state.SkipWithError("no renderer");
+    const auto started = StartAndWatchPeer(XDisplay(), game);
+    if (!started) {
+      state.SkipWithError("the peer showed no picture");
       break;
     }
-    mapped += MsSince(start);
-    // Two colours, so the watch ends at this picture.
-    SDL_SetRenderDrawColor(renderer, 0x33, 0x66, 0x99, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderDrawColor(renderer, 0x99, 0x66, 0x33, 255);
-    const SDL_Rect half{0, 0, kGameWidth / 2, kGameHeight};
-    SDL_RenderFillRect(renderer, &half);
-    SDL_RenderPresent(renderer);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    const Window x11 = SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
-    const std::optional<TTimes> times = x11 ? Watch(display, start, x11) : std::nullopt;
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    if (!times) {
-      state.SkipWithError("the picture did not show");
-      break;
-    }
-    state.SetIterationTime(times->movie / 1000);
-    picture += times->movie;
+    EndProgram(started->first);
+    state.SetIterationTime(started->second.picture / 1000);
+    runs.push_back(started->second);
   }
-  Report(state, mapped, picture, picture);
+  ReportTimes(state, runs);
 }
-BENCHMARK(BM_SdlWindowToPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The window's picture as 0x00RRGGBB pixels, empty when it cannot be read.
-std::vector<uint32_t> ReadPixels(Display* display, Window window) {
-  XImage* image = XGetImage(display, window, 0, 0, kGameWidth, kGameHeight, AllPlanes, ZPixmap);
-  if (!image) return {};
-  std::vector<uint32_t> pixels(static_cast<size_t>(kGameWidth) * kGameHeight);
-  for (int y = 0; y < kGameHeight; ++y) {
-    uint32_t* row = pixels.data() + static_cast<size_t>(y) * kGameWidth;
-    // A 32-bit picture is read row by row, a quick read being a finer clock.
-    if (image->bits_per_pixel == 32) {
-      std::memcpy(row, image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line, kGameWidth * 4u);
-      for (int x = 0; x < kGameWidth; ++x) row[x] &= 0xFFFFFF;
-    } else {
-      for (int x = 0; x < kGameWidth; ++x) row[x] = XGetPixel(image, x, y) & 0xFFFFFF;
-    }
-  }
-  XDestroyImage(image);
-  return pixels;
-}
-
-// Moves the pointer to (x, y) in `window` and clicks its left button there
-// through XTEST; the time of the press.
-TClock::time_point ClickAt(Display* display, Window window, int x, int y) {
-  Window child = 0;
-  int rootX = 0, rootY = 0;
-  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-  XSync(display, False);
-  const auto pressed = TClock::now();
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  XFlush(display);
-  return pressed;
-}
+BENCHMARK(BM_PeerWindowToFirstPicture)->Iterations(vel::bench::Runs(9))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The pixels of `window` that change by themselves (an animation, a blinking
 // marker) while it is watched for `watch`, beside the picture it shows at the end.
@@ -393,10 +230,14 @@ TRestingPicture WatchAtRest(Display* display, Window window, std::chrono::millis
   return rest;
 }
 
-// Milliseconds from `clicked` until `window` shows a pixel that differs from
-// the resting picture where nothing moved by itself; nothing when none comes.
-std::optional<double> WatchResponse(Display* display, Window window, const TRestingPicture& rest,
-                                    TClock::time_point clicked) {
+// Watches `window` at rest, clicks its middle, holding the button for `hold`,
+// and gives the milliseconds from the release until the window shows a pixel
+// that differs from the resting picture where nothing moved by itself;
+// nothing when no answer comes.
+std::optional<double> ClickAndWatchResponse(Display* display, Window window, std::chrono::milliseconds hold) {
+  const TRestingPicture rest = WatchAtRest(display, window, std::chrono::milliseconds(1500));
+  if (rest.pixels.empty()) return std::nullopt;
+  const auto clicked = ClickAt(display, window, kGameWidth / 2, kGameHeight / 2, hold);
   while (TClock::now() - clicked < std::chrono::seconds(2)) {
     const std::vector<uint32_t> now = ReadPixels(display, window);
     if (now.size() != rest.pixels.size()) return std::nullopt;
@@ -406,69 +247,23 @@ std::optional<double> WatchResponse(Display* display, Window window, const TRest
   return std::nullopt;
 }
 
-void ReportResponses(benchmark::State& state, std::vector<double> responses) {
-  if (responses.empty()) return;
-  std::sort(responses.begin(), responses.end());
-  state.counters["response_min_ms"] = responses.front();
-  state.counters["response_median_ms"] = responses[responses.size() / 2];
-  state.counters["response_max_ms"] = responses.back();
-}
-
-// A click at the sample game's first click wait (its first line whole, the
-// window's marker blinking and the character breathing) until the window
-// shows its answer: the first pixel that changes where nothing moved while
-// the game waited. The way there is played through XTEST: a click skips the
-// opening movie and Return keeps the heroine's name.
+// A click at the sample game's first click wait until the window shows its
+// answer: the first pixel that changes where nothing moved while the game
+// waited. The game answers the release of the button; argument 0 releases it
+// with the press, as a script clicks, 80 the time a player's finger holds it.
 void BM_ClickToResponse(benchmark::State& state) {
+  const std::chrono::milliseconds hold(state.range(0));
+  if (!CanWatch(state, false)) return;
   Display* display = XDisplay();
-  int xtest = 0;
-  if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest)) {
-    state.SkipWithError("no X display with the XTEST extension");
-    return;
-  }
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   std::vector<double> responses;
   for (auto _ : state) {
-    XSync(display, True);
     const pid_t pid = vel::bench::StartWindowedVel(Demo().dir);
     if (pid < 0) {
       state.SkipWithError("cannot start vel");
       break;
     }
     std::optional<double> response;
-    Window game = 0;
-    // The movie shows a picture; the game window is the one of the game's size.
-    if (const std::optional<TTimes> times = Watch(display, TClock::now(), 0, pid)) {
-      (void)times;
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned count = 0;
-      if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-          XWindowAttributes attributes;
-          if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-              attributes.width == kGameWidth && attributes.height == kGameHeight &&
-              WindowPid(display, children[i]) == pid)
-            game = children[i];
-        }
-        if (children) XFree(children);
-      }
-    }
-    if (game) {
-      XSetInputFocus(display, game, RevertToParent, CurrentTime);
-      // Past the time a click into a window just activated is ignored.
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      ClickAt(display, game, kGameWidth / 2, kGameHeight / 2);
-      if (const Window dialog = WaitForMenu(display, pid)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        PressReturn(display, dialog);
-        XSetInputFocus(display, game, RevertToParent, CurrentTime);
-        // The scene fades and slides in and its first line is written out.
-        std::this_thread::sleep_for(std::chrono::seconds(7));
-        const TRestingPicture rest = WatchAtRest(display, game, std::chrono::milliseconds(1500));
-        if (!rest.pixels.empty())
-          response = WatchResponse(display, game, rest, ClickAt(display, game, kGameWidth / 2, kGameHeight / 2));
-      }
-    }
+    if (const Window game = vel::bench::PlayDemoToFirstClickWait(display, pid)) response = ClickAndWatchResponse(display, game, hold);
     EndProgram(pid);
     if (!response) {
       state.SkipWithError("the click at the first line got no answer");
@@ -477,76 +272,38 @@ void BM_ClickToResponse(benchmark::State& state) {
     state.SetIterationTime(*response / 1000);
     responses.push_back(*response);
   }
-  ReportResponses(state, responses);
+  ReportSpread(state, "response_ms", responses);
 }
-BENCHMARK(BM_ClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickToResponse)->ArgName("hold_ms")->Arg(0)->Arg(80)->Iterations(vel::bench::Runs(9))->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The peer: an SDL window at 60 frames a second whose picture changes in the
-// frame that reads the click, timed as the game's click is.
-void BM_SdlClickToResponse(benchmark::State& state) {
+// The peer: a click at its first line, once the line is written out, until
+// its window answers (the second line starts), held as above.
+void BM_PeerClickToResponse(benchmark::State& state) {
+  const std::chrono::milliseconds hold(state.range(0));
+  if (!CanWatch(state, true)) return;
   Display* display = XDisplay();
-  int xtest = 0;
-  if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest) ||
-      !SdlVideo()) {
-    state.SkipWithError("no X display with the XTEST extension");
-    return;
-  }
+  vel::bench::TPeerGame game;
   std::vector<double> responses;
   for (auto _ : state) {
-    SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kGameWidth,
-                                          kGameHeight, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    const Window x11 = renderer && SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+    const auto started = StartAndWatchPeer(display, game);
     std::optional<double> response;
-    if (x11) {
-      const auto frame = [&](bool clicked) {
-        SDL_SetRenderDrawColor(renderer, clicked ? 0x99 : 0x33, 0x66, clicked ? 0x33 : 0x99, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
-      };
-      const auto frames = [&](std::chrono::milliseconds length) {
-        const auto start = TClock::now();
-        while (TClock::now() - start < length) {
-          SDL_Event event;
-          while (SDL_PollEvent(&event)) {}
-          frame(false);
-          std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-      };
-      frames(std::chrono::milliseconds(300));
-      XSetInputFocus(display, x11, RevertToParent, CurrentTime);
-      frames(std::chrono::milliseconds(500));
-      const TRestingPicture rest = WatchAtRest(display, x11, std::chrono::milliseconds(100));
-      const auto clicked = ClickAt(display, x11, kGameWidth / 2, kGameHeight / 2);
-      bool seen = false;
-      auto due = TClock::now();
-      while (!response && TClock::now() - clicked < std::chrono::seconds(2)) {
-        if (TClock::now() >= due) {
-          SDL_Event event;
-          while (SDL_PollEvent(&event)) seen = seen || event.type == SDL_MOUSEBUTTONDOWN;
-          frame(seen);
-          due += std::chrono::milliseconds(16);
-        }
-        const std::vector<uint32_t> now = ReadPixels(display, x11);
-        if (!rest.pixels.empty() && now.size() == rest.pixels.size() && now != rest.pixels)
-          response = MsSince(clicked);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+    if (started) {
+      const Window window = FindWindowOf(display, started->first, true);
+      XSetInputFocus(display, window, RevertToParent, CurrentTime);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      response = ClickAndWatchResponse(display, window, hold);
+      EndProgram(started->first);
     }
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
     if (!response) {
-      state.SkipWithError("the peer's click got no answer");
+      state.SkipWithError("the click at the peer's line got no answer");
       break;
     }
     state.SetIterationTime(*response / 1000);
     responses.push_back(*response);
   }
-  ReportResponses(state, responses);
+  ReportSpread(state, "response_ms", responses);
 }
-BENCHMARK(BM_SdlClickToResponse)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerClickToResponse)->ArgName("hold_ms")->Arg(0)->Arg(80)->Iterations(vel::bench::Runs(9))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The CPU time a process has used (user and system), in milliseconds.
 double CpuMs(pid_t pid) {
@@ -616,86 +373,67 @@ std::optional<TAtRest> WatchAtRestCost(Display* display, Window window, pid_t pi
   return TAtRest{presents / seconds, changing / seconds, cpu};
 }
 
-// The window of the game's size that `pid` shows, 0 when there is none.
-Window GameWindow(Display* display, pid_t pid) {
-  Window root = 0, parent = 0, *children = nullptr, game = 0;
-  unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-        attributes.width == kGameWidth && attributes.height == kGameHeight && WindowPid(display, children[i]) == pid)
-      game = children[i];
-  }
-  if (children) XFree(children);
-  return game;
-}
-
 // What a window left alone costs: the sample game at its first click wait
-// (argument 0: the window's marker blinks, the character breathes), or its
-// start-up menu left open (argument 1: its banner's moon and star move).
-// Presents a second, those that change the picture, and the CPU of the
-// program as a percentage of a core, over five seconds each time.
+// (argument 0: the window's marker blinks, the character breathes), its
+// start-up menu left open (argument 1: its banner's moon and star move), or
+// the peer at its line (argument 2). Presents a second, those that change
+// the picture, and the CPU of the program as a percentage of a core, over
+// five seconds each time.
 void BM_AtRest(benchmark::State& state) {
-  const bool menu = state.range(0) == 1;
+  const int watchedCase = static_cast<int>(state.range(0));
+  if (!CanWatch(state, watchedCase == 2)) return;
   Display* display = XDisplay();
-  int xtest = 0;
-  if (!display || !XTestQueryExtension(display, &xtest, &xtest, &xtest, &xtest)) {
-    state.SkipWithError("no X display with the XTEST extension");
-    return;
-  }
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  std::optional<TDemoCopy> withMenu;
-  if (menu) withMenu.emplace(true);
+  std::optional<vel::bench::TDemoFolder> withMenu;
+  if (watchedCase == 1) withMenu.emplace(true);
+  std::optional<vel::bench::TPeerGame> peer;
+  if (watchedCase == 2) peer.emplace();
   std::vector<TAtRest> runs;
   for (auto _ : state) {
-    XSync(display, True);
-    const pid_t pid = vel::bench::StartWindowedVel(menu ? withMenu->dir : Demo().dir);
-    if (pid < 0) {
-      state.SkipWithError("cannot start vel");
-      break;
-    }
+    pid_t pid = -1;
     Window watched = 0;
-    if (menu) {
-      watched = WaitForMenu(display, pid);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    } else if (Watch(display, TClock::now(), 0, pid)) {
-      const Window game = GameWindow(display, pid);
-      XSetInputFocus(display, game, RevertToParent, CurrentTime);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      ClickAt(display, game, kGameWidth / 2, kGameHeight / 2);
-      if (const Window dialog = game ? WaitForMenu(display, pid) : 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        PressReturn(display, dialog);
-        XSetInputFocus(display, game, RevertToParent, CurrentTime);
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-        watched = game;
+    if (watchedCase == 2) {
+      if (const auto started = StartAndWatchPeer(display, *peer)) {
+        pid = started->first;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        watched = FindWindowOf(display, pid, true);
+      }
+    } else {
+      pid = vel::bench::StartWindowedVel(watchedCase == 1 ? withMenu->dir : Demo().dir);
+      if (pid >= 0 && watchedCase == 1) {
+        watched = vel::bench::WaitForWindowOf(display, pid, false, kGiveUp);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      } else if (pid >= 0) {
+        watched = vel::bench::PlayDemoToFirstClickWait(display, pid);
+        if (watched) std::this_thread::sleep_for(std::chrono::seconds(1));
       }
     }
     std::optional<TAtRest> cost;
     if (watched) cost = WatchAtRestCost(display, watched, pid, std::chrono::seconds(5));
-    EndProgram(pid);
+    if (pid >= 0) EndProgram(pid);
     if (!cost) {
-      state.SkipWithError(menu ? "no start-up menu came" : "the first click wait was not reached");
+      state.SkipWithError("the window to watch never came");
       break;
     }
     state.SetIterationTime(1);
     runs.push_back(*cost);
   }
-  if (runs.empty()) return;
   const auto spread = [&](const char* name, double TAtRest::*field) {
     std::vector<double> values;
     for (const TAtRest& run : runs) values.push_back(run.*field);
-    std::sort(values.begin(), values.end());
-    state.counters[std::string(name) + "_min"] = values.front();
-    state.counters[std::string(name) + "_median"] = values[values.size() / 2];
-    state.counters[std::string(name) + "_max"] = values.back();
+    ReportSpread(state, name, values);
   };
   spread("presents_per_s", &TAtRest::presents);
   spread("changing_per_s", &TAtRest::changing);
   spread("cpu_percent", &TAtRest::cpu);
 }
-BENCHMARK(BM_AtRest)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtRest)
+    ->ArgName("clickwait_menu_peer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(vel::bench::Runs(3))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Headless: the whole program to its first frame, and to the frame that shows
 // the movie's first picture (the first frame that differs from the first).

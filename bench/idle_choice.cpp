@@ -17,12 +17,11 @@
 #include "platform/sjis.h"
 #include "support/demo_game.h"
 #include "support/pack_builder.h"
+#include "support/peer_game.h"
+#include "support/runs.h"
 
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -92,22 +91,6 @@ struct TDemoCopy {
   ~TDemoCopy() { fs::remove_all(dir); }
 };
 
-// The peer's game: a script that shows one line and waits for its click, and
-// the font ONScripter looks for beside it.
-struct TPeerGame {
-  fs::path dir;
-  TPeerGame() {
-    dir = TemporaryFolder();
-    std::ofstream(dir / "0.txt", std::ios::binary)
-        << SjisOf("*define\ngame\n*start\n「ようこそ、夜明けの町へ。」ゆっくりしていってね。@\nend\n");
-    fs::create_symlink(kPeerFont, dir / "default.ttf");
-  }
-  ~TPeerGame() { fs::remove_all(dir); }
-  static constexpr const char* kPeerFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-};
-
-constexpr const char* kPeerProgram = "/usr/games/onscripter";
-
 std::string ReadFirstLine(const fs::path& path) {
   std::ifstream in(path);
   std::string line;
@@ -138,23 +121,6 @@ std::map<std::string, std::pair<const char*, uint64_t>> ThreadTimes(pid_t pid) {
 
 // The peer's share of a core, once its case has run; 0 before.
 double peerTotal = 0;
-
-// Ends a program as by its window's close box; one stuck (a failure's message
-// box waiting for a click) is killed. Whether it ended by itself with status 0.
-bool EndProgram(pid_t pid) {
-  kill(pid, SIGTERM);
-  int status = 0;
-  bool ended = false;
-  for (int tries = 0; tries < 100 && !ended; ++tries) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Watches the program once it has settled, one iteration a second, and sets
 // the counters; the share of a core of all its threads.
@@ -189,27 +155,29 @@ void BM_PeerAtALine(benchmark::State& state) {
     state.SkipWithError("no X display");
     return;
   }
-  if (access(kPeerProgram, X_OK) != 0 || !fs::exists(TPeerGame::kPeerFont)) {
+  if (!vel::bench::PeerInstalled()) {
     state.SkipWithError("no peer: install the Debian packages onscripter and fonts-ipafont-gothic");
     return;
   }
-  TPeerGame game;
+  vel::bench::TPeerGame game;
   // SDL 1.2 now and then fails to open the display on a busy X server, and
   // the peer ends at once: it is started again.
   pid_t pid = -1;
   for (int tries = 0; tries < 5 && pid < 0; ++tries) {
-    pid = vel::bench::StartQuietly(kPeerProgram, {"--window", "-r", game.dir.string()});
+    pid = vel::bench::StartPeer(game);
     if (pid < 0) break;
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) pid = -1;
+    if (vel::bench::ProcessEnded(pid)) {
+      vel::bench::EndProgram(pid);
+      pid = -1;
+    }
   }
   if (pid < 0) {
     state.SkipWithError("cannot start onscripter");
     return;
   }
   const double total = WatchProgram(state, pid, kPeerSettle);
-  EndProgram(pid);
+  vel::bench::EndProgram(pid);
   peerTotal = total;
 }
 
@@ -227,7 +195,7 @@ void BM_IdleAtTheFirstLine(benchmark::State& state) {
     return;
   }
   const double total = WatchProgram(state, pid, kSettle);
-  if (!EndProgram(pid)) {
+  if (!vel::bench::EndProgram(pid)) {
     state.SkipWithError("vel did not end cleanly");
     return;
   }
@@ -236,12 +204,12 @@ void BM_IdleAtTheFirstLine(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PeerAtALine)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerAtALine)->Iterations(vel::bench::Runs(5))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleAtTheFirstLine)
     ->ArgName("window_full_still")
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
-    ->Iterations(5)
+    ->Iterations(vel::bench::Runs(5))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

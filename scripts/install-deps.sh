@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libxdamage-dev onscripter
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libxdamage-dev onscripter openbox
   zlib1g-dev libpng-dev libjpeg-dev
   xvfb xauth
   libgtk-3-dev libayatana-appindicator3-dev libx11-dev libfontconfig-dev libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho
