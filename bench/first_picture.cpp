@@ -12,7 +12,8 @@
 //   timed from the launch; and through the start-up menu, timed from the
 //   press of Return on its start button (which has the focus), sent through
 //   the XTEST extension once the menu is shown. "black" is the time the
-//   window was shown black. The peer is timed from its launch.
+//   window was shown black; "menu_shown" the time from the launch to the
+//   start-up menu's window. The peer is timed from its launch.
 // - A click at the first click wait until the window answers it, beside a
 //   click at the peer's first line.
 // - What a window left alone costs (the first click wait, the start-up menu,
@@ -160,6 +161,7 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
   if (throughMenu) withMenu.emplace(true);
   const fs::path game = throughMenu ? withMenu->dir : Demo().dir;
   std::vector<TTimes> runs;
+  std::vector<double> menus;
   for (auto _ : state) {
     auto start = TClock::now();
     const pid_t pid = vel::bench::StartWindowedVel(game);
@@ -174,6 +176,7 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
         state.SkipWithError("no start-up menu came");
         break;
       }
+      menus.push_back(MsSince(start));
       // The menu has drawn itself and its button holds the focus.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       start = PressReturn(display, menu);
@@ -188,6 +191,7 @@ void BM_WindowToFirstPicture(benchmark::State& state) {
     runs.push_back(*times);
   }
   ReportTimes(state, runs);
+  ReportSpread(state, "menu_shown_ms", menus);
 }
 BENCHMARK(BM_WindowToFirstPicture)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(vel::bench::Runs(9))->UseManualTime()->Unit(benchmark::kMillisecond);
 

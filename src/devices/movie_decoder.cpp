@@ -3,16 +3,7 @@
 #include "base/budget.h"
 #include "base/stream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/cpu.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "devices/ffmpeg_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +15,9 @@ extern "C" {
 namespace vel {
 
 namespace {
+
+// The libraries are loaded before any decoder opens.
+const TFFmpeg& Ff() { return *FFmpeg(); }
 
 constexpr int kIoBufferBytes = 32768;
 // Largest picture side and area accepted from a file, and largest area a
@@ -50,7 +44,7 @@ struct THeldPicture {
 
 void ReleaseHeldPicture(void* opaque, uint8_t*) {
   std::unique_ptr<THeldPicture> held(static_cast<THeldPicture*>(opaque));
-  av_buffer_unref(&held->pixels);
+  Ff().av_buffer_unref(&held->pixels);
 }
 
 // FFmpeg's own buffers for each picture, reserved against the pixel budget
@@ -58,7 +52,7 @@ void ReleaseHeldPicture(void* opaque, uint8_t*) {
 // out-of-memory error, so the packet is passed over. Called on FFmpeg's
 // threads: no exception may leave it.
 int GetBudgetedBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
-  const int result = avcodec_default_get_buffer2(context, frame, flags);
+  const int result = Ff().avcodec_default_get_buffer2(context, frame, flags);
   if (result < 0) return result;
   int64_t bytes = 0;
   for (const AVBufferRef* buffer : frame->buf)
@@ -67,9 +61,9 @@ int GetBudgetedBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
   std::unique_ptr<THeldPicture> held(new (std::nothrow) THeldPicture);
   AVBufferRef* outer = nullptr;
   if (held && held->ticket.Reset(bytes))
-    outer = av_buffer_create(frame->buf[0]->data, frame->buf[0]->size, &ReleaseHeldPicture, held.get(), 0);
+    outer = Ff().av_buffer_create(frame->buf[0]->data, frame->buf[0]->size, &ReleaseHeldPicture, held.get(), 0);
   if (!outer) {
-    av_frame_unref(frame);
+    Ff().av_frame_unref(frame);
     return AVERROR(ENOMEM);
   }
   // The first buffer now ends through the held picture, which gives its bytes back.
@@ -82,14 +76,14 @@ int GetBudgetedBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
 // The bytes of one decoded picture of the stream, in its own format when
 // FFmpeg knows it, else as four bytes a pixel.
 int64_t PictureBytes(const AVCodecParameters& parameters) {
-  const int known = av_image_get_buffer_size(static_cast<AVPixelFormat>(parameters.format), parameters.width,
+  const int known = Ff().av_image_get_buffer_size(static_cast<AVPixelFormat>(parameters.format), parameters.width,
                                              parameters.height, 1);
   return known > 0 ? known : int64_t{parameters.width} * parameters.height * 4;
 }
 
 // Threads pictures are decoded on: one more than the machine's cores, at
 // most 16, as FFmpeg picks them itself.
-int PictureThreads() { return std::min(av_cpu_count() + 1, 16); }
+int PictureThreads() { return std::min(Ff().av_cpu_count() + 1, 16); }
 
 // The largest picture (in pixels, at four bytes a pixel) whose decoding
 // leaves room in the pixel budget for one picture on each decoding thread,
@@ -106,9 +100,9 @@ int64_t PixelsWithRoom() {
 // thread; decoding several at once only takes a few packets more before the
 // first picture comes out. Their buffers are held against the pixel budget.
 AVCodecContext* OpenCodec(const AVStream* stream, bool pictures) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  const AVCodec* codec = Ff().avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
-  AVCodecContext* context = avcodec_alloc_context3(codec);
+  AVCodecContext* context = Ff().avcodec_alloc_context3(codec);
   if (!context) return nullptr;
   if (pictures) {
     context->thread_count = PictureThreads();
@@ -116,8 +110,8 @@ AVCodecContext* OpenCodec(const AVStream* stream, bool pictures) {
     context->max_pixels = PixelsWithRoom();
     context->get_buffer2 = &GetBudgetedBuffer;
   }
-  if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
-    avcodec_free_context(&context);
+  if (Ff().avcodec_parameters_to_context(context, stream->codecpar) < 0 || Ff().avcodec_open2(context, codec, nullptr) < 0) {
+    Ff().avcodec_free_context(&context);
     return nullptr;
   }
   return context;
@@ -155,9 +149,9 @@ int64_t TMovieDecoder::SeekCallback(void* opaque, int64_t offset, int whence) {
 }
 
 std::unique_ptr<TMovieDecoder> TMovieDecoder::Open(std::unique_ptr<TStream> stream) {
-  if (!stream) return nullptr;
+  if (!stream || !FFmpeg()) return nullptr;
   // A file that does not play is refused or passed over; FFmpeg's own reports are not shown.
-  av_log_set_level(AV_LOG_FATAL);
+  Ff().av_log_set_level(AV_LOG_FATAL);
   std::unique_ptr<TMovieDecoder> decoder(new TMovieDecoder());
   if (!decoder->OpenStreams(std::move(stream))) return nullptr;
   return decoder;
@@ -165,30 +159,30 @@ std::unique_ptr<TMovieDecoder> TMovieDecoder::Open(std::unique_ptr<TStream> stre
 
 bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   stream_ = std::move(stream);
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+  auto* buffer = static_cast<uint8_t*>(Ff().av_malloc(kIoBufferBytes));
   if (!buffer) return false;
-  io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, this, &ReadCallback, nullptr, &SeekCallback);
+  io_ = Ff().avio_alloc_context(buffer, kIoBufferBytes, 0, this, &ReadCallback, nullptr, &SeekCallback);
   if (!io_) {
-    av_free(buffer);
+    Ff().av_free(buffer);
     return false;
   }
-  format_ = avformat_alloc_context();
+  format_ = Ff().avformat_alloc_context();
   if (!format_) return false;
   format_->pb = io_;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   format_->io_open = &RefuseOpen;
-  format_->format_whitelist = av_strdup(std::string(kMovieDemuxers).c_str());
-  format_->protocol_whitelist = av_strdup("none");
+  format_->format_whitelist = Ff().av_strdup(std::string(kMovieDemuxers).c_str());
+  format_->protocol_whitelist = Ff().av_strdup("none");
   // On failure the context is freed and the pointer cleared; the I/O context stays ours.
-  if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return false;
+  if (Ff().avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return false;
   // Probing decodes a picture of each stream: its size is held to the budget's room.
   std::vector<AVDictionary*> probe(format_->nb_streams, nullptr);
-  for (AVDictionary*& options : probe) av_dict_set_int(&options, "max_pixels", PixelsWithRoom(), 0);
-  const int probed = avformat_find_stream_info(format_, probe.data());
-  for (AVDictionary*& options : probe) av_dict_free(&options);
+  for (AVDictionary*& options : probe) Ff().av_dict_set_int(&options, "max_pixels", PixelsWithRoom(), 0);
+  const int probed = Ff().avformat_find_stream_info(format_, probe.data());
+  for (AVDictionary*& options : probe) Ff().av_dict_free(&options);
   if (probed < 0) return false;
 
-  videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  videoIndex_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (videoIndex_ < 0) return false;
   const AVStream* videoStream = format_->streams[videoIndex_];
   if (!SizeAccepted(videoStream->codecpar->width, videoStream->codecpar->height)) return false;
@@ -203,7 +197,7 @@ bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   width_ = videoStream->codecpar->width;
   height_ = videoStream->codecpar->height;
 
-  audioIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
+  audioIndex_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
   if (audioIndex_ >= 0) {
     audio_ = OpenCodec(format_->streams[audioIndex_], false);
     if (!audio_) audioIndex_ = -1;
@@ -219,31 +213,31 @@ bool TMovieDecoder::OpenStreams(std::unique_ptr<TStream> stream) {
   } else if (videoStream->duration != AV_NOPTS_VALUE && videoStream->duration > 0) {
     // A rescale that overflows answers AV_NOPTS_VALUE: the length is then unknown.
     durationUs_ = std::max<int64_t>(
-        av_rescale_q(videoStream->duration, videoStream->time_base, AVRational{1, 1000000}), 0);
+        Ff().av_rescale_q(videoStream->duration, videoStream->time_base, AVRational{1, 1000000}), 0);
   }
-  packet_ = av_packet_alloc();
-  frame_ = av_frame_alloc();
+  packet_ = Ff().av_packet_alloc();
+  frame_ = Ff().av_frame_alloc();
   return packet_ && frame_;
 }
 
 TMovieDecoder::~TMovieDecoder() {
   ClearQueues();
-  av_frame_free(&current_);
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
-  sws_freeContext(sws_);
-  swr_free(&swr_);
-  avcodec_free_context(&video_);
-  avcodec_free_context(&audio_);
-  avformat_close_input(&format_);
+  Ff().av_frame_free(&current_);
+  Ff().av_frame_free(&frame_);
+  Ff().av_packet_free(&packet_);
+  Ff().sws_freeContext(sws_);
+  Ff().swr_free(&swr_);
+  Ff().avcodec_free_context(&video_);
+  Ff().avcodec_free_context(&audio_);
+  Ff().avformat_close_input(&format_);
   if (io_) {
-    av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    Ff().av_freep(&io_->buffer);
+    Ff().avio_context_free(&io_);
   }
 }
 
 void TMovieDecoder::ClearQueues() {
-  for (TPicture& picture : pictures_) av_frame_free(&picture.frame);
+  for (TPicture& picture : pictures_) Ff().av_frame_free(&picture.frame);
   pictures_.clear();
   std::lock_guard lock(soundMutex_);
   sound_.clear();
@@ -255,7 +249,7 @@ int64_t TMovieDecoder::FrameUs(const AVFrame* frame, int streamIndex) const {
   if (pts == AV_NOPTS_VALUE) pts = frame->pts;
   if (pts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
   if (stream->start_time != AV_NOPTS_VALUE) pts -= stream->start_time;
-  return av_rescale_q(pts, stream->time_base, AVRational{1, 1000000});
+  return Ff().av_rescale_q(pts, stream->time_base, AVRational{1, 1000000});
 }
 
 void TMovieDecoder::Fill(size_t pictures, size_t soundFrames) {
@@ -275,19 +269,19 @@ void TMovieDecoder::Fill(size_t pictures, size_t soundFrames) {
 
 void TMovieDecoder::ReadPacket() {
   if (!demuxEnded_) {
-    const int result = av_read_frame(format_, packet_);
+    const int result = Ff().av_read_frame(format_, packet_);
     if (result < 0) {
       // The end, or a read error: either way the decoders are drained.
       demuxEnded_ = true;
-      avcodec_send_packet(video_, nullptr);
-      if (audio_) avcodec_send_packet(audio_, nullptr);
+      Ff().avcodec_send_packet(video_, nullptr);
+      if (audio_) Ff().avcodec_send_packet(audio_, nullptr);
     } else {
       AVCodecContext* codec = packet_->stream_index == videoIndex_   ? video_
                               : packet_->stream_index == audioIndex_ ? audio_
                                                                      : nullptr;
       // A packet the decoder refuses is passed over.
-      if (codec) avcodec_send_packet(codec, packet_);
-      av_packet_unref(packet_);
+      if (codec) Ff().avcodec_send_packet(codec, packet_);
+      Ff().av_packet_unref(packet_);
       if (codec) Receive(codec, codec == video_);
       return;
     }
@@ -299,7 +293,7 @@ void TMovieDecoder::ReadPacket() {
 
 void TMovieDecoder::Receive(AVCodecContext* codec, bool video) {
   for (;;) {
-    const int result = avcodec_receive_frame(codec, frame_);
+    const int result = Ff().avcodec_receive_frame(codec, frame_);
     if (result < 0) {
       // Once the container is read to its end, anything but a frame ends the
       // drain; before that a decoder error only passes over the packet.
@@ -313,7 +307,7 @@ void TMovieDecoder::Receive(AVCodecContext* codec, bool video) {
       TakeVideoFrame(frame_);
     else
       TakeSoundFrame(frame_);
-    av_frame_unref(frame_);
+    Ff().av_frame_unref(frame_);
   }
 }
 
@@ -321,11 +315,11 @@ void TMovieDecoder::TakeVideoFrame(AVFrame* frame) {
   if (!SizeAccepted(frame->width, frame->height)) return;
   int64_t us = FrameUs(frame, videoIndex_);
   if (us == AV_NOPTS_VALUE) us = pictures_.empty() ? currentUs_ : pictures_.back().us;
-  AVFrame* copy = av_frame_clone(frame);
+  AVFrame* copy = Ff().av_frame_clone(frame);
   if (!copy) return;
   if (seeking_ && us <= skipUntilUs_) {
     // Up to the time sought: the latest such picture is what shows there.
-    av_frame_free(&current_);
+    Ff().av_frame_free(&current_);
     current_ = copy;
     currentUs_ = us;
     ++currentSerial_;
@@ -340,12 +334,12 @@ void TMovieDecoder::TakeSoundFrame(AVFrame* frame) {
     const int channels = frame->ch_layout.nb_channels;
     if (channels <= 0 || frame->sample_rate <= 0) return;
     if (!swr_ || swrRate_ != frame->sample_rate || swrFormat_ != frame->format || swrChannels_ != channels) {
-      swr_free(&swr_);
+      Ff().swr_free(&swr_);
       AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-      if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kOutRate, &frame->ch_layout,
+      if (Ff().swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kOutRate, &frame->ch_layout,
                               static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-          swr_init(swr_) < 0) {
-        swr_free(&swr_);
+          Ff().swr_init(swr_) < 0) {
+        Ff().swr_free(&swr_);
         return;
       }
       swrRate_ = frame->sample_rate;
@@ -355,11 +349,11 @@ void TMovieDecoder::TakeSoundFrame(AVFrame* frame) {
   }
   if (!swr_) return;
   const int inSamples = frame ? frame->nb_samples : 0;
-  const int capacity = swr_get_out_samples(swr_, inSamples);
+  const int capacity = Ff().swr_get_out_samples(swr_, inSamples);
   if (capacity <= 0) return;
   resampled_.resize(static_cast<size_t>(capacity) * 2);
   uint8_t* out = reinterpret_cast<uint8_t*>(resampled_.data());
-  const int got = swr_convert(swr_, &out, capacity, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
+  const int got = Ff().swr_convert(swr_, &out, capacity, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
                               inSamples);
   if (got <= 0) return;
   size_t skip = 0;
@@ -377,7 +371,7 @@ int64_t TMovieDecoder::NextPictureUs() const { return pictures_.empty() ? 0 : pi
 
 void TMovieDecoder::TakePicture() {
   if (pictures_.empty()) return;
-  av_frame_free(&current_);
+  Ff().av_frame_free(&current_);
   current_ = pictures_.front().frame;
   currentUs_ = pictures_.front().us;
   pictures_.pop_front();
@@ -424,15 +418,15 @@ bool TMovieDecoder::ScaleInto(uint32_t* pixels, int32_t w, int32_t h) {
 }
 
 bool TMovieDecoder::Convert(uint32_t* pixels, int32_t w, int32_t h) {
-  sws_ = sws_getCachedContext(sws_, current_->width, current_->height, static_cast<AVPixelFormat>(current_->format), w,
+  sws_ = Ff().sws_getCachedContext(sws_, current_->width, current_->height, static_cast<AVPixelFormat>(current_->format), w,
                               h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) return false;
   uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
   int strides[4] = {w * 4, 0, 0, 0};
-  sws_scale(sws_, current_->data, current_->linesize, 0, current_->height, planes, strides);
+  Ff().sws_scale(sws_, current_->data, current_->linesize, 0, current_->height, planes, strides);
   // YUV pictures come out opaque; RGB ones may carry alpha or padding in that
   // byte, and a movie is always shown opaque.
-  const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(current_->format));
+  const AVPixFmtDescriptor* source = Ff().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(current_->format));
   if (!source || (source->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA)))
     std::for_each(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h),
                   [](uint32_t& pixel) { pixel |= 0xFF000000u; });
@@ -443,12 +437,12 @@ bool TMovieDecoder::Seek(int64_t us) {
   us = std::max<int64_t>(us, 0);
   int64_t target = us;
   if (format_->start_time != AV_NOPTS_VALUE) target += format_->start_time;
-  if (av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-      av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+  if (Ff().av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+      Ff().av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
     return false;
-  avcodec_flush_buffers(video_);
-  if (audio_) avcodec_flush_buffers(audio_);
-  if (swr_) swr_free(&swr_);
+  Ff().avcodec_flush_buffers(video_);
+  if (audio_) Ff().avcodec_flush_buffers(audio_);
+  if (swr_) Ff().swr_free(&swr_);
   ClearQueues();
   demuxEnded_ = false;
   videoDrained_ = false;

@@ -39,7 +39,7 @@ public:
   // The decoder, or nullptr when the stream is not a movie of an accepted
   // container with a picture stream that can be decoded, or its pictures
   // (one on each decoding thread, one waiting, one shown) have no room in
-  // the pixel budget.
+  // the pixel budget, or FFmpeg's libraries cannot be loaded.
   static std::unique_ptr<TMovieDecoder> Open(std::unique_ptr<TStream> stream);
   ~TMovieDecoder();
   TMovieDecoder(const TMovieDecoder&) = delete;

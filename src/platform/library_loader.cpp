@@ -170,6 +170,16 @@ std::unique_ptr<TLibrary> TLibrary::Open(const TLibraryFile& file) {
   return std::unique_ptr<TLibrary>(new TLibrary(handle, file.Path()));
 }
 
+std::unique_ptr<TLibrary> TLibrary::OpenSystem(const std::string& soname, std::string& reason) {
+  void* handle = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) {
+    const char* error = dlerror();
+    reason = error ? error : soname + " cannot be loaded";
+    return nullptr;
+  }
+  return std::unique_ptr<TLibrary>(new TLibrary(handle, {}));
+}
+
 TLibrary::~TLibrary() { dlclose(handle_); }
 
 void* TLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }

@@ -63,6 +63,11 @@ public:
   // used); nothing when it cannot be loaded.
   static std::unique_ptr<TLibrary> Open(const std::filesystem::path& path);
   static std::unique_ptr<TLibrary> Open(const TLibraryFile& file);
+  // Loads one of the system's libraries by its versioned name ("libz.so.1")
+  // through the system's search path, binding its functions as they are
+  // first called, as a library the program was linked with; nothing when it
+  // cannot be loaded, with the loader's reason in `reason`.
+  static std::unique_ptr<TLibrary> OpenSystem(const std::string& soname, std::string& reason);
   ~TLibrary();
   TLibrary(const TLibrary&) = delete;
   TLibrary& operator=(const TLibrary&) = delete;

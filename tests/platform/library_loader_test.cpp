@@ -93,5 +93,16 @@ TEST(Library, OpensOnlyRealFilesAndLooksUpExports) {
   EXPECT_EQ(TLibrary::Open("libc.so.6"), nullptr);
 }
 
+TEST(Library, SystemLibrariesComeByTheirVersionedNameFromTheSystemsPaths) {
+  std::string reason;
+  const auto zlib = TLibrary::OpenSystem("libz.so.1", reason);
+  ASSERT_NE(zlib, nullptr);
+  EXPECT_NE(zlib->Symbol("zlibVersion"), nullptr);
+  EXPECT_TRUE(reason.empty());
+
+  EXPECT_EQ(TLibrary::OpenSystem("libvel-no-such-library.so.1", reason), nullptr);
+  EXPECT_NE(reason.find("libvel-no-such-library.so.1"), std::string::npos) << reason;
+}
+
 } // namespace
 } // namespace vel
