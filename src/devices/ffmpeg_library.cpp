@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vel {
@@ -43,8 +44,9 @@ bool Find(const std::vector<std::unique_ptr<TLibrary>>& libraries, const char* n
   return false;
 }
 
-// Loaded once for the process and never unloaded: decoders may live until
-// the program ends.
+// Loaded once for the process and never unloaded (nor destroyed at exit,
+// where a loading thread may still be at work): decoders may live until the
+// program ends.
 const TFFmpeg* Load() {
   std::string reason;
   static const auto* const libraries = new std::vector<std::unique_ptr<TLibrary>>(LoadLibraries(reason));
@@ -68,5 +70,7 @@ const TFFmpeg* FFmpeg() {
   std::call_once(loadOnce, [] { loaded = Load(); });
   return loaded;
 }
+
+void PrefetchFFmpeg() { std::thread([] { FFmpeg(); }).detach(); }
 
 } // namespace vel

@@ -41,4 +41,8 @@ struct TFFmpeg {
 // which is said once on standard error. Any thread.
 const TFFmpeg* FFmpeg();
 
+// Starts loading them on a thread of its own, for a time the program waits
+// for the player anyway: a movie that opens then does not wait for them.
+void PrefetchFFmpeg();
+
 } // namespace vel

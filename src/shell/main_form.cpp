@@ -1,7 +1,5 @@
 #include "shell/main_form.h"
 
-#include "platform/native_forms.h"
-
 #include "base/data_access.h"
 #include "base/error_log.h"
 #include "base/font_settings.h"
@@ -13,6 +11,7 @@
 #include "base/system_info.h"
 #include "base/whole_file.h"
 #include "devices/directx_pack.h"
+#include "devices/ffmpeg_library.h"
 #include "devices/joy_to_mouse.h"
 #include "devices/ksax7.h"
 #include "devices/ksgx7.h"
@@ -307,6 +306,9 @@ bool TMainForm::StartUp() {
   if (!LoadSystemInfoDLL("DLL\\SystemInfo.dll")) return FailWithKey("SystemInfoDLLERROR");
   LoadConfigFile(SystemConfig, kConfigFile);
   if (SystemConfig.ConfigForceWindowMode) SystemConfig.FullScreen = 0;
+  // While the player looks at the start-up menu, the movie libraries load for
+  // a game that may open with a movie.
+  if (!SystemConfig.ConfigStartupSkip && NativeFormsShown()) PrefetchFFmpeg();
   // Leaving the start-up menu without starting ends the program quietly, the
   // settings saved; without a display the menu is not shown and start-up goes on.
   if (!SystemConfig.ConfigStartupSkip && !RunStartupMenu([] { RunPadMenuForm(kPadConfigFile); })) {
