@@ -1,9 +1,8 @@
 #pragma once
-// FFmpeg's libraries, loaded when the first movie opens instead of with the
-// program: they bring well over a hundred libraries of their own, and binding
-// those into the program's whole scope took most of its start before its
-// first line ran. Loaded on their own they bind within their own scope, in
-// about the time that took.
+// FFmpeg's libraries, loaded when the first movie opens (or on a thread while
+// the program waits for the player) instead of with the program: they bring
+// well over a hundred libraries of their own, and binding those at the start
+// took most of the time before the program's first line ran.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
