@@ -12,12 +12,12 @@
 #include "script/saves/save_data.h"
 #include "script/saves/save_folder.h"
 #include "support/folder_guards.h"
+#include "support/measures.h"
 #include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,12 +36,6 @@ using namespace vel;
 constexpr int32_t kKey = 46203;
 constexpr int64_t kSparseSlotBytes = int64_t{2} << 30;
 constexpr int64_t kSparseConfigBytes = int64_t{1} << 40;
-
-double PeakResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // Grows (sparsely) or cuts the file to `size` bytes.
 void Truncate(const fs::path& file, int64_t size) {
@@ -87,7 +81,7 @@ void HeaderQuery(benchmark::State& state, const char* slot) {
       break;
     }
   }
-  state.counters["peak_rss_mib"] = PeakResidentMiB();
+  state.counters["peak_rss_mib"] = vel::bench::PeakResidentMiB();
 }
 
 void BM_SaveHeaderQuery(benchmark::State& state) { HeaderQuery(state, "normal.svd"); }
@@ -145,7 +139,7 @@ void ReadSettings(benchmark::State& state, const char* folder, int32_t expectedF
       break;
     }
   }
-  state.counters["peak_rss_mib"] = PeakResidentMiB();
+  state.counters["peak_rss_mib"] = vel::bench::PeakResidentMiB();
   state.counters["stderr_lines"] = lines;
 }
 
@@ -210,7 +204,7 @@ void ReadPackEntry(benchmark::State& state, const char* folder, int64_t expected
   }
   state.counters["read"] = benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
   state.counters["refused"] = benchmark::Counter(static_cast<double>(refused), benchmark::Counter::kAvgIterations);
-  state.counters["peak_rss_mib"] = PeakResidentMiB();
+  state.counters["peak_rss_mib"] = vel::bench::PeakResidentMiB();
 }
 
 void BM_ReadPackEntry(benchmark::State& state) { ReadPackEntry(state, "normal", kNormalEntryBytes); }

@@ -24,6 +24,7 @@
 
 #include "shell/program.h"
 #include "support/demo_game.h"
+#include "support/measures.h"
 #include "support/peer_game.h"
 #include "support/runs.h"
 #include "support/x_window.h"
@@ -35,9 +36,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -58,6 +59,7 @@ using vel::bench::MsSince;
 using vel::bench::PressReturn;
 using vel::bench::ReadPixels;
 using vel::bench::ReadShown;
+using vel::bench::ReportSpread;
 using vel::bench::TClock;
 using vel::bench::TShown;
 using vel::bench::XDisplay;
@@ -114,15 +116,6 @@ std::optional<std::pair<pid_t, TTimes>> StartAndWatchPeer(Display* display, cons
     EndProgram(pid);
   }
   return std::nullopt;
-}
-
-// Minimum, median and maximum of `values` as counters named `name`_min and so on.
-void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
-  if (values.empty()) return;
-  std::sort(values.begin(), values.end());
-  state.counters[name + "_min"] = values.front();
-  state.counters[name + "_median"] = values[values.size() / 2];
-  state.counters[name + "_max"] = values.back();
 }
 
 void ReportTimes(benchmark::State& state, const std::vector<TTimes>& runs) {
@@ -251,6 +244,22 @@ std::optional<double> ClickAndWatchResponse(Display* display, Window window, std
   return std::nullopt;
 }
 
+// Runs `click` once an iteration, each giving its response in milliseconds
+// or nothing (which ends the run with `failure`), and reports their spread.
+void TimeResponses(benchmark::State& state, const char* failure, const std::function<std::optional<double>()>& click) {
+  std::vector<double> responses;
+  for (auto _ : state) {
+    const std::optional<double> response = click();
+    if (!response) {
+      state.SkipWithError(failure);
+      break;
+    }
+    state.SetIterationTime(*response / 1000);
+    responses.push_back(*response);
+  }
+  ReportSpread(state, "response_ms", responses);
+}
+
 // A click at the sample game's first click wait until the window shows its
 // answer: the first pixel that changes where nothing moved while the game
 // waited. The game answers the release of the button; argument 0 releases it
@@ -259,24 +268,15 @@ void BM_ClickToResponse(benchmark::State& state) {
   const std::chrono::milliseconds hold(state.range(0));
   if (!CanWatch(state, false)) return;
   Display* display = XDisplay();
-  std::vector<double> responses;
-  for (auto _ : state) {
+  TimeResponses(state, "the click at the first line got no answer", [&]() -> std::optional<double> {
     const pid_t pid = vel::bench::StartWindowedVel(Demo().dir);
-    if (pid < 0) {
-      state.SkipWithError("cannot start vel");
-      break;
-    }
+    if (pid < 0) return std::nullopt;
     std::optional<double> response;
-    if (const Window game = vel::bench::PlayDemoToFirstClickWait(display, pid)) response = ClickAndWatchResponse(display, game, hold);
+    if (const Window game = vel::bench::PlayDemoToFirstClickWait(display, pid))
+      response = ClickAndWatchResponse(display, game, hold);
     EndProgram(pid);
-    if (!response) {
-      state.SkipWithError("the click at the first line got no answer");
-      break;
-    }
-    state.SetIterationTime(*response / 1000);
-    responses.push_back(*response);
-  }
-  ReportSpread(state, "response_ms", responses);
+    return response;
+  });
 }
 BENCHMARK(BM_ClickToResponse)->ArgName("hold_ms")->Arg(0)->Arg(80)->Iterations(vel::bench::Runs(9))->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -287,25 +287,16 @@ void BM_PeerClickToResponse(benchmark::State& state) {
   if (!CanWatch(state, true)) return;
   Display* display = XDisplay();
   vel::bench::TPeerGame game;
-  std::vector<double> responses;
-  for (auto _ : state) {
+  TimeResponses(state, "the click at the peer's line got no answer", [&]() -> std::optional<double> {
     const auto started = StartAndWatchPeer(display, game);
-    std::optional<double> response;
-    if (started) {
-      const Window window = FindWindowOf(display, started->first, true);
-      XSetInputFocus(display, window, RevertToParent, CurrentTime);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      response = ClickAndWatchResponse(display, window, hold);
-      EndProgram(started->first);
-    }
-    if (!response) {
-      state.SkipWithError("the click at the peer's line got no answer");
-      break;
-    }
-    state.SetIterationTime(*response / 1000);
-    responses.push_back(*response);
-  }
-  ReportSpread(state, "response_ms", responses);
+    if (!started) return std::nullopt;
+    const Window window = FindWindowOf(display, started->first, true);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::optional<double> response = ClickAndWatchResponse(display, window, hold);
+    EndProgram(started->first);
+    return response;
+  });
 }
 BENCHMARK(BM_PeerClickToResponse)->ArgName("hold_ms")->Arg(0)->Arg(80)->Iterations(vel::bench::Runs(9))->UseManualTime()->Unit(benchmark::kMillisecond);
 

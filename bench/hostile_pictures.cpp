@@ -13,6 +13,7 @@
 #include "imaging/image/caches.h"
 #include "imaging/image/pixel_budget.h"
 #include "platform/dialogs.h"
+#include "support/measures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,15 +31,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// A field of /proc/self/status in KiB.
-int64_t StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
-  return 0;
-}
-
 // Large blocks are mapped and unmapped on their own, so memory freed by an
 // earlier run is not resident and reused unseen by the next.
 const bool kLargeBlocksMapped = [] {
@@ -53,13 +45,13 @@ class TPeakMeter {
 public:
   void Begin() {
     std::ofstream("/proc/self/clear_refs") << "5";
-    start_ = StatusKiB("VmRSS");
+    start_ = vel::bench::StatusKiB("VmRSS");
     vel::ResetBudgetPeak(vel::TBudgetKind::Pixels);
     held_ = vel::BudgetInUse(vel::TBudgetKind::Pixels);
   }
   void Report(benchmark::State& state, size_t fileBytes) const {
     state.counters["file_bytes"] = double(fileBytes);
-    state.counters["peak_rss_growth_MiB"] = double(StatusKiB("VmHWM") - start_) / 1024.0;
+    state.counters["peak_rss_growth_MiB"] = double(vel::bench::StatusKiB("VmHWM") - start_) / 1024.0;
     state.counters["pixels_reserved_MiB"] = double(vel::BudgetPeak(vel::TBudgetKind::Pixels) - held_) / kMiB;
     state.counters["budget_MiB"] = double(vel::kPixelBudgetBytes) / kMiB;
   }

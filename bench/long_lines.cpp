@@ -15,13 +15,13 @@
 #include "script/commands/install_commands.h"
 #include "script/expression/expression.h"
 #include "support/headless_host.h"
+#include "support/measures.h"
 #include "support/pack_builder.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,12 +209,6 @@ vel::TScriptCommandSet FileAndListCommands() {
   return commands;
 }
 
-double PeakResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // Times one "\l" of `file` into an object of `kind`; `count` is the line that
 // answers the lines it holds.
 void LoadLines(benchmark::State& state, const char* kind, const char* count, const char* file) {
@@ -240,7 +234,7 @@ void LoadLines(benchmark::State& state, const char* kind, const char* count, con
   }
   state.counters["lines"] = lines;
   state.counters["refused"] = refused;
-  state.counters["peak_rss_mib"] = PeakResidentMiB();
+  state.counters["peak_rss_mib"] = vel::bench::PeakResidentMiB();
 }
 
 void BM_FileObjectReadsLines(benchmark::State& state) { LoadLines(state, "file", "\\c", "lines.txt"); }

@@ -13,6 +13,7 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' sh -c 'openbox & sleep 1; build/bench_minimised_music'
 
 #include "support/demo_game.h"
+#include "support/measures.h"
 #include "support/runs.h"
 #include "support/x_window.h"
 
@@ -149,16 +150,9 @@ void BM_MinimisedMusic(benchmark::State& state) {
     silent.push_back(pause->silent);
     minimised.push_back(away);
   }
-  const auto spread = [&](const std::string& name, std::vector<double> values) {
-    if (values.empty()) return;
-    std::sort(values.begin(), values.end());
-    state.counters[name + "_min"] = values.front();
-    state.counters[name + "_median"] = values[values.size() / 2];
-    state.counters[name + "_max"] = values.back();
-  };
-  spread("repeated_ms", repeated);
-  spread("silent_ms", silent);
-  spread("minimised_ms", minimised);
+  vel::bench::ReportSpread(state, "repeated_ms", repeated);
+  vel::bench::ReportSpread(state, "silent_ms", silent);
+  vel::bench::ReportSpread(state, "minimised_ms", minimised);
 }
 BENCHMARK(BM_MinimisedMusic)->Iterations(vel::bench::Runs(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 

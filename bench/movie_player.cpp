@@ -9,6 +9,7 @@
 #include "devices/direct_show_player.h"
 #include "platform/back_buffer.h"
 #include "platform/surface.h"
+#include "support/measures.h"
 #include "support/movie_writer.h"
 
 extern "C" {
@@ -147,15 +148,6 @@ void BM_DemoOpeningFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoOpeningFullScreen)->Unit(benchmark::kMillisecond);
 
-// A field of /proc/self/status in KiB.
-int64_t StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
-  return 0;
-}
-
 const std::filesystem::path& HugeClip() {
   static const std::filesystem::path path = [] {
     auto p = std::filesystem::temp_directory_path() / "vel_bench_8192.mkv";
@@ -186,11 +178,11 @@ void BM_PlayerHugePictures(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) player.Update(40);
   };
   std::ofstream("/proc/self/clear_refs") << "5";
-  const int64_t start = StatusKiB("VmRSS");
+  const int64_t start = vel::bench::StatusKiB("VmRSS");
   vel::ResetBudgetPeak(vel::TBudgetKind::Pixels);
   const int64_t held = vel::BudgetInUse(vel::TBudgetKind::Pixels);
   play();
-  state.counters["peak_rss_growth_MiB"] = double(StatusKiB("VmHWM") - start) / 1024.0;
+  state.counters["peak_rss_growth_MiB"] = double(vel::bench::StatusKiB("VmHWM") - start) / 1024.0;
   state.counters["pixels_reserved_MiB"] =
       double(vel::BudgetPeak(vel::TBudgetKind::Pixels) - held) / (1024.0 * 1024.0);
   state.counters["file_bytes"] = double(std::filesystem::file_size(file));

@@ -10,6 +10,14 @@ namespace {
 // The thread looks at the cursors at least this often, notified or not.
 constexpr uint32_t kNotifyTimeoutMs = 5;
 
+TPcmFormat PcmFormat(bool stereo, uint16_t bits, uint32_t rate) {
+  TPcmFormat format;
+  format.channels = stereo ? 2 : 1;
+  format.bits = bits;
+  format.rate = rate;
+  return format;
+}
+
 } // namespace
 
 TKSAXNotifyThread::TKSAXNotifyThread(TKSAXGenWave& wave) : wave_(wave) {
@@ -57,10 +65,7 @@ void TKSAXNotifyThread::Examine() {
 
 TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t bits, uint32_t rate, bool streaming,
                            bool notified)
-    : owner_(&owner), totalBytes_(bytes), streaming_(streaming) {
-  format_.channels = stereo ? 2 : 1;
-  format_.bits = bits;
-  format_.rate = rate;
+    : owner_(&owner), format_(PcmFormat(stereo, bits, rate)), totalBytes_(bytes), streaming_(streaming) {
   if (owner.Initialized()) {
     buffer_ = owner.Device()->CreateBuffer(format_, bytes);
     SetUpBuffer(notified);
@@ -70,11 +75,8 @@ TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, uint32_t bytes, bool stereo, uint16_t 
 
 TKSAXGenWave::TKSAXGenWave(TKSAX7& owner, std::vector<uint8_t>& pcm, TBudgetTicket samples, bool stereo,
                            uint16_t bits, uint32_t rate)
-    : owner_(&owner), totalBytes_(static_cast<uint32_t>(pcm.size())), streaming_(false),
-      samples_(std::move(samples)) {
-  format_.channels = stereo ? 2 : 1;
-  format_.bits = bits;
-  format_.rate = rate;
+    : owner_(&owner), format_(PcmFormat(stereo, bits, rate)), totalBytes_(static_cast<uint32_t>(pcm.size())),
+      streaming_(false), samples_(std::move(samples)) {
   if (owner.Initialized()) {
     buffer_ = owner.Device()->CreateBuffer(format_, pcm);
     SetUpBuffer(false);
